@@ -50,30 +50,36 @@ int64_t dxfTravail::pour(int64_t octets, int64_t base) {
     return base + n * TravailParOctet;
 }
 
-void dxfTravail::dire() const {
-    if (EntitesLaissees > 0 || CopiesLaissees > 0) {
-        std::fprintf(stderr, "Too much work for the size of the drawing: ");
-        if (EntitesLaissees > 0)
-            std::fprintf(stderr, "%lld entities not drawn%s",
-                         static_cast<long long>(EntitesLaissees), CopiesLaissees > 0 ? ", " : "");
-        if (CopiesLaissees > 0)
-            std::fprintf(stderr, "%lld inserted copies not expanded",
-                         static_cast<long long>(CopiesLaissees));
-        std::fprintf(stderr, "\n");
-    }
-    if (EntitesSansPlace > 0)
-        std::fprintf(stderr, "Too many points to keep: %lld entities not drawn\n",
-                     static_cast<long long>(EntitesSansPlace));
+int64_t dxfTravail::points_pour(int64_t octets, int64_t base) {
+    const int64_t n = std::clamp<int64_t>(octets, 0, PointsMax);
+    return std::min(PointsMax, base + n * PointsParOctet);
 }
 
 namespace {
+// One line saying what was left out for one want, when anything was.
+void dire_manque(const char* manque, int64_t entites, int64_t copies) {
+    if (entites <= 0 && copies <= 0) return;
+    std::fprintf(stderr, "%s: ", manque);
+    if (entites > 0)
+        std::fprintf(stderr, "%lld entities not drawn%s", static_cast<long long>(entites),
+                     copies > 0 ? ", " : "");
+    if (copies > 0)
+        std::fprintf(stderr, "%lld inserted copies not expanded", static_cast<long long>(copies));
+    std::fprintf(stderr, "\n");
+}
+}  // namespace
 
-// Levels of INSERTs inside `racine`, counted once per block of a walk: a depth-first walk of
-// the blocks its INSERTs name, with a stack of its own (a chain of blocks may be long), that
-// stops counting past the limit and takes a block met again on its own path as endless.
-int32_t imbrication(const dxfBlock* racine, dxfTravail& travail) {
+void dxfTravail::dire() const {
+    dire_manque("Too much work for the size of the drawing", EntitesLaissees, CopiesLaissees);
+    dire_manque("Too many points to keep", EntitesSansPlace, CopiesSansPlace);
+}
+
+// A depth-first walk of the blocks the INSERTs of `racine` name, with a stack of its own (a chain
+// of blocks may be long), that stops counting past the limit and takes a block met again on its
+// own path as endless.
+int32_t dxfTravail::imbrication(const dxfBlock* racine) {
     constexpr int32_t trop = dxfTraversal::ProfondeurMax + 1, enCours = -1;
-    auto& connues = travail.Imbrications;
+    auto& connues = Imbrications;
     if (const auto i = connues.find(racine); i != connues.end() && i->second != enCours)
         return i->second;
     struct Etape {
@@ -113,8 +119,6 @@ int32_t imbrication(const dxfBlock* racine, dxfTravail& travail) {
     }
     return resultat;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- BLOCK
 
@@ -290,27 +294,41 @@ void dxfInsert::transformation_copie(dxfTransform& m, int32_t colonne, int32_t l
         dxfTransform::translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
 
+int64_t dxfInsert::Copies() const {
+    return int64_t{std::max<int16_t>(NombreLignes, 0)} * std::max<int16_t>(NombreColonnes, 0);
+}
+
+dxfTraversal dxfInsert::etat_copies(const dxfTraversal& parcours) const {
+    dxfTraversal local = parcours;
+    local.InsertCourant = const_cast<dxfInsert*>(this);
+    local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
+    local.Profondeur = parcours.Profondeur + 1;
+    // A BYBLOCK insert passes on the colour of the block that holds it.
+    if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
+    return local;
+}
+
+bool dxfTraversal::trop_profond(const dxfInsert& insert) {
+    // Inside an expanded INSERT the nesting below was counted with it.
+    const int32_t niveaux =
+        Travail && Profondeur == 0 && insert.Bloc ? Travail->imbrication(insert.Bloc) : 0;
+    if (Profondeur + 1 + niveaux <= ProfondeurMax) return false;
+    if (Travail && !Travail->TropProfond)
+        std::fprintf(stderr, "BLOCK %s nested too deeply: not expanded\n",
+                     insert.NomBloc ? insert.NomBloc : "");
+    if (Travail) Travail->TropProfond = true;
+    return true;
+}
+
 bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     dxfTraversal local = parcours;
     local.InsertCourant = this;
     if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
         // A block that inserts itself, directly or through others, or blocks nested beyond the
-        // limit are seen before any copy is made: the INSERT is not expanded at all. Inside an
-        // expanded INSERT the nesting below was counted with it.
-        const int32_t niveaux =
-            parcours.Travail && parcours.Profondeur == 0 ? imbrication(Bloc, *parcours.Travail) : 0;
-        if (parcours.Profondeur + 1 + niveaux > dxfTraversal::ProfondeurMax) {
-            if (parcours.Travail && !parcours.Travail->TropProfond)
-                std::fprintf(stderr, "BLOCK %s nested too deeply: not expanded\n",
-                             NomBloc ? NomBloc : "");
-            if (parcours.Travail) parcours.Travail->TropProfond = true;
-        } else {
-            local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
-            local.Profondeur = parcours.Profondeur + 1;
-            // A BYBLOCK insert passes on the colour of the block that holds it.
-            if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
-            const int64_t copies =
-                int64_t{std::max<int16_t>(NombreLignes, 0)} * std::max<int16_t>(NombreColonnes, 0);
+        // limit are seen before any copy is made: the INSERT is not expanded at all.
+        if (!parcours.trop_profond(*this)) {
+            local = etat_copies(parcours);
+            const int64_t copies = Copies();
             for (int32_t i = 0; i < NombreLignes; ++i) {
                 for (int32_t j = 0; j < NombreColonnes; ++j) {
                     // A copy is paid before its transform is composed.

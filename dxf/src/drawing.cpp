@@ -159,7 +159,7 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
 dxfTravail dxfDrawing::TravailPermis() const {
     dxfTravail travail;
     travail.Reste = std::min(TravailPlafond, dxfTravail::pour(TailleLue, TravailDeBase));
-    travail.PointsReste = dxfTravail::PointsMax;
+    travail.PointsReste = std::min(PointsPlafond, dxfTravail::points_pour(TailleLue, PointsDeBase));
     return travail;
 }
 
@@ -170,10 +170,10 @@ bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {
     return ok;
 }
 
-bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail) {
+bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail, int32_t drapeaux) {
     dxfTraversal parcours;
     parcours.Transformation.Identite();
-    parcours.Drapeaux = dxfTraversal::DEVELOPPER;
+    parcours.Drapeaux = drapeaux;
     parcours.InsertCourant = nullptr;
     parcours.Travail = &travail;
     for (dxfSection* s : Sections) {

@@ -4,7 +4,7 @@
 
 #include "suite/large_pages.hpp"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DXF_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -16,7 +16,7 @@ static_assert(kBloc == suite::kLargePageBytes);
 // the usual allocator, which the kit uses under the address sanitizer, would not align it.
 void dxfMemoire::nouveau_bloc() {
     char* bloc = static_cast<char*>(suite::reserve_address_space(kBloc));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DXF_ASAN)
     ASAN_POISON_MEMORY_REGION(bloc + kEntete, kBloc - kEntete);
     // The objects carved there point at memory of the heap: the leak checker looks there.
     __lsan_register_root_region(bloc, kBloc);
@@ -28,14 +28,14 @@ void dxfMemoire::nouveau_bloc() {
 }
 
 void dxfdetail::lacher(char* bloc) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DXF_ASAN)
     __lsan_unregister_root_region(bloc, kBloc);
     ASAN_UNPOISON_MEMORY_REGION(bloc, kBloc);
 #endif
     suite::release_reserved(bloc, kBloc);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DXF_ASAN)
 void dxfdetail::fermer(void* objet) noexcept {
     char* p = static_cast<char*>(objet);
     if (__asan_address_is_poisoned(p)) {

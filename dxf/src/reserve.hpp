@@ -15,7 +15,16 @@
 
 #include "dxf/containers.hpp"
 
+// Whether the address sanitizer is on: gcc says so with a macro, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define DXF_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DXF_ASAN 1
+#endif
+#endif
+
+#if defined(DXF_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -41,7 +50,7 @@ inline char* bloc_de(const void* objet) {
 inline std::size_t& vivants(char* bloc) { return *reinterpret_cast<std::size_t*>(bloc); }
 void lacher(char* bloc) noexcept;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DXF_ASAN)
 // The poisoned gap after each object.
 inline constexpr std::size_t kMarge = 16;
 inline void ouvrir(void* objet, std::size_t taille) {

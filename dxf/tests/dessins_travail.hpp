@@ -48,13 +48,13 @@ inline void spline(Ecrivain& e, int degre, const Points& points,
     for (const auto& [x, y] : points) e.xyz(10, x, y);
 }
 
-// `nombre` cubic SPLINEs of `points` control points each, waves 600 long side by side.
+// `nombre` cubic SPLINEs of `points` control points each, waves side by side.
 inline std::string splines_longues(int nombre, int points) {
     Ecrivain e;
     debut(e);
     for (int s = 0; s < nombre; ++s) {
         Points p;
-        for (int i = 0; i < points; ++i) p.emplace_back(2.0 * i, 30.0 * s + 8 * std::sin(0.35 * i));
+        for (int i = 0; i < points; ++i) p.emplace_back(1.6 * i, 30.0 * s + 8 * std::sin(0.35 * i));
         spline(e, 3, p);
     }
     return fin(e);
@@ -89,44 +89,171 @@ inline std::string splines_metre() {
     return fin(e);
 }
 
-// A sheet of 1,203 mm with 400 x 400 holes of 1.5 mm: its outline and one INSERT array of a
-// block holding one circle.
-inline std::string tole_perforee() {
-    Ecrivain e;
+// The HEADER a CAD program writes, in millimetres: its drawing variables, with their usual
+// values.
+inline void entete_cao(Ecrivain& e) {
     e.g(0, "SECTION");
     e.g(2, "HEADER");
+    e.g(9, "$ACADVER");
+    e.g(1, "AC1015");
+    e.g(9, "$HANDSEED");
+    e.g(5, "FFFFFF");
     e.g(9, "$INSUNITS");
     e.g(70, 4);
+    for (const char* point :
+         {"$INSBASE", "$EXTMIN", "$EXTMAX", "$PINSBASE", "$PEXTMIN", "$PEXTMAX", "$UCSORG",
+          "$UCSXDIR", "$UCSYDIR", "$PUCSORG", "$PUCSXDIR", "$PUCSYDIR", "$UCSORGTOP",
+          "$UCSORGBOTTOM", "$UCSORGLEFT", "$UCSORGRIGHT", "$UCSORGFRONT", "$UCSORGBACK"}) {
+        e.g(9, point);
+        e.xyz(10, 0, 0);
+    }
+    for (const char* plan : {"$LIMMIN", "$LIMMAX", "$PLIMMIN", "$PLIMMAX"}) {
+        e.g(9, plan);
+        e.r(10, 0);
+        e.r(20, 0);
+    }
+    for (const char* reel :
+         {"$LTSCALE",    "$TEXTSIZE",  "$TRACEWID",  "$DIMSCALE",  "$DIMASZ",    "$DIMEXO",
+          "$DIMDLI",     "$DIMEXE",    "$DIMRND",    "$DIMDLE",    "$DIMTP",     "$DIMTM",
+          "$DIMTXT",     "$DIMCEN",    "$DIMTSZ",    "$DIMALTF",   "$DIMLFAC",   "$DIMTVP",
+          "$DIMTFAC",    "$DIMGAP",    "$DIMALTRND", "$SKETCHINC", "$FILLETRAD", "$ELEVATION",
+          "$PELEVATION", "$THICKNESS", "$CHAMFERA",  "$CHAMFERB",  "$CHAMFERC",  "$CHAMFERD",
+          "$ANGBASE",    "$PDSIZE",    "$PLINEWID",  "$USERR1",    "$USERR2",    "$USERR3",
+          "$USERR4",     "$USERR5",    "$FACETRES",  "$CMLSCALE",  "$CELTSCALE", "$PSVPSCALE"}) {
+        e.g(9, reel);
+        e.r(40, 1);
+    }
+    for (const char* entier :
+         {"$ORTHOMODE",     "$REGENMODE",   "$FILLMODE",   "$QTEXTMODE",   "$MIRRTEXT",
+          "$ATTMODE",       "$DIMTOL",      "$DIMLIM",     "$DIMTIH",      "$DIMTOH",
+          "$DIMSE1",        "$DIMSE2",      "$DIMTAD",     "$DIMZIN",      "$DIMALT",
+          "$DIMALTD",       "$DIMTOFL",     "$DIMSAH",     "$DIMTIX",      "$DIMSOXD",
+          "$DIMCLRD",       "$DIMCLRE",     "$DIMCLRT",    "$DIMADEC",     "$DIMDEC",
+          "$DIMTDEC",       "$DIMALTU",     "$DIMALTTD",   "$DIMAUNIT",    "$DIMFRAC",
+          "$DIMLUNIT",      "$DIMDSEP",     "$DIMTMOVE",   "$DIMJUST",     "$DIMSD1",
+          "$DIMSD2",        "$DIMTOLJ",     "$DIMTZIN",    "$DIMALTZ",     "$DIMALTTZ",
+          "$DIMUPT",        "$DIMATFIT",    "$LUNITS",     "$LUPREC",      "$AUNITS",
+          "$AUPREC",        "$SPLFRAME",    "$SPLINETYPE", "$SPLINESEGS",  "$SURFTAB1",
+          "$SURFTAB2",      "$SURFTYPE",    "$SURFU",      "$SURFV",       "$USERI1",
+          "$USERI2",        "$USERI3",      "$USERI4",     "$USERI5",      "$WORLDVIEW",
+          "$SHADEDGE",      "$SHADEDIF",    "$TILEMODE",   "$MAXACTVP",    "$PLIMCHECK",
+          "$UNITMODE",      "$VISRETAIN",   "$PLINEGEN",   "$PSLTSCALE",   "$TREEDEPTH",
+          "$PROXYGRAPHICS", "$MEASUREMENT", "$CELWEIGHT",  "$ENDCAPS",     "$JOINSTYLE",
+          "$LWDISPLAY",     "$XEDIT",       "$EXTNAMES",   "$PSSTYLEMODE", "$OLESTARTUP"}) {
+        e.g(9, entier);
+        e.g(70, 0);
+    }
+    for (const char* nom :
+         {"$TEXTSTYLE",   "$CLAYER",     "$CELTYPE",       "$DIMSTYLE",   "$DIMTXSTY",
+          "$UCSNAME",     "$PUCSNAME",   "$UCSBASE",       "$PUCSBASE",   "$DIMBLK",
+          "$DIMBLK1",     "$DIMBLK2",    "$DIMLDRBLK",     "$CMLSTYLE",   "$DIMPOST",
+          "$DIMAPOST",    "$MENU",       "$HYPERLINKBASE", "$STYLESHEET", "$FINGERPRINTGUID",
+          "$VERSIONGUID", "$PROJECTNAME"}) {
+        e.g(9, nom);
+        e.g(nom[1] == 'U' || nom[1] == 'P' ? 2 : 7, "Standard");
+    }
     e.g(0, "ENDSEC");
+}
+
+// A sheet of 2,003 mm with 400 x 400 holes of 3 mm, 5 mm apart, as a CAD program writes it: its
+// outline and one INSERT array of a block holding one circle.
+inline std::string tole_perforee() {
+    Ecrivain e;
+    entete_cao(e);
+    const dessins_blocs::Blocs b = dessins_blocs::tables(e);
     e.g(0, "SECTION");
     e.g(2, "BLOCKS");
-    e.g(0, "BLOCK");
-    e.g(2, "TROU");
+    dessins_blocs::debut_bloc(e, "*Model_Space", b.Modele);
+    dessins_blocs::fin_bloc(e, b.Modele);
+    dessins_blocs::debut_bloc(e, "*Paper_Space", b.Papier);
+    dessins_blocs::fin_bloc(e, b.Papier);
+    dessins_blocs::debut_bloc(e, "TROU", b.Cell);
+    e.entite("CIRCLE", b.Cell, "AcDbCircle");
     e.xyz(10, 0, 0);
-    e.g(0, "CIRCLE");
-    e.g(8, "0");
-    e.xyz(10, 0, 0);
-    e.r(40, 0.75);
-    e.g(0, "ENDBLK");
+    e.r(40, 1.5);
+    dessins_blocs::fin_bloc(e, b.Cell);
     e.g(0, "ENDSEC");
     e.g(0, "SECTION");
     e.g(2, "ENTITIES");
-    e.g(0, "LWPOLYLINE");
-    e.g(8, "0");
+    e.entite("LWPOLYLINE", b.Modele, "AcDbPolyline");
     e.g(90, 4);
     e.g(70, 1);
-    for (auto [x, y] : Points{{0, 0}, {1203, 0}, {1203, 1203}, {0, 1203}}) {
+    for (auto [x, y] : Points{{0, 0}, {2003, 0}, {2003, 2003}, {0, 2003}}) {
         e.r(10, x);
         e.r(20, y);
     }
-    e.g(0, "INSERT");
-    e.g(8, "0");
+    e.entite("INSERT", b.Modele, "AcDbBlockReference");
     e.g(2, "TROU");
-    e.xyz(10, 3, 3);
+    e.xyz(10, 4, 4);
     e.g(70, 400);
     e.g(71, 400);
-    e.r(44, 3);
-    e.r(45, 3);
+    e.r(44, 5);
+    e.r(45, 5);
+    e.g(0, "ENDSEC");
+    // The objects CAD programs keep beside the drawing: its named dictionaries and their records.
+    e.g(0, "SECTION");
+    e.g(2, "OBJECTS");
+    const std::string racine = e.handle();
+    e.g(0, "DICTIONARY");
+    e.g(5, racine);
+    e.g(330, "0");
+    e.g(100, "AcDbDictionary");
+    e.g(281, 1);
+    for (int i = 0; i < 120; ++i) {
+        e.g(0, "XRECORD");
+        e.g(5, e.handle());
+        e.g(330, racine);
+        e.g(100, "AcDbXrecord");
+        e.g(280, 1);
+        e.g(1, "PARAMETRES_DECOUPE_" + std::to_string(i));
+        e.r(40, 0.1 * i);
+        e.g(70, i);
+    }
+    e.g(0, "ENDSEC");
+    e.g(0, "EOF");
+    return e.Texte;
+}
+
+// `nombre` circles, arcs and ellipses in turn, of radius 20 to 200 mm, as a CAD program writes
+// them (handles, owners, subclass markers), on a grid 500 mm apart.
+inline std::string courbes(int nombre) {
+    Ecrivain e;
+    debut(e);
+    for (int i = 0; i < nombre; ++i) {
+        const double r = 20 + 180.0 * ((i * 7919) % 1000) / 1000.0;
+        const double x = 500.0 * (i % 60), y = 500.0 * (i / 60);
+        const int genre = i % 3;
+        e.g(0, genre == 0 ? "CIRCLE" : genre == 1 ? "ARC" : "ELLIPSE");
+        e.g(5, e.handle());
+        e.g(330, "1F");
+        e.g(100, "AcDbEntity");
+        e.g(8, "CONTOURS");
+        e.g(6, "ByLayer");
+        e.g(370, -1);
+        e.g(100, genre == 2 ? "AcDbEllipse" : "AcDbCircle");
+        if (genre != 2) e.r(39, 0);
+        e.xyz(10, x, y);
+        if (genre == 2) {
+            const double a = 0.1 * (i % 60);
+            e.xyz(11, r * std::cos(a), r * std::sin(a));
+            e.r(40, 0.3 + 0.7 * ((i * 37) % 100) / 100.0);
+            e.r(41, 0);
+            e.r(42, i % 2 ? 6.283185307179586 : 4.5);
+            e.r(210, 0);
+            e.r(220, 0);
+            e.r(230, 1);
+        } else {
+            e.r(40, r);
+            e.r(210, 0);
+            e.r(220, 0);
+            e.r(230, 1);
+            if (genre == 1) {
+                e.g(100, "AcDbArc");
+                e.r(50, (i * 13) % 360);
+                e.r(51, (i * 13 + 30 + (i * 29) % 300) % 360);
+            }
+        }
+    }
     return fin(e);
 }
 
@@ -184,6 +311,33 @@ inline std::string eventail(int niveaux, int fois, bool tableau) {
     return t + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nN0\n0\nENDSEC\n0\nEOF\n";
 }
 
+// A circle of 100 km in a block placed by a MINSERT of 1000 x 1000: 163 bytes.
+inline std::string cercle_minsert() {
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n"
+           "100000\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n70\n1000\n71\n"
+           "1000\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// Blocks that insert each other down to one LINE, as a fuzzer finds them: 30 blocks, each
+// placing the next three times and the one after it twice, after comments up to `octets` bytes.
+inline std::string eventail_rembourre(size_t octets) {
+    std::string t = "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < 30; ++i) {
+        t += "0\nBLOCK\n2\nN" + std::to_string(i) + "\n";
+        if (i == 29) t += "0\nLINE\n11\n1\n";
+        for (int k = 0; k < 3 && i + 1 < 30; ++k)
+            t += "0\nINSERT\n2\nN" + std::to_string(i + 1) + "\n10\n" + std::to_string(k) + "\n";
+        for (int k = 0; k < 2 && i + 2 < 30; ++k)
+            t += "0\nINSERT\n2\nN" + std::to_string(i + 2) + "\n20\n" + std::to_string(k) + "\n";
+        t += "0\nENDBLK\n";
+    }
+    t += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nN0\n0\nENDSEC\n0\nEOF\n";
+    std::string notes;
+    while (notes.size() + t.size() < octets)
+        notes += "999\nquelques mots d'une longue note sans rien a dessiner\n";
+    return notes + t;
+}
+
 // The array of inserts of arrays after `octets` bytes of comments; with `vide`, its blocks
 // hold nothing to draw.
 inline std::string tableau_rembourre(size_t octets, bool vide) {
@@ -194,6 +348,89 @@ inline std::string tableau_rembourre(size_t octets, bool vide) {
         for (const char* ligne : {"0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n", "0\nLINE\n11\n1\n"})
             tableau.erase(tableau.find(ligne), std::string(ligne).size());
     return t + tableau;
+}
+
+// A drawing as a machine maker's sample: one INSERT of a block that holds entities and inserts
+// six other blocks, 35 curves of large radius in all.
+inline std::string blocs_machine() {
+    Ecrivain e;
+    e.g(0, "SECTION");
+    e.g(2, "BLOCKS");
+    for (int b = 0; b < 7; ++b) {
+        e.g(0, "BLOCK");
+        e.g(2, "P" + std::to_string(b));
+        e.xyz(10, 0, 0);
+        for (int k = 0; k < 5; ++k) {
+            const double r = 900 + 37 * (5 * b + k);
+            e.g(0, k % 3 == 0 ? "CIRCLE" : k % 3 == 1 ? "ARC" : "ELLIPSE");
+            e.r(10, 10 * k);
+            e.r(20, -7 * b);
+            if (k % 3 == 2) {
+                e.r(11, r);
+                e.r(21, 0);
+                e.r(40, 0.5);
+                e.r(41, 0);
+                e.r(42, 6.2831853);
+            } else {
+                e.r(40, r);
+                if (k % 3 == 1) {
+                    e.r(50, 10);
+                    e.r(51, 300);
+                }
+            }
+        }
+        if (b == 0)
+            for (int i = 1; i < 7; ++i) {
+                e.g(0, "INSERT");
+                e.g(2, "P" + std::to_string(i));
+                e.r(10, 5 * i);
+                e.r(20, 0);
+                e.r(50, 15 * i);
+            }
+        e.g(0, "ENDBLK");
+    }
+    e.g(0, "ENDSEC");
+    e.g(0, "SECTION");
+    e.g(2, "ENTITIES");
+    e.g(0, "INSERT");
+    e.g(2, "P0");
+    e.r(10, 100);
+    e.r(20, 50);
+    return fin(e);
+}
+
+// One TEXT of 200 characters in a block placed by a MINSERT of 1000 x 1000.
+inline std::string texte_en_tableau() {
+    std::string texte;
+    for (int i = 0; i < 200; ++i) texte += static_cast<char>('A' + i % 26);
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT\n0\nTEXT\n40\n1\n1\n" + texte +
+           "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nT\n70\n1000\n71\n"
+           "1000\n44\n300\n45\n2\n0\nENDSEC\n0\nEOF\n";
+}
+
+// An LWPOLYLINE of `sommets` bulged vertices 200,000 units apart in a block placed by a MINSERT
+// of 4000 x 4000.
+inline std::string polyligne_en_tableau(int sommets) {
+    std::string t = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nP\n0\nLWPOLYLINE\n90\n" +
+                    std::to_string(sommets) + "\n";
+    for (int i = 0; i < sommets; ++i) t += "10\n" + std::to_string(200000 * i) + "\n20\n0\n42\n1\n";
+    return t +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nP\n70\n4000\n71\n"
+           "4000\n0\nENDSEC\n0\nEOF\n";
+}
+
+// 20 HATCHes with nothing to draw in a block placed by a MINSERT of 1000 x 1000 in a block placed
+// by another, after comments up to `octets` bytes.
+inline std::string hachures_en_tableaux(size_t octets) {
+    std::string t = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nH\n";
+    for (int i = 0; i < 20; ++i) t += "0\nHATCH\n8\n0\n";
+    t += "0\nENDBLK\n0\nBLOCK\n2\nG\n0\nINSERT\n2\nH\n70\n1000\n71\n1000\n0\nENDBLK\n"
+         "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nG\n70\n1000\n71\n1000\n0\n"
+         "ENDSEC\n0\nEOF\n";
+    std::string notes;
+    while (notes.size() + t.size() < octets)
+        notes += "999\nquelques mots d'une longue note sans rien a dessiner\n";
+    return notes + t;
 }
 
 // 250 INSERT arrays of 60 x 60 copies of a block holding one circle of radius 20.

@@ -82,8 +82,16 @@ TEST(DxfContainers, PointTreeEndsOnNaNAndInfinities) {
 // Under the address sanitizer the model's objects are carved from their drawing's blocks as
 // in every build, and what is not handed out is poisoned: a byte written past an entity, or an
 // entity used once let go, is caught there.
+// gcc says the sanitizer is on with a macro, clang (the fuzzing build's) through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOUS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOUS_ASAN 1
+#endif
+#endif
 TEST(DxfEntityMemory, TheSanitizerWatchesTheDrawingsOwnBlocks) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(SOUS_ASAN)
     GTEST_SKIP() << "address sanitizer build only";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,8 +1,8 @@
 // DXF drawings: read with the DXF object model, converted by the thumbnail's own
 // converter. The geometry rules (arcs, wide polylines, bulges, meshes, splines,
-// marks) are those of the path converter, which does the work for each entity; the
-// thumbnail's own walk leaves TEXT out, and its output keeps face runs open and
-// gives every point its layer collector's colour.
+// marks) are those of the path converter, which does the work, TEXT left out; the
+// thumbnail's output keeps face runs open and gives every point its layer collector's
+// colour.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +19,20 @@ namespace vakor {
 
 namespace {
 
-class CConvertisseurVignette final : public dxfVisiteur {
+class CConvertisseurVignette {
 public:
     explicit CConvertisseurVignette(const BudgetExtraction& budget) : budget_(budget) {}
 
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
-        Moteur.PrixPoint = kPrixPointVignette;
-        // The time budget is asked inside long work too (a SPLINE's samples).
+        Moteur.Textes = false;
+        // The time budget is asked now and then inside long work (a walk's entities and
+        // copies, a SPLINE's samples): a few bytes of INSERT arrays or nested blocks can unfold
+        // into millions of entities.
         const BudgetExtraction& budget = budget_;
         Moteur.Interrompre = [&budget] { return budget.epuise(); };
-        Moteur.Commencer(dessin);
-        const bool ok = dessin.ParcourirEntites(*this, Moteur.Travail);
-        Moteur.Finir();
-        return ok;
+        return Moteur.Convertir(dessin);
     }
 
     void RemplirChemin(CCheminVignette& chemin) {
@@ -50,20 +49,6 @@ public:
     int32_t CouleurInsert = 7;
 
 private:
-    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
-        // A few bytes of INSERT arrays or nested blocks can unfold into millions of entities.
-        if (budget_.epuise()) return false;
-        if (entite && entite->Type() == dxfTYPE_TEXT) {
-            // No TEXT conversion here: the entity only ends a pending POLYLINE.
-            const uint8_t actif = entite->Actif;
-            entite->Actif = 0;
-            const bool ok = Moteur.ConvertirEntite(entite, parcours);
-            entite->Actif = actif;
-            return ok;
-        }
-        return Moteur.ConvertirEntite(entite, parcours);
-    }
-
     static void Remplir(const CCollecteurCalque& c, int32_t rang, CCheminVignette& chemin) {
         auto point = [&](const dxfXYZ& s, bool premier) {
             chemin.Ajouter(PointVignette{s.x, s.y, s.z, premier ? 1u : 0u, rang, c.Couleur});
@@ -159,10 +144,11 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
-    // A thumbnail has its budget of time in all: the work of any drawing ends well within it,
-    // the same picture on every run, on a slow machine too.
+    // A thumbnail has its budget of time in all: the work and the points of any drawing end
+    // well within it, the same picture on every run, on a slow machine too.
     dessin->TravailDeBase = kTravailVignette;
     dessin->TravailPlafond = kTravailVignetteMax;
+    dessin->PointsPlafond = kPointsVignetteMax;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {

@@ -1,7 +1,7 @@
 // Point list, the lenient decimal parse, the descrambler and the clock.
 #include <algorithm>
 #include <charconv>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -116,9 +116,18 @@ std::atomic<int64_t (*)()> g_horloge{nullptr};
 
 int64_t Tick() {
     if (auto horloge = g_horloge.load(std::memory_order_relaxed)) return horloge();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
 }
+
+int64_t Mur() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+bool horloge_du_fil() { return g_horloge.load(std::memory_order_relaxed) == nullptr; }
 
 void remplacer_horloge(int64_t (*horloge)()) { g_horloge.store(horloge); }
 

@@ -125,17 +125,21 @@ std::optional<float> decoder_nombre(const char* texte);
 // ---------------------------------------------------------------- time budget
 
 inline constexpr int64_t kBudgetMs = 2000;
-// Work that the walk of a drawing may do in a thumbnail (dxfTravail): from a base, more with
-// every byte of the drawing's file, up to a ceiling that ends it well within the time budget
-// on this machine class, so that a drawing gives the same picture on every run. The base
-// holds a drawing of a few kilobytes that CAD programs write with millions of points (a
-// 200 x 200 array of inserted circles), whole.
-inline constexpr int64_t kTravailVignette = 1'000'000'000;
-inline constexpr int64_t kTravailVignetteMax = 1'500'000'000;
-// What a point costs a thumbnail, in the same units: it is drawn, not kept and simplified.
-inline constexpr int64_t kPrixPointVignette = 300;
-int64_t Tick();  // milliseconds of a monotonic clock
-// Tests put a clock of their own in its place (null: the monotonic clock again), so that
+// Work and points that the walk of a drawing may spend in a thumbnail (dxfTravail): the work
+// from a base, more with every byte of the drawing's file, up to a ceiling; the points up to a
+// ceiling of their own. Both end a drawing's conversion and picture well within the time
+// budget on this machine class, so that a drawing gives the same picture on every run.
+inline constexpr int64_t kTravailVignette = 500'000'000;
+inline constexpr int64_t kTravailVignetteMax = 500'000'000;
+inline constexpr int64_t kPointsVignetteMax = 1'200'000;
+// Milliseconds of processor time the thread has spent: the budget counts the extraction's own
+// work, the same whatever else the machine runs.
+int64_t Tick();
+// Milliseconds of the monotonic clock, which costs no call to the system; and whether Tick is
+// the thread's own processor time (not a test's clock).
+int64_t Mur();
+bool horloge_du_fil();
+// Tests put a clock of their own in its place (null: the thread's processor time again), so that
 // the budget runs out at a known point of the work.
 void remplacer_horloge(int64_t (*horloge)());
 // The time budget of one extraction, from the moment it began: each object keeps its own,
@@ -144,7 +148,23 @@ struct BudgetExtraction {
     int64_t Debut = 0;  // Tick() when the extraction began
     void commencer() { Debut = Tick(); }
     int64_t ecoule() const { return Tick() - Debut; }
-    bool epuise() const { return ecoule() > kBudgetMs; }
+    bool epuise() const {
+        // The thread's processor time goes no faster than the monotonic clock: it is read (a
+        // call to the system) only once that clock says the budget may be spent.
+        const bool reel = horloge_du_fil();
+        if (reel && Debut == DebutVu && Mur() < Revoir) return false;
+        const int64_t e = ecoule();
+        if (e > kBudgetMs) return true;
+        if (reel) {
+            DebutVu = Debut;
+            Revoir = Mur() + (kBudgetMs - e);
+        }
+        return false;
+    }
+
+private:
+    mutable int64_t DebutVu = -1;  // the start Revoir was reckoned from
+    mutable int64_t Revoir = 0;    // monotonic time before which the budget cannot be spent
 };
 
 // ---------------------------------------------------------------- triangles drawn in place

@@ -50,8 +50,9 @@ std::vector<std::string> petits_hostiles() {
         Ecrire("eventail_tableaux.dxf", eventail(40, 20, true)),
         Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
         Ecrire("tableau_rembourre.dxf", tableau_rembourre(30000, false)),
-        Ecrire("tableau_rembourre_vide.dxf", tableau_rembourre(30000, true)),
         Ecrire("cercles_en_tableau.dxf", cercles_en_tableau()),
+        Ecrire("polyligne_en_tableau.dxf", polyligne_en_tableau(40)),
+        hostiles + "circle_array_bomb.dxf",
     };
 }
 
@@ -138,7 +139,7 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
             nombres.push_back(o->PointsVignette.Nombre);
         }
         EXPECT_EQ(nombres[0] > 0, k.points) << k.nom;
-        EXPECT_LE(nombres[0], kTravailVignetteMax / kPrixPointVignette) << k.nom;
+        EXPECT_LE(nombres[0], kPointsVignetteMax) << k.nom;
         EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << k.nom;
     }
 }

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     char* fin = Nombre(facteurTexte, facteur);
     *fin++ = '\n';
     vider(facteurTexte, static_cast<size_t>(fin - facteurTexte));
-    // A drawing cut short (work or points spent, blocks nested too deeply) gives the points it
-    // made, and a failure: it was not read whole.
-    return ecrit && std::fflush(stdout) == 0 && !convertisseur.Coupe() ? 0 : 1;
+    // A drawing drawn in part (work or points spent, blocks nested too deeply, a SPLINE whose
+    // knots are out of order) gives the points it made, and a failure: it was not read whole.
+    return ecrit && std::fflush(stdout) == 0 && !convertisseur.Partiel() ? 0 : 1;
 }

@@ -215,9 +215,11 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
 
 // Legitimate drawings that ask much work come out whole, no message: nested blocks as CAD
 // programs write them (three levels, handles, subclass markers; at 0.1 a PART keeps 329 points
-// once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 81), 20 cubic splines
-// 1.4 m long at 0.01 mm, a perforated sheet of 400 x 400 holes and a sign's lettering two metres
-// high: every point the older build (2f57f0d) keeps, and every hole of the sheet, which it cut.
+// once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 81), a MINSERT of
+// 200 x 200, a perforated sheet of 400 x 400 holes of 3 mm at 0.05, 3,000 circles, arcs and
+// ellipses of 20 to 200 mm at a hundredth, 20 cubic splines 1.4 m long at 0.01 mm, a sign's
+// lettering two metres high and a machine maker's drawing of blocks: every point the converter
+// gives dxfpoints (the same as the build before blocks were converted once), simplified.
 TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
     using namespace dessins_travail;
     const struct {
@@ -227,12 +229,12 @@ TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
         int32_t points;
     } cas[] = {
         {"grille_8000.dxf", dessins_blocs::grille(8000), 0.1f, 12000 * 329},
-        {"grille_12000.dxf", dessins_blocs::grille(12000), 0.1f, 18000 * 329},
-        {"grille_30000.dxf", dessins_blocs::grille(30000), 0.1f, 45000 * 329},
         {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 0.1f, 40000 * 81},
+        {"tole_perforee.dxf", tole_perforee(), 0.05f, 6240005},
+        {"courbes_3000.dxf", courbes(3000), 0.01f, 2898743},
         {"splines_metre.dxf", splines_metre(), 0.01f, 13324},
-        {"tole_perforee.dxf", tole_perforee(), 0.03f, 4480005},
         {"enseigne.dxf", enseigne(), 0.0001f, 1174354},
+        {"blocs_machine.dxf", blocs_machine(), 0.1f, 127054},
     };
     for (const auto& k : cas) {
         const auto fichier = dossier / k.nom;
@@ -247,16 +249,19 @@ TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
     EXPECT_TRUE(hote.messages().empty());
 }
 
-// Small drawings that unfold without end stop at the work their size allows and say what they
-// left out, on standard error and to the host's user (their time is the benchmark's,
-// bench_dxf_blocs): arrays of inserts (one after 30 KB of comments, one of empty blocks), blocks
-// that insert themselves or nest beyond the limit, a SPLINE of degree 64 whose control points
-// zig-zag 100,000 units alone and inserted 10 x 10, circles of a thousand kilometres, an array
-// of circles. A SPLINE whose knots are out of order is refused, with its message only.
+// Small drawings that unfold far beyond their size stop at what their size allows and say what
+// they left out, on standard error and to the host's user (their time and memory are the
+// benchmark's, bench_dxf_blocs): a TEXT and a polyline of bulges in blocks placed by MINSERTs of
+// millions of copies, circles of a thousand kilometres, a circle in a MINSERT, arrays of inserts,
+// blocks that insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a
+// SPLINE of degree 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an
+// array of circles. A SPLINE whose knots are out of order is refused, with its message only;
+// blocks that hold nothing to draw are whole, with none.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     using namespace dessins_travail;
     const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
     const char* travail = "Too much work for the size of the drawing: ";
+    const char* place = "Too many points to keep: ";
     const struct {
         const char* nom;
         std::string texte;
@@ -264,19 +269,18 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         const char* message;
         bool coupe;
     } cas[] = {
-        {"array_bomb.dxf", Lire(hostiles + "array_bomb.dxf"), 0.001f, travail, true},
-        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), 0.001f, travail, true},
+        {"texte_en_tableau.dxf", texte_en_tableau(), 0.1f, place, true},
+        {"polyligne_40.dxf", polyligne_en_tableau(40), 0.1f, place, true},
+        {"cercles_100.dxf", cercles_geants(100), 0.1f, place, true},
+        {"circle_array_bomb.dxf", Lire(hostiles + "circle_array_bomb.dxf"), 0.1f, place, true},
+        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), 0.001f, place, true},
         {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), 0.001f, "nested too deeply", true},
-        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
-        {"spline_seule.dxf", dessins_blocs::spline_seule(), 0.001f, travail, true},
-        {"cercles_100.dxf", cercles_geants(100), 0.1f, travail, true},
-        {"cercles_20.dxf", cercles_geants(20), 0.1f, travail, true},
-        {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
         {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
-        {"eventail_inserts.dxf", eventail(40, 20, false), 0.1f, "nested too deeply", true},
-        {"tableau_rembourre.dxf", tableau_rembourre(30000, false), 0.1f, travail, true},
-        {"tableau_rembourre_vide.dxf", tableau_rembourre(30000, true), 0.1f, travail, true},
-        {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, travail, true},
+        {"eventail_30x3.dxf", eventail(30, 3, false), 0.1f, place, true},
+        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
+        {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, place, true},
+        {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
+        {"hachures_32k.dxf", hachures_en_tableaux(32000), 0.1f, "", false},
     };
     for (const auto& k : cas) {
         ASSERT_FALSE(k.texte.empty()) << k.nom;
@@ -288,6 +292,9 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         const int32_t n = c.LireDxf(fichier.string(), k.precision);
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
+        if (!*k.message) {
+            EXPECT_EQ(messages, "") << k.nom;
+        }
         if (k.coupe) {
             ASSERT_EQ(hote.messages().size(), 1u) << k.nom;
             EXPECT_EQ(hote.messages()[0],
@@ -296,10 +303,8 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         } else {
             EXPECT_TRUE(hote.messages().empty()) << k.nom;
         }
-        // Every point was paid for within the work a drawing of that size may do.
-        EXPECT_LE(n, dxfTravail::pour(static_cast<int64_t>(k.texte.size())) /
-                         CConvertisseurDxf::CoutPoint)
-            << k.nom;
+        // Every point kept within what a drawing of that size may keep.
+        EXPECT_LE(n, dxfTravail::points_pour(static_cast<int64_t>(k.texte.size()))) << k.nom;
         c.Liberer();
     }
 }

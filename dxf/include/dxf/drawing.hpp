@@ -24,10 +24,12 @@ public:
     bool Ecrire(dxfWriter& ecrivain);
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
-    // Walks the entities of the ENTITIES section with the work TravailPermis() gives, then says
-    // what was left out; or with a work the caller holds, and says nothing.
+    // Walks the entities of the ENTITIES section, INSERTs expanded, with the work TravailPermis()
+    // gives, then says what was left out; or with a work the caller holds and the walk's flags
+    // it asks for (dxfTraversal), and says nothing.
     bool ParcourirEntites(dxfVisiteur& visiteur);
-    bool ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail);
+    bool ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail,
+                          int32_t drapeaux = dxfTraversal::DEVELOPPER);
     // The drawing's memory, where what it reads is made (one is made if it has none): its
     // own, used on one thread at a time as the drawing is, shared with no other drawing.
     dxfMemoire* memoire();
@@ -39,10 +41,13 @@ public:
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.
     int64_t TailleLue = 0;
-    // What one walk of the entities may do and keep (dxfTravail): TravailDeBase, more with
-    // every byte of the file the drawing was read from, up to TravailPlafond.
+    // What one walk of the entities may do and keep (dxfTravail): from TravailDeBase and
+    // PointsDeBase, more with every byte of the file the drawing was read from, up to
+    // TravailPlafond and PointsPlafond.
     int64_t TravailDeBase = dxfTravail::TravailDeBase;
     int64_t TravailPlafond = INT64_MAX;
+    int64_t PointsDeBase = dxfTravail::PointsDeBase;
+    int64_t PointsPlafond = dxfTravail::PointsMax;
     dxfTravail TravailPermis() const;
 
 private:

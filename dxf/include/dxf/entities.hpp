@@ -22,21 +22,24 @@ class dxfInsert;
 class dxfBlock;
 
 // What one walk may still do and keep, shared by all the states of the walk, and what it left
-// out for want of either. Work is counted in units of about a nanosecond of a host's import on
-// this machine class, each thing charged where it is done at what it costs there: an inserted
-// copy (its transform composed), an entity delivered, and what the walk's users spend on an
-// entity (the samples its curves evaluate, the points it makes, which a host then keeps and
-// simplifies). An entity is converted only when what it may cost is left: whole or not at all.
-// The points kept are bounded apart, by the memory they take.
+// out for want of either. Two budgets, each bought by the bytes of the drawing's file (a base,
+// and an amount a byte), never by what the walk makes:
+// - work, what keeps nothing, in units of about a nanosecond on this machine class, each thing
+//   charged where it is done: an inserted copy (its transform composed), an entity delivered
+//   inside a block, and what the walk's users spend on an entity that is no point kept (the
+//   samples its curves evaluate, the checks that find what it may cost);
+// - points kept, which is memory: each point a walk's user keeps, wherever it is kept.
+// An entity is converted only when what it may cost of both is left: whole or not at all.
 struct dxfTravail {
-    // A walk may do TravailDeBase, and TravailParOctet more for every byte of the drawing's
-    // file. The costliest legitimate drawings of a few kilobytes (lettering metres high, a
-    // perforated sheet, splines metres long at a hundredth of a millimetre: five to six
-    // million points) fit in the base; below 32 KB no drawing costs more than they do by a
-    // fifth, and it stops the same way on every run.
-    static constexpr int64_t TravailDeBase = 9'600'000'000;
-    static constexpr int64_t TravailParOctet = 40'000;
-    // At most 30 million points kept: about 1.8 GB once they are a host's path.
+    // The costliest legitimate drawings of a few kilobytes (splines a metre and a half long at a
+    // hundredth of a millimetre, lettering metres high, a perforated sheet) fit in the bases with
+    // a margin; the costliest legitimate large ones (thousands of curves of 20 to 200 mm at a
+    // hundredth) in what their bytes add.
+    static constexpr int64_t TravailDeBase = 1'300'000'000;
+    static constexpr int64_t TravailParOctet = 3'500;
+    static constexpr int64_t PointsDeBase = 7'500'000;
+    static constexpr int64_t PointsParOctet = 20;
+    // At most 30 million points kept, whatever the size: about 1.8 GB once they are a host's path.
     static constexpr int64_t PointsMax = 30'000'000;
 
     int64_t Reste = 0;             // work left
@@ -44,14 +47,20 @@ struct dxfTravail {
     int64_t EntitesLaissees = 0;   // entities not converted for want of work
     int64_t EntitesSansPlace = 0;  // ... for want of room for their points
     int64_t CopiesLaissees = 0;    // inserted copies not expanded for want of work
+    int64_t CopiesSansPlace = 0;   // ... for want of room for their points
     bool TropProfond = false;      // a block nested beyond the limit was left unexpanded
     // Levels of INSERTs inside each block met (ProfondeurMax + 1: too many, or without end).
     std::unordered_map<const dxfBlock*, int32_t> Imbrications;
 
-    // The work a drawing of `octets` bytes may do from `base`.
+    // The work, and the points, a drawing of `octets` bytes may spend from `base`.
     static int64_t pour(int64_t octets, int64_t base = TravailDeBase);
+    static int64_t points_pour(int64_t octets, int64_t base = PointsDeBase);
+    // Levels of INSERTs inside `bloc`, counted once per block of a walk (ProfondeurMax + 1: too
+    // many, or a block met again on its own path).
+    int32_t imbrication(const dxfBlock* bloc);
     bool coupe() const {
-        return EntitesLaissees > 0 || EntitesSansPlace > 0 || CopiesLaissees > 0 || TropProfond;
+        return EntitesLaissees > 0 || EntitesSansPlace > 0 || CopiesLaissees > 0 ||
+               CopiesSansPlace > 0 || TropProfond;
     }
     // One line on the standard error stream saying what was left out, when anything was.
     void dire() const;
@@ -82,6 +91,10 @@ struct dxfTraversal {
         Travail->Reste -= travail;
         Travail->PointsReste -= points;
     }
+    // True when expanding `insert` from this state would nest blocks beyond the limit (a block
+    // that inserts itself, directly or through others, included): seen before any copy is
+    // composed, said once a walk.
+    bool trop_profond(const dxfInsert& insert);
     // True when `travail` units and `points` points are left, nothing spent; else the entity
     // that would have cost them is counted as left out, for want of work or else of room for
     // its points.
@@ -533,6 +546,12 @@ public:
     bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
     void ResoudreReferences(const dxfNoms& noms) override;
     void Transformation(dxfTransform& m) const;
+    // Copies of the array: rows times columns, none when either is not positive.
+    int64_t Copies() const;
+    // The state in which the copies of the block are walked from `parcours`: this INSERT
+    // current, one level deeper, and the colour BYBLOCK entities take (its own, or the one it
+    // was given when it is BYBLOCK itself).
+    dxfTraversal etat_copies(const dxfTraversal& parcours) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the
     // grid turns with the insert (columns along its rotated X) and is not scaled.
     void transformation_copie(dxfTransform& m, int32_t colonne, int32_t ligne) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "contenu_bloc.hpp"
 #include "convertisseur_outils.hpp"
 
 using namespace dxfpath_outils;
@@ -88,6 +89,10 @@ inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) {
 
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
                                      const dxfTransform* t) {
+    if (Contenu) {
+        *Compte += (*Contenu)->ligne(static_cast<uint8_t>(Rang), p1, p2, couleur, t);
+        return;
+    }
     const dxfXYZ q1 = Appliquer(t, p1);
     const size_t avant = SommetsLignes.Nombre();
     // The segment continues the run when it starts exactly where the run ends
@@ -101,7 +106,30 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
     *Compte += static_cast<int64_t>(SommetsLignes.Nombre() - avant);
 }
 
+void CCollecteurCalque::AjouterSuite(const dxfXYZ* p, size_t n, uint32_t couleur,
+                                     const dxfTransform* t) {
+    if (n < 2) return;
+    const size_t avant = SommetsLignes.Nombre();
+    // As AjouterLigne of each point and the next: the next call's first point is this one's
+    // last, transformed alike, so it continues the run unless it is no number.
+    dxfXYZ q1 = Appliquer(t, p[0]);
+    for (size_t i = 1; i < n; ++i) {
+        if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
+            SommetsLignes.Ajouter(q1, true, couleur);
+        const dxfXYZ q2 = Appliquer(t, p[i]);
+        const dxfXYZ dernier = SommetsLignes.Dernier();
+        SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
+        q1 = q2;
+    }
+    *Compte += static_cast<int64_t>(SommetsLignes.Nombre() - avant);
+}
+
 void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t) {
+    if (Contenu) {
+        *Compte +=
+            (*Contenu)->points(ContenuBloc::MARQUES, static_cast<uint8_t>(Rang), &p, 1, couleur, t);
+        return;
+    }
     Marques.push_back(Appliquer(t, p));
     CouleursMarques.push_back(couleur);
     *Compte += 2;
@@ -109,6 +137,12 @@ void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const d
 
 void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
                                         uint32_t couleur, const dxfTransform* t) {
+    if (Contenu) {
+        const dxfXYZ coins[3] = {a, b, c};
+        *Compte += (*Contenu)->points(ContenuBloc::TRIANGLES, static_cast<uint8_t>(Rang), coins, 3,
+                                      couleur, t);
+        return;
+    }
     const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
     const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
     const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
@@ -122,6 +156,12 @@ void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const 
 void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
                                             const dxfXYZ& d, uint32_t couleur,
                                             const dxfTransform* t) {
+    if (Contenu) {
+        const dxfXYZ coins[4] = {a, b, c, d};
+        *Compte += (*Contenu)->points(ContenuBloc::QUADRILATERES, static_cast<uint8_t>(Rang), coins,
+                                      4, couleur, t);
+        return;
+    }
     const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
     const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
     const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
@@ -139,6 +179,8 @@ void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
 
 // ---------------------------------------------------------------- converter
 
+CConvertisseurDxf::CConvertisseurDxf() = default;
+
 CConvertisseurDxf::~CConvertisseurDxf() { liberer_collecteurs(); }
 
 void CConvertisseurDxf::liberer_collecteurs() {
@@ -146,6 +188,12 @@ void CConvertisseurDxf::liberer_collecteurs() {
         delete c;
         c = nullptr;
     }
+    for (CCollecteurCalque*& c : CollecteursContenu) {
+        delete c;
+        c = nullptr;
+    }
+    Contenus.clear();
+    EnCours = nullptr;
 }
 
 bool CConvertisseurDxf::RemplirChemin(CChemin& chemin) {
@@ -173,7 +221,19 @@ CCollecteurCalque* CConvertisseurDxf::CollecteurPour(const dxfEntity* entite) {
     // Layers beyond the 255 slots share the last one rather than being lost.
     if (n > NombreCalques) n = NombreCalques;
     int32_t c = CouleurEntite(entite);
+    if (EnCours) {
+        // In a block's content the layer is noted with the entity's own colour (BYBLOCK: the
+        // INSERT's, which each copy gives).
+        EnCours->toucher(static_cast<uint8_t>(n), c);
+        CCollecteurCalque*& slot = CollecteursContenu[n - 1];
+        if (!slot) slot = new CCollecteurCalque(&EnCours, n, &PointsFaits);
+        return slot;
+    }
     if (c == 0) c = CouleurInsert;
+    return collecteur_rang(n, c);
+}
+
+CCollecteurCalque* CConvertisseurDxf::collecteur_rang(int32_t n, int32_t c) {
     c = std::abs(c);
     if (c < 1 || c > 255) {
         std::fprintf(stderr, "Illegal color number %d. Changed to 7 (white)\n", c);
@@ -182,6 +242,16 @@ CCollecteurCalque* CConvertisseurDxf::CollecteurPour(const dxfEntity* entite) {
     CCollecteurCalque*& slot = Collecteurs[n - 1];
     if (!slot) slot = new CCollecteurCalque(c, &PointsFaits);
     return slot;
+}
+
+dxfTransform CConvertisseurDxf::repere(const dxfTransform& t, const dxfXYZ& extrusion) const {
+    if (extrusion.est_axe_z()) return t;
+    // In a block's content, the entity's system alone: each copy's transform multiplies it as
+    // the walk's multiplies it here.
+    if (EnCours) return CalculerMatriceOcs(extrusion);
+    dxfTransform m = t;
+    m.Multiplier(CalculerMatriceOcs(extrusion));
+    return m;
 }
 
 int32_t CConvertisseurDxf::segments_par_tour(float rayon) const {
@@ -197,6 +267,45 @@ int32_t CConvertisseurDxf::segments_arc(float rayon, double balayage) const {
     const double fois = 2 * 3.141592653589793 / balayage;
     return fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
 }
+
+// ---------------------------------------------------------------- thinning of curves
+
+namespace {
+
+// The thinning keeps a sample whose squared distance from the last point kept, in single
+// precision, is above the precision. A point of a curve whose coordinates are at most `grandeur`
+// is computed within grandeur x 2^-22 of its exact place in each coordinate (single precision
+// cos and sin within an ulp, a product and a sum rounded; or double then single), so two points'
+// computed distance is within grandeur x 2^-20 of their exact distance, the rounding of the
+// square and sum within 2^-22 of it: the distance two points kept are surely apart is the square
+// root of the precision less that (0 when nothing is sure).
+double ecart_sur(double grandeur, float precision) {
+    if (!(precision > 0.0f) || !std::isfinite(grandeur)) return 0;
+    const double d = std::sqrt(static_cast<double>(precision)) * (1 - 0x1p-20) - grandeur * 0x1p-20;
+    return d > 0 ? d : 0;
+}
+
+// The step in parameter under which a sample is surely dropped, on a curve whose points move
+// at most `vitesse` a unit of parameter: its point need not be computed. 0: every sample is.
+double pas_sans_point(double vitesse, double grandeur, float precision) {
+    const double d = ecart_sur(grandeur, precision);
+    if (!(vitesse > 0.0) || !std::isfinite(vitesse)) return 0;
+    return d / (vitesse * (1 + 0x1p-20));
+}
+
+}  // namespace
+
+// Points the thinning keeps at most of a curve of length at most `longueur`: each is surely
+// apart from the last one kept, and the ends.
+int64_t CConvertisseurDxf::points_eclaircis(double longueur, double grandeur,
+                                            int64_t echantillons) const {
+    const double d = ecart_sur(grandeur, Precision);
+    if (!(d > 0) || !std::isfinite(longueur)) return echantillons;
+    const double n = longueur / d + 3;
+    return n < static_cast<double>(echantillons) ? static_cast<int64_t>(n) : echantillons;
+}
+
+namespace {}  // namespace
 
 // ---------------------------------------------------------------- simple entities
 
@@ -241,7 +350,7 @@ void CConvertisseurDxf::convertir_solide(const dxfFaceEntity& e, const dxfTransf
     float z;
     if (lire_elevation(e, z))
         for (dxfXYZ& k : coins) k.z = z;
-    const dxfTransform m = avec_ocs(t, e.LireExtrusion());
+    const dxfTransform m = repere(t, e.LireExtrusion());
     const float ep = e.LireEpaisseur();
     const dxfXYZ d(0, 0, ep);
     dxfXYZ u[4];
@@ -296,24 +405,30 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
                                          CCollecteurCalque& c) {
     dxfXYZ centre = e.Centre;
     lire_elevation(e, centre.z);
-    const dxfTransform m = avec_ocs(t, e.Extrusion);
+    const dxfTransform m = repere(t, e.Extrusion);
     const float r = e.Rayon;
     Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
     const int32_t n = segments_par_tour(r);
-    TravailEchantillons += n * CoutEchantillon;
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
     const float pas = 6.2831855f / static_cast<float>(n);
-    float a = 0;
+    const double proche = pas_sans_point(
+        std::fabs(r), std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(r), Precision);
+    float a = 0, garde = 0;  // the angle of the last point kept
+    int64_t evalues = 0;
     for (int32_t i = 1; i < n; ++i) {
         a += pas;
+        if (static_cast<double>(a) - garde < proche) continue;
+        ++evalues;
         const dxfXYZ p(centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z);
         if (distance2(p, dernier) > Precision) {
             trait.Segment(dernier, p);
             dernier = p;
+            garde = a;
         }
     }
     trait.Segment(dernier, premier);
+    TravailEchantillons += n * CoutPas + evalues * CoutEchantillon;
 }
 
 namespace {
@@ -346,26 +461,33 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
         fin = debut + 360.0;
         w = 2 * pi;
     }
-    const dxfTransform m = avec_ocs(t, extrusion);
+    const dxfTransform m = repere(t, extrusion);
     Trait trait(collecteur, couleur, &m, epaisseur);
     const int32_t segments = segments_arc(rayon, w);
     const double pas = w / segments;
-    TravailEchantillons += (segments + 1) * CoutEchantillon;
     auto point = [&](double a) {
         return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)),
                       static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
     };
-    double a = debut * pi / 180.0;
+    double a = debut * pi / 180.0, garde = a;  // the angle of the last point kept
+    const double proche = pas_sans_point(
+        std::fabs(rayon), std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon),
+        Precision);
+    int64_t evalues = 2;
     dxfXYZ dernier = point(a);
     for (int32_t i = 1; i < segments; ++i) {
         a += pas;
+        if (a - garde < proche) continue;
+        ++evalues;
         const dxfXYZ p = point(a);
         if (distance2(p, dernier) > Precision) {
             trait.Segment(dernier, p);
             dernier = p;
+            garde = a;
         }
     }
     trait.Segment(dernier, point(fin * pi / 180.0));
+    TravailEchantillons += segments * CoutPas + evalues * CoutEchantillon;
 }
 
 void CConvertisseurDxf::convertir_arc(const dxfArc& e, const dxfTransform& t,
@@ -408,19 +530,28 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
     trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
     trait.Epais = e.Epaisseur != 0.0f;
     dxfXYZ dernier = point(s);
+    const double grandeur =
+        std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)}) +
+        static_cast<double>(a) + std::fabs(static_cast<double>(b));
+    const double proche = pas_sans_point(std::hypot(static_cast<double>(a), static_cast<double>(b)),
+                                         grandeur, Precision);
     // The sweep is at most two turns: 2n + 2 samples bound the walk even where
     // huge parameters would absorb the step.
-    double p = s + pas;
+    double p = s + pas, garde = s;  // the parameter of the last point kept
     int32_t i = 0;
+    int64_t evalues = 2;
     for (; p < f && i < 2 * n + 2; ++i, p += pas) {
+        if (p - garde < proche) continue;
+        ++evalues;
         const dxfXYZ q = point(p);
         if (distance2(q, dernier) > Precision) {
             trait.Segment(dernier, q);
             dernier = q;
+            garde = p;
         }
     }
     trait.Segment(dernier, point(f));
-    TravailEchantillons += (i + 2) * CoutEchantillon;
+    TravailEchantillons += i * CoutPas + evalues * CoutEchantillon;
 }
 
 // ---------------------------------------------------------------- units

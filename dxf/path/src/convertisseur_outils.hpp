@@ -23,13 +23,6 @@ inline dxfXYZ vectoriel(const dxfXYZ& a, const dxfXYZ& b) {
     return dxfXYZ(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-// Walk transform followed by the object coordinate system of an extrusion direction.
-inline dxfTransform avec_ocs(const dxfTransform& t, const dxfXYZ& extrusion) {
-    dxfTransform m = t;
-    if (!extrusion.est_axe_z()) m.Multiplier(CalculerMatriceOcs(extrusion));
-    return m;
-}
-
 // Group-38 elevation stored among the entity's records.
 inline bool lire_elevation(const dxfEntity& e, float& z) {
     const dxfRecord* r = e.ChercherEnregistrement(38);

@@ -4,16 +4,39 @@
 #include <cmath>
 #include <cstdio>
 
+#include "contenu_bloc.hpp"
+#include "convertisseur_outils.hpp"
+
 // The walk of a drawing's entities: each goes to the conversion of its kind (the simple
 // shapes and arcs beside the layers' collectors, the polylines, the splines and texts in files
-// of their own), and what it made is charged to the walk's work.
+// of their own), INSERTs to the blocks' (blocs.cpp), and what it made is charged to the walk's
+// work and points.
 
 void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     Interrompu = false;
     SplinesDesordre = 0;
+    Questions = 0;
     Travail = dessin.TravailPermis();
+    // The copies each block is placed as, over every INSERT of the drawing.
+    Placements.clear();
+    auto compter = [this](const dxfList<dxfEntity*>& entites) {
+        for (const dxfEntity* e : entites) {
+            if (e->Type() != dxfTYPE_INSERT) continue;
+            const auto* insert = static_cast<const dxfInsert*>(e);
+            if (!insert->Bloc) continue;
+            int64_t& n = Placements[insert->Bloc];
+            n = somme_bornee(n, insert->Copies());
+        }
+    };
+    for (const dxfSection* s : dessin.Sections) {
+        if (s->Type() == dxfTYPE_ENTITIES_SECTION)
+            compter(static_cast<const dxfEntitiesSection*>(s)->Entites);
+        else if (s->Type() == dxfTYPE_BLOCKS_SECTION)
+            for (const dxfBlock* b : static_cast<const dxfBlocksSection*>(s)->Blocs)
+                compter(b->Entites);
+    }
 }
 
 void CConvertisseurDxf::Finir() {
@@ -28,13 +51,22 @@ void CConvertisseurDxf::Finir() {
 
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     Commencer(dessin);
-    const bool ok = dessin.ParcourirEntites(*this, Travail);
+    // INSERTs are given to Visiter, which expands them itself.
+    const bool ok = dessin.ParcourirEntites(*this, Travail, 0);
     Finir();
-    return ok;
+    return ok && !Interrompu;
 }
 
 bool CConvertisseurDxf::Visiter(dxfTraversal& parcours, dxfEntity* entite) {
+    if (interrompre()) return false;
+    if (entite && entite->Type() == dxfTYPE_INSERT && static_cast<const dxfInsert*>(entite)->Bloc)
+        return inserer(parcours, *static_cast<dxfInsert*>(entite));
     return ConvertirEntite(entite, parcours);
+}
+
+bool CConvertisseurDxf::interrompre() {
+    if (!Interrompu && Interrompre && ++Questions % 1024 == 0 && Interrompre()) Interrompu = true;
+    return Interrompu;
 }
 
 bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours) {
@@ -47,7 +79,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
         }
         terminer_polyligne_sans_sommets(parcours);
     }
-    if (!entite->Actif) return true;
+    if (!entite->Actif || (type == dxfTYPE_TEXT && !Textes)) return true;
     if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
     CouleurInsert = parcours.InsertCourant ? CouleurEntite(parcours.InsertCourant) : 7;
     CouleurBloc = parcours.CouleurBloc;
@@ -70,6 +102,8 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
 
 bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours,
                                        CCollecteurCalque& collecteur, const Cout& cout) {
+    // The check that found the cost was done whether the entity is converted or not.
+    parcours.depenser(cout.Controle);
     if (!parcours.accepte(cout.Travail, cout.Points)) return true;
     const int64_t avant = PointsFaits;
     TravailEchantillons = 0;
@@ -110,22 +144,27 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
             break;
         default: break;
     }
-    // What the entity made and evaluated is charged where it was done.
-    const int64_t points = PointsFaits - avant;
-    parcours.depenser(points * PrixPoint + TravailEchantillons, points);
+    // What the entity evaluated is charged to the work, what it kept to the points.
+    parcours.depenser(TravailEchantillons, PointsFaits - avant);
     TravailEchantillons = 0;
     Parcours = nullptr;
     return !Interrompu;
 }
 
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
-    // Entries of a chord, of a face, and of the faces a thick curve makes of each chord.
+    // Entries of a chord, of a face, and of the faces a thick curve makes of each chord: a
+    // curve keeps at most its samples, and at most what its length allows the thinning.
     constexpr int64_t corde = 1, quadrilatere = 6;
-    auto courbe = [this](int64_t echantillons, bool epais) {
-        const int64_t entrees = (echantillons + 3) * (epais ? quadrilatere : corde);
-        return Cout{echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
+    constexpr double tour = 6.283185307179586;
+    auto courbe = [this](int64_t echantillons, double longueur, double grandeur, bool epais) {
+        const int64_t points = points_eclaircis(longueur, grandeur, echantillons);
+        const int64_t entrees = (points + 3) * (epais ? quadrilatere : corde);
+        return Cout{echantillons * (CoutEchantillon + CoutPas), entrees};
     };
-    auto fixe = [this](int64_t entrees) { return Cout{entrees * PrixPoint, entrees}; };
+    auto grandeur = [](const dxfXYZ& c, double r) {
+        return std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + r;
+    };
+    auto fixe = [](int64_t entrees) { return Cout{0, entrees}; };
     switch (e.Type()) {
         case dxfTYPE_POINT:
         case dxfTYPE_LINE:
@@ -134,20 +173,27 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
         case dxfTYPE_TRACE: return fixe(6 * quadrilatere);  // top, bottom and four sides
         case dxfTYPE_CIRCLE: {
             const auto& c = static_cast<const dxfCircle&>(e);
-            return courbe(segments_par_tour(c.Rayon), c.Epaisseur != 0.0f);
+            const double r = std::fabs(c.Rayon);
+            return courbe(segments_par_tour(c.Rayon), tour * r, grandeur(c.Centre, r),
+                          c.Epaisseur != 0.0f);
         }
         case dxfTYPE_ARC: {
             // At most a full turn's chords, and the end point.
             const auto& a = static_cast<const dxfArc&>(e);
-            return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, a.Epaisseur != 0.0f);
+            const double r = std::fabs(a.Rayon);
+            return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, tour * r, grandeur(a.Centre, r),
+                          a.Epaisseur != 0.0f);
         }
         case dxfTYPE_ELLIPSE: {
             const auto& l = static_cast<const dxfEllipse&>(e);
+            dxfXYZ centre = l.Centre;
+            dxfpath_outils::lire_elevation(l, centre.z);
             const dxfXYZ& m = l.GrandAxe;
             const float a = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+            const double r = std::max(std::fabs(a), std::fabs(l.Rapport * a));
             // Two turns at most.
             return courbe(2 * int64_t{segments_par_tour(std::max(a, l.Rapport * a))} + 4,
-                          l.Epaisseur != 0.0f);
+                          2 * tour * r, grandeur(centre, 2 * r), l.Epaisseur != 0.0f);
         }
         case dxfTYPE_POLYLINE: return cout_polyligne(static_cast<const dxfPolyline&>(e));
         case dxfTYPE_LWPOLYLINE: return cout_polyligne_legere(static_cast<const dxfLWPolyline&>(e));

@@ -164,11 +164,11 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
     if (!vue.Coordonnees.empty() || !vue.Faces.empty()) {
         // Whole or not at all, as any entity.
         const Cout cout = cout_vue(vue);
+        parcours.depenser(cout.Controle);
         if (parcours.accepte(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
             convertir_vue(vue, t, *CollecteurPour(vue.P));
-            parcours.depenser((PointsFaits - avant) * PrixPoint + TravailEchantillons,
-                              PointsFaits - avant);
+            parcours.depenser(TravailEchantillons, PointsFaits - avant);
         }
         TravailEchantillons = 0;
     }
@@ -227,7 +227,7 @@ void CConvertisseurDxf::polyligne_2d(const VuePolyligne& vue, const dxfTransform
     const int32_t segments = ferme ? nv : nv - 1;
     if (segments < 1) return;
     const float elevation = P.Elevation.z;
-    const dxfTransform m = avec_ocs(t, P.Extrusion);
+    const dxfTransform m = repere(t, P.Extrusion);
     const uint32_t couleur = CouleurRGB(P);
     float largeurDebutP = 0, largeurFinP = 0;
     LireReel(P, 40, largeurDebutP);
@@ -360,7 +360,7 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
     const int32_t segments = ferme ? m : m - 1;
     if (segments < 1) return;
     const float elevation = e.Elevation;
-    const dxfTransform mt = avec_ocs(t, e.Extrusion);
+    const dxfTransform mt = repere(t, e.Extrusion);
     const uint32_t couleur = CouleurRGB(e);
     auto valeur = [](const auto& v, int32_t k, float defaut) {
         return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
@@ -450,7 +450,7 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
             entrees += arc > 0 ? arc : segment;
         }
     }
-    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
+    return {echantillons * CoutEchantillon, entrees, (nv + 1) * CoutControle};
 }
 
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
@@ -467,5 +467,5 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPoly
         echantillons += arc;
         entrees += arc > 0 ? arc : segment;
     }
-    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
+    return {echantillons * CoutEchantillon, entrees, (int64_t{m} + 1) * CoutControle};
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -128,7 +129,10 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const
     const int64_t pas =
         N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
     const int64_t entrees = N + static_cast<int64_t>(e.PointsLissage.size()) + 3;
-    return {N * CoutEchantillonSpline + pas * CoutPasSpline + entrees * PrixPoint, entrees};
+    // The check went over the knots and the control points.
+    const int64_t controle =
+        static_cast<int64_t>(e.Noeuds.size() + e.PointsControle.size() + 1) * CoutControle;
+    return {N * CoutEchantillonSpline + pas * CoutPasSpline, entrees, controle};
 }
 
 void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t,
@@ -398,17 +402,25 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
-    // Its cost is known in two steps, whole or not at all: its samples once its outline is made
-    // and placed, then its points once they are flattened, before any is kept.
+    // Its cost is known in three steps, whole or not at all: its outline's making by its
+    // characters, its samples once the outline is made and placed, then its points once they are
+    // flattened, before any is kept.
     dxfTraversal* parcours = Parcours;
-    auto accepter = [parcours](int64_t echantillons) {
-        return !parcours || parcours->accepte(echantillons * CoutEchantillonTexte);
+    const int64_t caracteres =
+        e.Chaine() ? static_cast<int64_t>(std::strlen(e.Chaine())) * CoutCaractere : 0;
+    if (parcours && !parcours->accepte(caracteres)) return;
+    TravailEchantillons += caracteres;
+    bool refuse = false;
+    auto accepter = [parcours, &refuse](int64_t echantillons) {
+        refuse = parcours && !parcours->accepte(echantillons * CoutEchantillonTexte);
+        return !refuse;
     };
     const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
     TravailEchantillons += echantillons * CoutEchantillonTexte;
+    if (refuse) return;
     const int64_t entrees =
         static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
-    if (parcours && !parcours->accepte(TravailEchantillons + entrees * PrixPoint, entrees)) return;
+    if (parcours && !parcours->accepte(TravailEchantillons, entrees)) return;
     const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;

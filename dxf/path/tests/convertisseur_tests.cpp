@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
+#include "dessins_travail.hpp"
 #include "outils_test.hpp"
 
 using namespace dxfpath_test;
@@ -108,6 +110,100 @@ TEST(ConvertisseurEllipse, PartialEllipsesFollowTheirExtrusionSide) {
     EXPECT_NEAR(enroule.back().X, 2 * std::cos(1.0), 1e-5);
     EXPECT_TRUE(Convertir("0 ELLIPSE\n11 0\n21 0\n31 0\n", 0.01f).empty());
     EXPECT_LT(Convertir(Ellipse(0, 1e30, ""), 0.001f).size(), 20000u);
+}
+
+// The converter computes only the samples of a circle, arc or ellipse that the thinning may keep;
+// it gives what computing every sample gives, bit for bit, as the rule says it: here every
+// sample computed, each kept when its squared distance from the last one kept is above the
+// precision. Centres far from the origin at fine precisions (where rounding decides), tiny
+// precisions and negative radii included.
+using Points2 = std::vector<std::pair<float, float>>;
+
+Points2 garder(Points2 echantillons, float precision, const std::pair<float, float>& fin) {
+    Points2 gardes{echantillons.front()};
+    for (size_t i = 1; i < echantillons.size(); ++i) {
+        const float dx = echantillons[i].first - gardes.back().first,
+                    dy = echantillons[i].second - gardes.back().second;
+        if (dx * dx + dy * dy + 0.0f > precision) gardes.push_back(echantillons[i]);
+    }
+    gardes.push_back(fin);
+    return gardes;
+}
+
+Points2 plan(const std::vector<Pt>& p) {
+    Points2 r;
+    for (const Pt& q : p) r.emplace_back(static_cast<float>(q.X), static_cast<float>(q.Y));
+    return r;
+}
+
+TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
+    const struct {
+        float x, y, r, precision;
+    } cas[] = {{3, 4, 1, 0.1f},           {0, 0, 200, 0.01f},         {1e5f, -3e4f, 150, 0.01f},
+               {1e6f, 1e6f, 0.5f, 1e-6f}, {0, 0, 1000, 1e-9f},        {7, 7, 20, 0.0001f},
+               {0, 0, -5, 0.01f},         {-2e3f, 5e2f, 37.5f, 0.05f}};
+    for (const auto& k : cas) {
+        CConvertisseurDxf c;
+        c.Precision = k.precision;
+        const std::string centre = "10 " + Nombre(k.x) + "\n20 " + Nombre(k.y) + "\n";
+        {  // CIRCLE: single precision, the angle added up step by step
+            const int32_t n = c.segments_par_tour(k.r);
+            Points2 e{{k.x + k.r, k.y}};
+            const float pas = 6.2831855f / static_cast<float>(n);
+            float a = 0;
+            for (int32_t i = 1; i < n; ++i) {
+                a += pas;
+                e.emplace_back(k.x + k.r * std::cos(a), k.y + k.r * std::sin(a));
+            }
+            const auto attendu = garder(e, k.precision, e.front());
+            EXPECT_EQ(
+                plan(Convertir("0 CIRCLE\n" + centre + "40 " + Nombre(k.r) + "\n", k.precision)),
+                attendu)
+                << "circle " << k.x << " " << k.r << " " << k.precision;
+        }
+        {  // ARC from 20 to 250 degrees: double precision, then single
+            const double w = 230 * M_PI / 180;
+            const int32_t m = c.segments_arc(k.r, w);
+            auto point = [&](double a) {
+                return std::pair<float, float>(static_cast<float>(k.x + k.r * std::cos(a)),
+                                               static_cast<float>(k.y + k.r * std::sin(a)));
+            };
+            double a = 20 * M_PI / 180;
+            Points2 e{point(a)};
+            for (int32_t i = 1; i < m; ++i) e.push_back(point(a += w / m));
+            const auto attendu = garder(e, k.precision, point(250 * M_PI / 180));
+            EXPECT_EQ(plan(Convertir("0 ARC\n" + centre + "40 " + Nombre(k.r) + "\n50 20\n51 250\n",
+                                     k.precision)),
+                      attendu)
+                << "arc " << k.x << " " << k.r << " " << k.precision;
+        }
+        {  // ELLIPSE with its major axis along (3, 4) and a ratio of 0.4, from 0.5 to 5.5
+            const float grand = std::fabs(k.r);
+            const dxfXYZ M(0.6f * grand, 0.8f * grand, 0);
+            const float a = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
+            const dxfXYZ u(M.x / a, M.y / a, M.z / a);
+            dxfXYZ v(-u.y, u.x, 0);
+            v.Normaliser();
+            const float b = 0.4f * a;
+            const int32_t n = c.segments_par_tour(std::max(a, b));
+            const double pas = 2 * 3.141592653589793 / n;
+            auto point = [&](double t) {
+                const double co = std::cos(t), si = std::sin(t);
+                return std::pair<float, float>(
+                    static_cast<float>(k.x + co * a * u.x + si * b * v.x),
+                    static_cast<float>(k.y + co * a * u.y + si * b * v.y));
+            };
+            Points2 e{point(0.5)};
+            double t = 0.5 + pas;
+            for (int32_t i = 0; t < 5.5 && i < 2 * n + 2; ++i, t += pas) e.push_back(point(t));
+            const auto attendu = garder(e, k.precision, point(5.5));
+            EXPECT_EQ(plan(Convertir("0 ELLIPSE\n" + centre + "30 0\n11 " + Nombre(M.x) + "\n21 " +
+                                         Nombre(M.y) + "\n31 0\n40 0.4\n41 0.5\n42 5.5\n",
+                                     k.precision)),
+                      attendu)
+                << "ellipse " << k.x << " " << k.r << " " << k.precision;
+        }
+    }
 }
 
 TEST(ConvertisseurLignes, RunsContinueOnlyAtExactlySharedEnds) {
@@ -263,40 +359,137 @@ TEST(ConvertisseurCouleurs, ByBlockTakesTheColourOfThePlacingInsert) {
     }
 }
 
-// A few bytes of INSERT array must not make millions of points: the expansion
-// stops once the walk's work is spent (the copies, the samples evaluated and the points
-// made), says what it left out, and what was produced stays, top-level entities included.
+// A copy is its block's content, made once, under the copy's transform: the same points, bit for
+// bit, in the same order, with the same colours, as converting each copy's entities where the
+// walk places them. Blocks placed once and many times, nested arrays turned and scaled, an
+// INSERT tilted by its extrusion, entities in their own coordinate systems, BYBLOCK colours
+// through BYBLOCK inserts, thick curves, wide and bulged polylines, vertices on other layers,
+// faces, marks, a spline and a text.
+TEST(ConvertisseurInserts, ACopyIsItsBlocksContentUnderItsTransform) {
+    const std::string tables =
+        "0 TABLE\n2 LAYER\n0 LAYER\n2 L1\n62 1\n0 LAYER\n2 L2\n62 2\n0 LAYER\n2 L3\n62 "
+        "4\n0 ENDTAB\n";
+    const std::string b1 =
+        "0 BLOCK\n2 B1\n10 1\n20 2\n"
+        "0 LINE\n8 L1\n62 0\n10 0\n20 0\n11 3\n21 1\n"
+        "0 ARC\n8 L1\n10 2\n20 1\n40 1.5\n50 10\n51 200\n210 0\n220 0\n230 -1\n"
+        "0 CIRCLE\n8 L2\n10 -1\n20 0\n40 0.7\n39 2\n210 0.3\n220 0.2\n230 0.9\n"
+        "0 LWPOLYLINE\n8 L3\n90 4\n70 1\n43 0.2\n10 0\n20 0\n42 0.5\n10 4\n20 0\n10 4\n20 "
+        "3\n42 -1\n10 0\n20 3\n"
+        "0 POINT\n8 L2\n10 5\n20 5\n"
+        "0 3DFACE\n8 L1\n10 0\n20 0\n11 1\n21 0\n12 1\n22 1\n13 0\n23 1\n"
+        "0 SOLID\n8 L2\n62 0\n10 0\n20 0\n11 2\n21 0\n12 0\n22 2\n13 2\n23 2\n39 1\n"
+        "0 ELLIPSE\n8 L3\n10 1\n20 1\n11 2\n21 1\n40 0.3\n41 0\n42 4\n"
+        "0 SPLINE\n8 L1\n70 8\n71 3\n72 8\n73 4\n40 0\n40 0\n40 0\n40 0\n40 1\n40 1\n40 "
+        "1\n40 1\n10 0\n20 0\n10 1\n20 3\n10 3\n20 -2\n10 4\n20 1\n"
+        "0 TEXT\n8 L2\n62 0\n10 0\n20 -2\n40 0.8\n50 10\n1 Ab\n"
+        "0 POLYLINE\n8 L1\n66 1\n70 1\n0 VERTEX\n8 L1\n10 0\n20 0\n0 VERTEX\n8 L3\n62 5\n10 "
+        "2\n20 0\n42 0.3\n0 VERTEX\n8 L1\n10 2\n20 2\n0 SEQEND\n"
+        "0 INSERT\n8 L1\n62 3\n2 B2\n10 6\n20 0\n41 2\n42 1\n50 30\n70 3\n71 2\n44 7\n45 4\n"
+        "0 ENDBLK\n";
+    const std::string b2 =
+        "0 BLOCK\n2 B2\n10 0\n20 0\n"
+        "0 LINE\n8 L2\n62 0\n10 0\n20 0\n11 1\n21 1\n"
+        "0 CIRCLE\n8 L2\n10 0\n20 0\n40 0.4\n"
+        "0 INSERT\n8 L3\n62 0\n2 B3\n10 1\n20 1\n50 45\n"
+        "0 ENDBLK\n";
+    const std::string b3 =
+        "0 BLOCK\n2 B3\n10 0\n20 0\n0 ARC\n8 L1\n62 0\n10 0\n20 0\n40 0.5\n50 0\n51 90\n"
+        "0 ENDBLK\n";
+    const std::string b4 =
+        "0 BLOCK\n2 B4\n10 0\n20 0\n0 CIRCLE\n8 L3\n10 0\n20 0\n40 2\n0 LINE\n8 L3\n10 0\n20 "
+        "0\n11 5\n21 0\n0 ENDBLK\n";
+    const std::string entites =
+        "0 INSERT\n8 L1\n2 B1\n10 10\n20 20\n50 17\n41 1.5\n42 0.5\n43 2\n"
+        "0 INSERT\n8 L2\n62 5\n2 B1\n10 -30\n20 8\n210 0\n220 0.6\n230 0.8\n"
+        "0 INSERT\n8 L1\n2 B2\n10 40\n20 -10\n70 4\n71 3\n44 3\n45 3\n"
+        "0 INSERT\n8 L3\n420 65280\n2 B3\n10 -5\n20 -5\n"
+        "0 INSERT\n8 L3\n2 B4\n10 100\n20 100\n50 33\n"
+        "0 LINE\n8 L1\n10 0\n20 0\n11 1\n21 1\n";
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireTexte(Fichier(entites, b1 + b2 + b3 + b4, tables), dessin));
+    for (float precision : {0.1f, 0.003f}) {
+        const auto copies = convertir_dessin(dessin, precision);
+        // Each copy's entities converted where the walk places them.
+        CConvertisseurDxf seul;
+        seul.Precision = precision;
+        dxfVisiteurDe visiteur([&seul](dxfTraversal& parcours, dxfEntity* e) {
+            return seul.ConvertirEntite(e, parcours);
+        });
+        ASSERT_TRUE(dessin.ParcourirEntites(visiteur));
+        CChemin chemin;
+        seul.RemplirChemin(chemin);
+        const auto places = Points(chemin);
+        ASSERT_GT(places.size(), 500u);
+        ASSERT_EQ(copies.size(), places.size()) << precision;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const Pt &a = copies[i], &b = places[i];
+            ASSERT_TRUE(std::memcmp(&a.X, &b.X, sizeof a.X) == 0 &&
+                        std::memcmp(&a.Y, &b.Y, sizeof a.Y) == 0 &&
+                        std::memcmp(&a.Z, &b.Z, sizeof a.Z) == 0 && a.Premier == b.Premier &&
+                        a.Rang == b.Rang && a.Couleur == b.Couleur)
+                << precision << ": point " << i << " " << a.X << " " << a.Y << " " << a.Z << " / "
+                << b.X << " " << b.Y << " " << b.Z;
+        }
+    }
+}
+
+// A few bytes of INSERT array must not make millions of points: the block's circle is sampled
+// once, each copy is that circle moved, and the copies stop, each whole, once the points the
+// drawing's size allows are spent; what was left out is said, and what was made stays, top-level
+// entities included.
 TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
     dxfDrawing dessin;
     ASSERT_TRUE(LireTexte(Fichier("0 LINE\n8 HAUT\n10 -1\n20 -1\n11 -2\n21 -2\n0 INSERT\n2 B\n70 "
                                   "1000\n71 1000\n44 3\n45 3\n",
                                   "0 BLOCK\n2 B\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"),
                           dessin));
-    dessin.TravailDeBase = 200'000'000;
-    const int64_t travail = dessin.TravailPermis().Reste;
+    dessin.PointsDeBase = 100'000;
+    const int64_t permis = dessin.TravailPermis().PointsReste;
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = 0.001f;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(convertisseur.Convertir(dessin));
     const std::string erreurs = testing::internal::GetCapturedStderr();
-    EXPECT_NE(erreurs.find("Too much work for the size of the drawing: "), std::string::npos)
-        << erreurs;
-    EXPECT_NE(erreurs.find("inserted copies not expanded"), std::string::npos) << erreurs;
     EXPECT_TRUE(convertisseur.Coupe());
     CChemin chemin;
     convertisseur.RemplirChemin(chemin);
     const auto p = Points(chemin);
-    // Each circle evaluates 6,283 samples and keeps about 200 of them; it is converted only
-    // while what it may cost (every sample kept) is left.
-    using C = CConvertisseurDxf;
-    const int64_t cercle = 6283 * C::CoutEchantillon + 200 * C::CoutPoint +
-                           dxfTraversal::CoutCopie + dxfTraversal::CoutEntite;
-    const int64_t borne = 6283 * C::CoutEchantillon + 6286 * C::CoutPoint;
-    ASSERT_GE(p.size(), 2u);
+    // The circle keeps 198 of its 6,283 samples; the LINE 2 points, the block's content 198.
+    const int64_t copies = (permis - 2 - 198) / 198;
+    ASSERT_EQ(static_cast<int64_t>(p.size()), 2 + copies * 198);
+    EXPECT_EQ(erreurs, "Too many points to keep: " + std::to_string(1000000 - copies) +
+                           " inserted copies not expanded\n");
     EXPECT_EQ(p[0].X, -1);
     EXPECT_EQ(p[1].X, -2);
-    EXPECT_GE(static_cast<int64_t>(p.size()), 2 + (travail - borne) / cercle * 190);
-    EXPECT_LE(static_cast<int64_t>(p.size()), 2 + travail / cercle * 210);
+    // The last copy drawn is the last of the first rows, in row order.
+    EXPECT_FLOAT_EQ(p.back().X, 1 + 3 * ((copies - 1) % 1000));
+    EXPECT_FLOAT_EQ(p.back().Y, 3 * ((copies - 1) / 1000));
+}
+
+// A block whose content keeps nothing is passed with all its copies at once, however many; one
+// whose entity was refused leaves that entity out of each of its copies, and says so with their
+// number.
+TEST(ConvertisseurInserts, ABlockThatKeepsNothingIsPassedWithAllItsCopies) {
+    dxfDrawing vide;
+    ASSERT_TRUE(LireTexte(dessins_travail::hachures_en_tableaux(1000), vide));
+    CConvertisseurDxf convertisseur;
+    convertisseur.Precision = 0.1f;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(convertisseur.Convertir(vide));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(convertisseur.Coupe());
+    // Twenty HATCHes and two INSERTs met once each, no copy composed.
+    EXPECT_LE(vide.TravailPermis().Reste - convertisseur.Travail.Reste,
+              22 * dxfTraversal::CoutEntite);
+
+    dxfDrawing refuse;
+    ASSERT_TRUE(LireTexte(dessins_blocs::spline_inseree(), refuse));
+    convertisseur.Precision = 0.001f;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(convertisseur.Convertir(refuse));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Too much work for the size of the drawing: 100 entities not drawn\n");
 }
 
 // A drawing as a machine maker's sample: one INSERT of a block that holds entities and
@@ -304,33 +497,15 @@ TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
 // 800,000 points. The expansion's bounds are set for bombs: none cuts it, and it comes out
 // as it does with no bound at all.
 TEST(ConvertisseurInserts, ARealDrawingUnfoldingIntoManyPointsComesOutWhole) {
-    std::string blocs;
-    for (int b = 0; b < 7; ++b) {
-        blocs += "0 BLOCK\n2 P" + std::to_string(b) + "\n10 0\n20 0\n";
-        for (int k = 0; k < 5; ++k) {
-            const std::string r = Nombre(900 + 37 * (5 * b + k));
-            const std::string c = "10 " + Nombre(10 * k) + "\n20 " + Nombre(-7 * b) + "\n";
-            if (k % 3 == 0)
-                blocs += "0 CIRCLE\n" + c + "40 " + r + "\n";
-            else if (k % 3 == 1)
-                blocs += "0 ARC\n" + c + "40 " + r + "\n50 10\n51 300\n";
-            else
-                blocs += "0 ELLIPSE\n" + c + "11 " + r + "\n21 0\n40 0.5\n41 0\n42 6.2831853\n";
-        }
-        if (b == 0)
-            for (int i = 1; i < 7; ++i)
-                blocs += "0 INSERT\n2 P" + std::to_string(i) + "\n10 " + Nombre(5 * i) +
-                         "\n20 0\n50 " + Nombre(15 * i) + "\n";
-        blocs += "0 ENDBLK\n";
-    }
     dxfDrawing dessin;
-    ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 P0\n10 100\n20 50\n", blocs), dessin));
+    ASSERT_TRUE(LireTexte(dessins_travail::blocs_machine(), dessin));
     auto convertir = [&](bool sans_borne) {
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
-        if (sans_borne) dessin.TravailDeBase = INT64_MAX / 4;
+        if (sans_borne) dessin.TravailDeBase = dessin.PointsDeBase = INT64_MAX / 4;
         EXPECT_TRUE(convertisseur.Convertir(dessin));
         dessin.TravailDeBase = dxfTravail::TravailDeBase;
+        dessin.PointsDeBase = dxfTravail::PointsDeBase;
         CChemin chemin;
         convertisseur.RemplirChemin(chemin);
         return Points(chemin);
@@ -360,8 +535,9 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         dxfDrawing dessin;
         ASSERT_TRUE(lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) << chemin;
         ASSERT_LT(dessin.TailleLue, 1000) << chemin;
-        // A smaller base than a real walk's, so that the sanitized build runs them quickly too.
+        // Smaller bases than a real walk's, so that the sanitized build runs them quickly too.
         dessin.TravailDeBase = 200'000'000;
+        dessin.PointsDeBase = 200'000;
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
         testing::internal::CaptureStderr();
@@ -373,9 +549,8 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         EXPECT_TRUE(convertisseur.Coupe()) << chemin;
         CChemin chemin_points;
         convertisseur.RemplirChemin(chemin_points);
-        // Every point kept was paid for within the work the drawing's size allows.
-        EXPECT_LE(chemin_points.Nombre, dessin.TravailPermis().Reste / CConvertisseurDxf::CoutPoint)
-            << chemin;
+        // Every point kept was within what the drawing's size allows.
+        EXPECT_LE(chemin_points.Nombre, dessin.TravailPermis().PointsReste) << chemin;
     }
 }
 

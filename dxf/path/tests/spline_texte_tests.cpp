@@ -269,8 +269,9 @@ TEST(Spline, ASampleCostsTheSameWhateverTheControlPoints) {
         convertisseur.Convertir(dessin);
         CChemin chemin;
         convertisseur.RemplirChemin(chemin);
-        // The work of the samples alone: the points kept are charged apart.
-        return permis - convertisseur.Travail.Reste - chemin.Nombre * CConvertisseurDxf::CoutPoint;
+        // The work of the samples alone: the points kept are charged to the points, apart, and
+        // the check of what the spline may cost goes once over its knots and control points.
+        return permis - convertisseur.Travail.Reste - (2 * n + 5) * CConvertisseurDxf::CoutControle;
     };
     const int64_t peu = travail(40), beaucoup = travail(4000);
     EXPECT_GT(peu, 0);

@@ -8,7 +8,16 @@
 namespace suite {
 
 namespace {
+// Under the address sanitizer (gcc says so with a macro, clang through __has_feature) large
+// blocks come from the heap, which the sanitizer watches.
 #if defined(__SANITIZE_ADDRESS__)
+#define KIT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_ASAN 1
+#endif
+#endif
+#if defined(KIT_ASAN)
 constexpr bool kMapped = false;
 #else
 constexpr bool kMapped = true;

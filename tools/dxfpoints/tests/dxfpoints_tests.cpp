@@ -223,40 +223,41 @@ void verifier_entiers(const std::vector<Entier>& cas) {
 }  // namespace
 
 // Legitimate drawings that ask much work come out whole, no message, exit 0, every point the
-// older build (2f57f0d) draws: nested blocks as CAD programs write them (three levels, handles,
-// subclass markers; a PART gives 365 points at 0.1: its 41-point outline and four CELLs of 81,
-// 24 strokes and a circle of 33; an ASSY two), a MINSERT of 200 x 200, a thousand splines of 300
-// control points, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth of a millimetre,
-// a perforated sheet of 400 x 400 holes and a sign's lettering two metres high.
-TEST(DxfPoints, DrawingsOfNestedBlocksComeOutWhole) {
-    verifier_entiers({
-        {"grille_8000.dxf", dessins_blocs::grille(8000), "0.1", 12000LL * 365},
-        {"grille_12000.dxf", dessins_blocs::grille(12000), "0.1", 18000LL * 365},
-        {"grille_30000.dxf", dessins_blocs::grille(30000), "0.1", 45000LL * 365},
-        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), "0.1", 40000LL * 81},
-    });
-}
-
-// The splines and the lettering give what the older build gives, the splines what sampling each
-// curve with ezdxf's B-spline evaluation at the same parameters gives; the sheet, which the older
-// build cut, 28 points a hole and its outline's 5.
-TEST(DxfPoints, DrawingsOfManyPointsComeOutWhole) {
+// builds before blocks were converted once draw, byte for byte, where they drew them whole
+// (dccd3fb, or the one after it for the splines 1.4 m long and the thousand splines, which
+// dccd3fb cut): nested blocks as CAD programs write them (three levels, handles, subclass
+// markers; a PART gives 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes
+// and a circle of 33; an ASSY two), a MINSERT of 200 x 200, a perforated sheet of 400 x 400 holes
+// of 3 mm (39 points a hole and its outline's 5), 3,000 circles, arcs and ellipses of 20 to
+// 200 mm at a hundredth, a thousand splines of 300 control points at 0.05, 50,000 glyph outlines,
+// 20 splines 1.4 m long at a hundredth, a sign's lettering two metres high and a machine maker's
+// drawing of blocks.
+TEST(DxfPoints, LegitimateDrawingsComeOutWhole) {
     using namespace dessins_travail;
     verifier_entiers({
-        {"splines_1000x300.dxf", splines_longues(1000, 300), "0.1", 16535000},
+        {"grille_8000.dxf", dessins_blocs::grille(8000), "0.1", 12000LL * 365},
+        {"grille_30000.dxf", dessins_blocs::grille(30000), "0.1", 45000LL * 365},
+        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), "0.1", 40000LL * 81},
+        {"tole_perforee.dxf", tole_perforee(), "0.05", 160000LL * 39 + 5},
+        {"courbes_3000.dxf", courbes(3000), "0.01", 14568268},
+        {"splines_1000x300.dxf", splines_longues(1000, 300), "0.05", 27971688},
         {"splines_glyphes.dxf", splines_glyphes(50000), "0.1", 7885672},
         {"splines_metre.dxf", splines_metre(), "0.01", 5847071},
-        {"tole_perforee.dxf", tole_perforee(), "0.03", 160000LL * 28 + 5},
         {"enseigne.dxf", enseigne(), "0.0001", 5414398},
+        {"blocs_machine.dxf", blocs_machine(), "0.1", 815249},
     });
 }
 
-// Small drawings that unfold without end stop at the work their size allows, say what they left
-// out and exit 1 (their time and memory are the benchmark's, bench_dxf_blocs): arrays of inserts
-// (one after 30 KB of comments, one of empty blocks), blocks that insert themselves or nest
-// beyond the limit, a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB)
-// alone and inserted 10 x 10, circles of a thousand kilometres, an array of circles. A SPLINE
-// whose knots are out of order is no curve: refused with its message, the rest drawn, exit 0.
+// Small drawings that unfold far beyond their size stop at what their size allows, say what they
+// left out and exit 1; each one's time and memory are the benchmark's, bench_dxf_blocs. A TEXT of
+// 200 characters and an LWPOLYLINE of bulges 200,000 units apart in blocks placed by MINSERTs of a
+// million copies and more (their outline, and the check of what the polyline may cost, made
+// once), 100 circles of a thousand kilometres, a circle of 100 km in a MINSERT, arrays of inserts
+// (one after 30 KB of comments), blocks that insert themselves or nest beyond the limit, fans of
+// blocks that insert each other down to one LINE, a SPLINE of degree 64 whose control points
+// zig-zag 100,000 units alone and inserted 10 x 10, an array of circles, a SPLINE whose knots are
+// out of order. Blocks that hold nothing to draw, under a trillion copies or not, are whole at
+// once: exit 0, no message.
 TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     auto fichier = [](const char* nom) {
         FILE* f = std::fopen(
@@ -270,7 +271,7 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         return s;
     };
     using namespace dessins_travail;
-    const char* travail = "Too much work for the size of the drawing: ";
+    const char* place = "Too many points to keep: ";
     const struct {
         const char* nom;
         std::string texte;
@@ -278,17 +279,41 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         std::vector<const char*> messages;
         int code;
     } cas[] = {
-        {"array_bomb.dxf", fichier("array_bomb.dxf"), "0.001", {travail, "copies not expanded"}, 1},
+        {"texte_en_tableau.dxf", texte_en_tableau(), "0.1", {place, "copies not expanded"}, 1},
+        {"polyligne_40.dxf", polyligne_en_tableau(40), "0.1", {"16000000 entities not drawn\n"}, 1},
+        {"polyligne_1400.dxf",
+         polyligne_en_tableau(1400),
+         "0.1",
+         {"16000000 entities not drawn\n"},
+         1},
+        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "93 entities not drawn\n"}, 1},
+        {"circle_array_bomb.dxf",
+         fichier("circle_array_bomb.dxf"),
+         "0.1",
+         {place, "copies not expanded"},
+         1},
+        {"array_bomb.dxf", fichier("array_bomb.dxf"), "0.001", {place, "copies not expanded"}, 1},
         {"tableau_inserts.dxf",
          dessins_blocs::tableau_inserts(),
          "0.001",
-         {travail, "copies not expanded"},
+         {place, "copies not expanded"},
+         1},
+        {"tableau_rembourre.dxf",
+         tableau_rembourre(30000, false),
+         "0.1",
+         {place, "copies not expanded"},
          1},
         {"self_insert.dxf",
          fichier("self_insert.dxf"),
          "0.001",
          {"BLOCK A nested too deeply: not expanded\n"},
          1},
+        {"eventail_tableaux.dxf",
+         eventail(40, 20, true),
+         "0.1",
+         {"BLOCK N0 nested too deeply: not expanded\n"},
+         1},
+        {"eventail_30x3.dxf", eventail(30, 3, false), "0.1", {place, "copies not expanded"}, 1},
         {"spline_inseree.dxf",
          dessins_blocs::spline_inseree(),
          "0.001",
@@ -299,45 +324,28 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
          "0.001",
          {"Too much work for the size of the drawing: 1 entities not drawn\n"},
          1},
-        {"cercles_100.dxf", cercles_geants(100), "0.1", {travail, " entities not drawn\n"}, 1},
-        {"cercles_20.dxf", cercles_geants(20), "0.1", {travail, " entities not drawn\n"}, 1},
+        {"cercles_en_tableau.dxf", cercles_en_tableau(), "0.1", {place, "not expanded"}, 1},
         {"noeuds_desordre.dxf",
          spline_noeuds_desordre(),
          "0.001",
          {"SPLINE with knots out of order: 1 not drawn\n"},
-         0},
-        {"eventail_tableaux.dxf",
-         eventail(40, 20, true),
-         "0.1",
-         {"BLOCK N0 nested too deeply: not expanded\n"},
          1},
-        {"eventail_inserts.dxf",
-         eventail(40, 20, false),
-         "0.1",
-         {"BLOCK N0 nested too deeply: not expanded\n"},
-         1},
-        {"tableau_rembourre.dxf",
-         tableau_rembourre(30000, false),
-         "0.1",
-         {travail, "copies not expanded"},
-         1},
-        {"tableau_rembourre_vide.dxf",
-         tableau_rembourre(30000, true),
-         "0.1",
-         {travail, "copies not expanded"},
-         1},
-        {"cercles_en_tableau.dxf", cercles_en_tableau(), "0.1", {travail, "not expanded"}, 1},
+        {"hachures_1k.dxf", hachures_en_tableaux(1000), "0.1", {}, 0},
+        {"hachures_32k.dxf", hachures_en_tableaux(32000), "0.1", {}, 0},
+        {"tableau_rembourre_vide.dxf", tableau_rembourre(30000, true), "0.1", {}, 0},
     };
     for (const auto& c : cas) {
         ASSERT_FALSE(c.texte.empty()) << c.nom;
         ASSERT_LT(c.texte.size(), 32768u) << c.nom;
         const Lancement l = LancerSur(c.nom, c.texte, c.precision);
-        EXPECT_EQ(l.code, c.code) << c.nom;
+        EXPECT_EQ(l.code, c.code) << c.nom << ": " << l.erreurs;
         for (const char* m : c.messages)
             EXPECT_NE(l.erreurs.find(m), std::string::npos) << c.nom << ": " << l.erreurs;
-        // Every point was paid for within the work a drawing of that size may do.
-        EXPECT_LE(l.lignes, 1 + dxfTravail::pour(static_cast<int64_t>(c.texte.size())) /
-                                    CConvertisseurDxf::CoutPoint)
+        if (c.messages.empty()) {
+            EXPECT_EQ(l.erreurs, "") << c.nom;
+        }
+        // Every point kept within what a drawing of that size may keep.
+        EXPECT_LE(l.lignes, 1 + dxfTravail::points_pour(static_cast<int64_t>(c.texte.size())))
             << c.nom;
     }
 }

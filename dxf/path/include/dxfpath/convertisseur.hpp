@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <new>
 #include <vector>
@@ -90,6 +92,8 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
 };
 
+struct ContenuBloc;
+
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
@@ -97,10 +101,16 @@ public:
     // on the points kept.
     explicit CCollecteurCalque(int32_t couleur, int64_t* compte = nullptr)
         : Couleur(couleur), Compte(compte ? compte : &CompteSeul) {}
+    // The collector of layer `rang` while a block's content is made: what it is given goes to
+    // the content `*contenu` (the one being made), in the block's own coordinates.
+    CCollecteurCalque(ContenuBloc* const* contenu, int32_t rang, int64_t* compte)
+        : Couleur(0), Compte(compte), Contenu(contenu), Rang(rang) {}
     CCollecteurCalque(const CCollecteurCalque&) = delete;
     CCollecteurCalque& operator=(const CCollecteurCalque&) = delete;
 
     void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t);
+    // AjouterLigne(p[i], p[i + 1]) for i from 0 to n - 2, each point transformed once.
+    void AjouterSuite(const dxfXYZ* p, size_t n, uint32_t couleur, const dxfTransform* t);
     void AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t);
     void AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, uint32_t couleur,
                          const dxfTransform* t);
@@ -122,6 +132,8 @@ public:
 private:
     int64_t* Compte;
     int64_t CompteSeul = 0;
+    ContenuBloc* const* Contenu = nullptr;
+    int32_t Rang = 0;
 };
 
 template <class F>
@@ -211,28 +223,36 @@ public:
     static constexpr int32_t EchantillonsSplineMax = 1000000;
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
-    // The work of an entity, in the walk's units (dxfTravail): a point made (transformed and
-    // kept, and then a host's to keep and simplify), a sample of a circle, arc or ellipse, one
-    // of a text's outline, and a step of a SPLINE sample's basis (a sample of degree p takes
-    // about (p + 1)^2 of them, found by walking the knots in order, whatever the number of
-    // control points) with the sample's own work.
-    static constexpr int64_t CoutPoint = 1400;
-    static constexpr int64_t CoutEchantillon = 60;
-    static constexpr int64_t CoutEchantillonTexte = 20;
-    static constexpr int64_t CoutPasSpline = 8;
-    static constexpr int64_t CoutEchantillonSpline = 30;
+    // The work of an entity that is no point kept, in the walk's units (dxfTravail): a sample of
+    // a circle, arc or ellipse computed, and its step when the thinning surely drops it; one of
+    // a text's outline; a step of a SPLINE sample's basis (a sample of degree p takes about
+    // (p + 1)^2 of them, found by walking the knots in order, whatever the number of control
+    // points) with the sample's own work; a vertex, control point or knot the check of what an
+    // entity may cost goes over; a character whose outline is made.
+    static constexpr int64_t CoutEchantillon = 30;
+    static constexpr int64_t CoutPas = 4;
+    static constexpr int64_t CoutEchantillonTexte = 45;
+    static constexpr int64_t CoutPasSpline = 3;
+    static constexpr int64_t CoutEchantillonSpline = 10;
+    static constexpr int64_t CoutControle = 20;
+    static constexpr int64_t CoutCaractere = 10000;
 
-    // What converting an entity may cost at most: work and points kept.
+    // What converting an entity may cost at most: work and points kept; and the work of the
+    // check that found it, paid whether the entity is converted or not.
     struct Cout {
         int64_t Travail = 0;
         int64_t Points = 0;
+        int64_t Controle = 0;
     };
 
-    CConvertisseurDxf() = default;
+    CConvertisseurDxf();
     ~CConvertisseurDxf();
     CConvertisseurDxf(const CConvertisseurDxf&) = delete;
     CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
 
+    // Walks the drawing's entities, each converted whole or not at all within the work and the
+    // points its size allows; a block is converted once, and each of its copies is that content
+    // under the copy's transform. False when Interrompre ended it.
     bool Convertir(dxfDrawing& dessin);
     // Convertir in two halves, for a walk of one's own: the collectors emptied and the work of
     // the drawing set; then the POLYLINE still waiting for its vertices drawn and what was left
@@ -240,8 +260,11 @@ public:
     void Commencer(const dxfDrawing& dessin);
     void Finir();
     bool RemplirChemin(CChemin& chemin);
+    // One entity converted in the walk's state (its transform, its INSERT); an INSERT expanded
+    // by the walk itself is never given here.
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
-    // The walk hands each entity to ConvertirEntite.
+    // The walk of Convertir: INSERTs are expanded here, each block's content made once; every
+    // other entity goes to ConvertirEntite.
     bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override;
     CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
     int32_t CouleurEntite(const dxfEntity* entite) const;
@@ -251,8 +274,11 @@ public:
         return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc
                                                                          : entite.CouleurRGB();
     }
-    // True when the last conversion left something out (work, points, nesting).
+    // True when the last conversion left something out for want of work or room, or nesting.
     bool Coupe() const { return Travail.coupe(); }
+    // True when part of the drawing was not drawn, whatever the cause (a SPLINE whose knots are
+    // out of order too).
+    bool Partiel() const { return Coupe() || SplinesDesordre > 0; }
 
     void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t,
                             CCollecteurCalque& collecteur);
@@ -267,14 +293,14 @@ public:
     int32_t CouleurInsert = 7;
     uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
     const dxfPolyline* PolyligneCourante = nullptr;
-    // Asked now and then inside long work (a SPLINE's samples, a walk's entities): true ends
-    // the conversion, which then fails. Unset: never.
+    // Whether TEXT entities are converted (a thumbnail leaves them out).
+    bool Textes = true;
+    // Asked now and then inside long work (a SPLINE's samples, a walk's entities and copies):
+    // true ends the conversion, which then fails. Unset: never.
     std::function<bool()> Interrompre;
     bool Interrompu = false;
-    // The work and points the conversion may still spend, and what it left out; what a point
-    // made costs its caller (a host keeps and simplifies it; a thumbnail only draws it).
+    // The work and points the conversion may still spend, and what it left out.
     dxfTravail Travail;
-    int64_t PrixPoint = CoutPoint;
     // Points added to the collectors, and the work of the samples evaluated, by the entity
     // being converted.
     int64_t PointsFaits = 0;
@@ -290,6 +316,9 @@ public:
              float epaisseur, uint32_t couleur, const dxfTransform& t,
              CCollecteurCalque& collecteur);
     int32_t segments_par_tour(float rayon) const;
+    // Points the thinning keeps at most of a curve `longueur` long whose coordinates are at most
+    // `grandeur`, of `echantillons` samples.
+    int64_t points_eclaircis(double longueur, double grandeur, int64_t echantillons) const;
     // Chords of an arc of radius `rayon` sweeping `balayage` radians (0 to a full turn).
     int32_t segments_arc(float rayon, double balayage) const;
 
@@ -304,6 +333,8 @@ private:
     // Converts the entity when its cost is left, and charges what it spent.
     bool convertir_paye(dxfEntity* entite, dxfTraversal& parcours, CCollecteurCalque& collecteur,
                         const Cout& cout);
+    // The transform of an entity's own coordinate system (its extrusion) under the walk's `t`.
+    dxfTransform repere(const dxfTransform& t, const dxfXYZ& extrusion) const;
     void convertir_vue(const VuePolyligne& vue, const dxfTransform& t,
                        CCollecteurCalque& collecteur);
     void polyligne_2d(const VuePolyligne& vue, const dxfTransform& t);
@@ -322,6 +353,28 @@ private:
     void convertir_ellipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
     void terminer_polyligne_sans_sommets(dxfTraversal& parcours);
     void liberer_collecteurs();
+
+    // Blocks and their copies (blocs.cpp).
+    bool inserer(dxfTraversal& parcours, dxfInsert& insert);
+    // The content of the INSERT's block, made the first time it is asked for (null when the
+    // conversion was ended meanwhile).
+    const ContenuBloc* contenu(dxfInsert& insert, const dxfTraversal& parcours);
+    // The INSERT's copies of `contenu` from the walk's state, each whole or not at all.
+    void placer(dxfTraversal& parcours, const dxfInsert& insert, const ContenuBloc& contenu);
+    // One copy of `contenu` under `t`, known to fit.
+    void rejouer(const ContenuBloc& contenu, const dxfTransform& t, uint32_t couleurBloc,
+                 int32_t couleurInsert);
+    CCollecteurCalque* collecteur_rang(int32_t rang, int32_t couleur);
+    // True once Interrompre, asked now and then, said to end.
+    bool interrompre();
+
+    ContenuBloc* EnCours = nullptr;  // the content of the block being made, if any
+    CCollecteurCalque* CollecteursContenu[NombreCalques] = {};
+    std::unordered_map<const dxfBlock*, std::unique_ptr<ContenuBloc>> Contenus;
+    // The copies each block is placed as by the INSERTs of the drawing: one placed once is
+    // walked as it stands, with no content kept.
+    std::unordered_map<const dxfBlock*, int64_t> Placements;
+    uint32_t Questions = 0;  // steps since Interrompre was last asked
 
     // A POLYLINE read without group 66 has its VERTEX entities delivered after it
     // as entities of their own; they are gathered here and the POLYLINE is drawn
