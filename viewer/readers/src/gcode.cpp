@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,17 @@ struct ConversionIso {
     std::map<std::size_t, std::shared_ptr<LignesGardees>> passes;
     std::shared_ptr<ReserveLignes> reserve;
     std::shared_ptr<PassesVaines> vaines;  // calls known to change nothing
-    TextesVariables textes;                // the texts of the variables' values
-    BudgetIso budget_fichier;              // the work the file buys
-    BudgetIso* budget = &budget_fichier;   // what is charged: that, or one the caller gives
+    // The last pass started: its program and range, where it started and the lines it read
+    // (a repeat starts its passes alike, without looking them up again).
+    struct DernierePasse {
+        std::tuple<int32_t, int32_t, int32_t> cle;
+        IndexEtiquettes::Depart depart;
+        std::shared_ptr<LignesGardees> gardees;
+    };
+    std::optional<DernierePasse> derniere;
+    TextesVariables textes;               // the texts of the variables' values
+    BudgetIso budget_fichier;             // the work the file buys
+    BudgetIso* budget = &budget_fichier;  // what is charged: that, or one the caller gives
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -140,7 +149,7 @@ struct Niveau {
 
 // Runs one statement of a line; a failure is recorded and the next statement runs.
 template <class F>
-void etape(Niveau& n, F&& f) {
+[[gnu::always_inline]] inline void etape(Niveau& n, F&& f) {
     try {
         f();
     } catch (...) {
@@ -827,6 +836,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         cv.passes.clear();
         cv.reserve.reset();
         cv.vaines.reset();
+        cv.derniere.reset();
         if (contenu) {
             cv.contenu = contenu;
             // The work the conversion may do is bought by the bytes it reads.
@@ -843,17 +853,21 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     std::shared_ptr<LignesGardees> gardees;
     BudgetIso& budget = *cv.budget;
     if (!principal && contenu && contenu == n.conv->contenu) {
-        if (!n.conv->index)
-            n.conv->index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
-        const auto d = n.conv->index->depart(programme, debut, fin);
+        const auto cle = std::tuple(programme, debut, fin);
+        if (!cv.derniere || cv.derniere->cle != cle) {
+            if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
+            const auto d = cv.index->depart(programme, debut, fin);
+            if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
+            auto& g = cv.passes[d.octet];
+            if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), d.octet, cv.reserve);
+            cv.derniere = ConversionIso::DernierePasse{cle, d, g};
+        }
+        const auto& d = cv.derniere->depart;
         depart = d.octet;
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
-        if (!n.conv->reserve) n.conv->reserve = std::make_shared<ReserveLignes>();
-        auto& g = n.conv->passes[depart];
-        if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), depart, n.conv->reserve);
-        gardees = g;
+        gardees = cv.derniere->gardees;
     }
 
     ++n.conv->profondeur;
@@ -938,6 +952,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         n.conv->passes.clear();
         n.conv->reserve.reset();
         n.conv->vaines.reset();
+        n.conv->derniere.reset();
     }
 
     if (n.erreur != 0) {

@@ -56,18 +56,18 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     const char* k = ligne.data() + std::min(pos, ligne.size());
     const char* const e = ligne.data() + ligne.size();
     {
-        // The plain form programs write ("-12.5", "3", ".25"), ended by the next word or the
-        // line's end, blanks before it or not: the same value, read in one short pass.
+        // The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the
+        // next word or the line's end, blanks before it or not: read in one short pass.
         const char* c = k;
         const bool moins = c < e && *c == '-';
         if (moins) ++c;
         uint64_t m = 0;
         const char* const debut = c;
-        while (c < e && chiffre(*c)) m = m * 10 + uint64_t(*c++ - '0');
+        while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
         std::size_t chiffres = std::size_t(c - debut), decimales = 0;
         if (c < e && *c == '.') {
             const char* const d = ++c;
-            while (c < e && chiffre(*c)) m = m * 10 + uint64_t(*c++ - '0');
+            while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
             decimales = std::size_t(c - d);
             chiffres += decimales;
         }
@@ -79,32 +79,30 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     const bool moins = k < e && *k == '-';
     if (moins) ++k;
     const char* const entiers = k;
-    uint64_t m = 0;  // the digits as a whole number, while there are few
-    while (k < e && chiffre(*k)) m = m * 10 + uint64_t(*k++ - '0');
+    while (k < e && chiffre(*k)) ++k;
     const std::size_t nb_entiers = std::size_t(k - entiers);
-    const char *decimales = k, *fin = k;  // the decimals, blanks among them
+    // The decimals, blanks among them, and where their last digit ends.
+    const char *decimales = k, *fin = k, *dernier = k;
     std::size_t nb_decimales = 0;
-    bool blancs = false, chiffres = nb_entiers > 0;
+    bool chiffres = nb_entiers > 0;
     if (k == e || !caractere_nombre(*k)) {
         chiffres = true;
     } else if (*k != '-') {
-        decimales = fin = k + 1;
-        for (; fin < e; ++fin) {
-            const char c = *fin;
-            if (chiffre(c)) {
-                m = m * 10 + uint64_t(c - '0');
-                ++nb_decimales;
-            } else if (c == ' ') {
-                blancs = true;
-            } else {
-                break;
-            }
-        }
+        decimales = fin = dernier = k + 1;
+        for (; fin < e && (chiffre(*fin) || *fin == ' '); ++fin)
+            if (*fin != ' ') ++nb_decimales, dernier = fin + 1;
         chiffres = chiffres || nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
     }
     if (!chiffres) return 0;
     const std::size_t nb = nb_entiers + nb_decimales;
-    if (nb <= 15) return division_exacte(m, nb_decimales, moins);
+    if (nb <= 15) {
+        uint64_t m = 0;
+        for (const char* d = entiers; d < entiers + nb_entiers; ++d)
+            m = m * 10 + uint64_t(*d - '0');
+        for (const char* d = decimales; d < dernier; ++d)
+            if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
+        return division_exacte(m, nb_decimales, moins);
+    }
     // Many digits: written out plainly ("-", digits, ".", digits) and converted.
     char pile[96];
     std::string tas;
@@ -114,11 +112,11 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     std::memcpy(o, entiers, nb_entiers);
     o += nb_entiers;
     *o++ = '.';
-    if (!blancs) {
+    if (std::size_t(dernier - decimales) == nb_decimales) {
         std::memcpy(o, decimales, nb_decimales);
         o += nb_decimales;
     } else {
-        for (const char* d = decimales; d < fin; ++d)
+        for (const char* d = decimales; d < dernier; ++d)
             if (*d != ' ') *o++ = *d;
     }
     double v = 0;
@@ -142,16 +140,13 @@ float simple_fini(double v) {
     return f;
 }
 
-// Position just after the word, or npos. `codes`, when given, knows where each letter
-// of the line first occurs.
-std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut,
-                         const CodesIso* codes = nullptr) {
+// Position just after the word, or npos.
+std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
     char tampon[16];
     if (mot_brut.empty() || mot_brut.size() > sizeof tampon) return std::string_view::npos;
     for (std::size_t k = 0; k < mot_brut.size(); ++k) tampon[k] = majuscule(mot_brut[k]);
     const std::string_view mot(tampon, mot_brut.size());
-    const bool lettre = mot.size() == 1 && mot[0] >= 'A' && mot[0] <= 'Z';
-    std::size_t f = codes && lettre ? codes->premiere(mot[0]) : ligne.find(mot);
+    std::size_t f = ligne.find(mot);
     if (f == std::string_view::npos) return f;
     if (mot.size() == 1 && f > 0 && ligne[f - 1] == 'E') {
         // That letter is the second one of an E word: look once more beyond it.
@@ -191,12 +186,6 @@ bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
 }
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur) {
     return lire(ligne, chercher_mot(ligne, mot), valeur);
-}
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur) {
-    return lire(codes.ligne(), chercher_mot(codes.ligne(), mot, &codes), valeur);
-}
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) {
-    return lire(codes.ligne(), chercher_mot(codes.ligne(), mot, &codes), valeur);
 }
 bool lire_mot_iso(const CodesIso& codes, CodesIso::Texte mot, float& valeur) {
     if (!codes.contient(mot)) return false;
@@ -303,6 +292,7 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     const std::size_t taille = l.size();
     // Only its letters and "%" need a look; a code's digits are passed over with it, and a run
     // of digits and blanks 8 bytes at a time.
+    uint32_t vues = 0, nb = 0;  // the letters, and how many
     for (std::size_t p = 0; p < taille;) {
         const char c = t[p];
         const unsigned genre = kGenres[static_cast<unsigned char>(c)];
@@ -322,11 +312,13 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
             continue;
         }
         const unsigned rang = unsigned(c - 'A');
-        if (!(lettres_ >> rang & 1u)) premieres_[rang] = uint32_t(p);
-        lettres_ |= 1u << rang;
-        ++nb_lettres_;
+        if (!(vues >> rang & 1u)) premieres_[rang] = uint32_t(p);
+        vues |= 1u << rang;
+        ++nb;
         p = genre == kCode ? code(p) : p + 1;
     }
+    lettres_ = vues;
+    nb_lettres_ = nb;
     // The texts searched, where the line holds all their letters, and where each first is.
     const auto toutes = [this](uint32_t lettres) { return (lettres_ & lettres) == lettres; };
     const auto chercher = [&](std::string_view m, Texte x) {
@@ -335,8 +327,10 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
         textes_ |= 1u << x;
         positions_[x] = uint32_t(p);
     };
-    if (toutes(lettres("XOF"))) chercher("XOFF", XOFF);
-    if (toutes(lettres("BRUT"))) {
+    constexpr uint32_t kXoff = lettres("XOF"), kBrut = lettres("BRUT"), kDec = lettres("DEC"),
+                       kResol = lettres("RESOL");
+    if (toutes(kXoff)) chercher("XOFF", XOFF);
+    if (toutes(kBrut)) {
         chercher("BRUT", BRUT);
         if (textes_ >> BRUT & 1u) {
             if (lettre('X')) chercher("XBRUT", XBRUT);
@@ -344,7 +338,7 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
             if (lettre('Z')) chercher("ZBRUT", ZBRUT);
         }
     }
-    if (toutes(lettres("DEC"))) {
+    if (toutes(kDec)) {
         chercher("DEC", DEC);
         if (textes_ >> DEC & 1u) {
             if (lettre('X')) chercher("XDEC", XDEC);
@@ -353,7 +347,7 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
             if (lettre('A')) chercher("ADEC", ADEC);
         }
     }
-    if (toutes(lettres("RESOL"))) chercher("RESOL", RESOL);
+    if (toutes(kResol)) chercher("RESOL", RESOL);
     if (lettre('E'))
         for (std::size_t p = premieres_['E' - 'A']; p + 1 < taille;) {
             const unsigned e = kSecondesE[static_cast<unsigned char>(t[p + 1])];

@@ -147,8 +147,8 @@ inline std::vector<Disposition> dispositions() {
          },
          800001, false},
         {"RepeatsOfRepeatsUpToTheListsLimit",
-         texte("%1\nG77 H2 S1000\nM30\n%2\nG77 H3 S1000\nXOFF\n%3\nG91 G1 X1\nX-1\nXOFF\n"),
-         999999, true},
+         texte("%1\nG77 H2 S1000\nM30\n%2\nG77 H3 S1000\nXOFF\n%3\nG91 G1 X1\nX-1\nXOFF\n"), 999999,
+         true},
     };
 }
 
@@ -183,8 +183,8 @@ inline std::vector<SansFin> sans_fin() {
         commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
     // Numbers of 40 digits for every word a shift's line may hold.
     std::string quarante = passe;
-    for (const char* mot : {"Y", "Z", "A", "B", "C", "I", "J", "K", "P", "Q", "R", "ER", "EF",
-                            "EB", "EX", "EY", "EZ", "EP", "EQ"})
+    for (const char* mot : {"Y", "Z", "A", "B", "C", "I", "J", "K", "P", "Q", "R", "ER", "EF", "EB",
+                            "EX", "EY", "EZ", "EP", "EQ"})
         quarante += std::string(" ") + mot + "1." + std::string(39, '7');
     const auto rempli = [](std::string t, const std::string& motif, std::size_t taille) {
         while (t.size() + motif.size() < taille) t += motif;
@@ -234,8 +234,14 @@ inline std::vector<SansFin> sans_fin() {
         {"FourHundredVariablesOnAShift", rempli(passe + " Y", "L0", 940) + "\nXOFF\n", kCalcul, 0,
          0},
         {"FourHundredCodesOnAShift", rempli(codes + " ", "G1", 940) + "\nXOFF\n", kCalcul, 0, 0},
-        {"ANumberOfBlanksAndDigitsOnAShift", rempli(passe + " Y1", " 2", 940) + "\nXOFF\n",
-         kCalcul, 0, 0},
+        {"ANumberOfBlanksAndDigitsOnAShift", rempli(passe + " Y1", " 2", 940) + "\nXOFF\n", kCalcul,
+         0, 0},
+        // Found by fuzzing: passes of a one-line subprogram, called or repeated in a pass.
+        {"ThreeCallsOfAOneLineSubprogram",
+         passe + "\nG77 H3\nG77 H3\nG77 H3\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 0, 0},
+        {"ThreeRepeatsOfAOneLineSubprogram",  // each G77 line's S word writes a record
+         passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kListe, 999999,
+         999999},
     };
 }
 

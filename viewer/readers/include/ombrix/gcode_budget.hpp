@@ -21,23 +21,23 @@ namespace ombrix {
 //
 // The base is what the costliest small program a shop writes needs at the move list's limit:
 // a subprogram of 50 variable assignments and two moves reading them, called until the list
-// is full (500,000 calls, 515 bytes, some 17,700 million units), with a margin. A byte buys
+// is full (500,000 calls, 515 bytes, some 13,800 million units), with a margin. A byte buys
 // about what reading it a few times over costs.
 class BudgetIso {
 public:
-    static constexpr int64_t kBase = 18'500'000'000;
+    static constexpr int64_t kBase = 14'300'000'000;
     static constexpr int64_t kParOctet = 1'000;
 
     // What a line taken up, a line prepared from its text (read from the file, or a kept line
     // whose variables are replaced), each byte it is prepared from, each byte of the prepared
     // line and each of its letters besides, a record and a pass cost, in that unit.
-    static constexpr int64_t kLigne = 240;
-    static constexpr int64_t kPreparation = 300;
-    static constexpr int64_t kOctetLu = 6;
-    static constexpr int64_t kOctet = 35;
-    static constexpr int64_t kLettre = 40;
-    static constexpr int64_t kEnregistrement = 340;
-    static constexpr int64_t kPasse = 520;
+    static constexpr int64_t kLigne = 125;
+    static constexpr int64_t kPreparation = 400;
+    static constexpr int64_t kOctetLu = 9;
+    static constexpr int64_t kOctet = 28;
+    static constexpr int64_t kLettre = 120;
+    static constexpr int64_t kEnregistrement = 800;
+    static constexpr int64_t kPasse = 650;
 
     // The budget of the conversion of a file of `octets` bytes.
     static BudgetIso pour_fichier(uint64_t octets) {

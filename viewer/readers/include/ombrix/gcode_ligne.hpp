@@ -17,10 +17,8 @@ namespace ombrix {
 // A value too large for the place raises suite::OverflowError.
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur);
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur);
-// The same on a line whose letters are known (faster for one-letter words).
+// The same for a one-letter word on a line whose letters are known.
 class CodesIso;
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur);
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur);
 bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur);
 bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur);
 // The value of a word whose number starts at `pos` in the line.
