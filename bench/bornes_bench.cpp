@@ -306,7 +306,9 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         std::ofstream(c.avec, std::ios::binary) << appels("1001");
         std::ofstream(c.sans, std::ios::binary) << appels("1");
         c.charge = charge(c.avec) - charge(c.sans);
-        if (c.charge.unites <= 0) continue;
+        // A program stopped before its repeat runs (a number too large for its place) does
+        // the same work whatever the count of calls: there is nothing to weigh.
+        if (c.charge.passes <= 0) continue;
         fichiers.push_back(c.avec);
         fichiers.push_back(c.sans);
         cas.push_back(c);
