@@ -1,33 +1,50 @@
-// Work bounded by the input: small programs whose repeats used to run for minutes or hours,
-// and pictures whose header announces far more than the file holds. Prints the time of each
-// (for the programs, the CPU time too, system time included, and, when valgrind is installed,
-// the instructions callgrind counts for the conversion of each small endless program alone).
-// With --genres, the G-code converter's charges set against what the work costs: for each kind
-// of line, read by the main level or by the passes of a repeat, the units its budget is
-// charged and the instructions callgrind counts, both for one line (the difference between a
-// program holding many such lines and the same program without them).
+// Work bounded by the input. For G-code programs, the work a conversion may do is bought by
+// the file, and charged by the lines and bytes read and the records written (gcode_budget):
 //
 //   bench_bornes
-//   bench_bornes --genres
-//   bench_bornes --un FILE   (converts FILE alone, what callgrind is run on; prints what
-//                             the file buys and what the conversion was charged of it)
+//       The processor time (user and system) of the costliest legitimate small program at the
+//       move list's limit (499,990 calls of a subprogram of 50 assignments), and beside it, in
+//       the same run, of every small program whose repeats never end: each is run three times
+//       in turn with the others, its least time kept. Then pictures whose header announces far
+//       more than the file holds.
+//   bench_bornes --genres [WORD]
+//       For each kind of line (those whose name holds WORD), 10, 100 and 1,000 bytes long,
+//       read by the main level or by the passes of a repeat: the units one line is charged
+//       and the instructions it costs (callgrind; the difference between a program holding
+//       many such lines and the same program without them), their ratio, then the median and
+//       the largest ratio.
+//   bench_bornes --corpus DIR...
+//       The same ratio for every file of the folders (the fuzz corpus): instructions of its
+//       conversion (less an empty file's) per unit charged.
+//   bench_bornes --ecrire DIR
+//       Writes the small programs without end and the legitimate layouts into DIR.
+//   bench_bornes --un FILE
+//       Converts FILE alone; prints what the file buys and what the conversion was charged.
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BORNES_CALLGRIND 1
+#endif
 
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/gcode_budget.hpp"
 #include "ombrix/rapport_hote.hpp"
+#include "programmes_iso.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 
@@ -61,153 +78,395 @@ ombrix::Travail convertir(const fs::path& f, ombrix::BudgetIso* budget = nullptr
     return job;
 }
 
-// The instructions of this program converting `f` alone, as callgrind counts them (the
-// start of the process included, some millions); 0 without valgrind.
-long long instructions(const fs::path& f) {
-    const fs::path sortie = f.parent_path() / "callgrind.txt";
-    const std::string commande =
-        "valgrind --tool=callgrind --callgrind-out-file=/dev/null "
-        "/proc/" +
-        std::to_string(getpid()) + "/exe --un '" + f.string() + "' >/dev/null 2>'" +
-        sortie.string() + "'";
-    if (std::system(commande.c_str()) != 0) return 0;
-    std::ifstream in(sortie);
-    long long n = 0;
-    for (std::string l; std::getline(in, l);) {
-        const auto p = l.find("Collected : ");
-        if (p != std::string::npos) n = std::atoll(l.c_str() + p + 12);
+// What a conversion of `f` is charged, without limit: its units, and the lines, bytes read,
+// bytes prepared and records they count.
+struct Charge {
+    long long unites = 0, lignes = 0, preparees = 0, lus = 0, prepares = 0, lettres = 0,
+              enregistrements = 0, passes = 0;
+    Charge operator-(const Charge& o) const {
+        return {unites - o.unites,
+                lignes - o.lignes,
+                preparees - o.preparees,
+                lus - o.lus,
+                prepares - o.prepares,
+                lettres - o.lettres,
+                enregistrements - o.enregistrements,
+                passes - o.passes};
     }
+};
+Charge charge(const fs::path& f) {
+    ombrix::BudgetIso budget;
+    convertir(f, &budget);
+    return {budget.depense(),         budget.lignes(),          budget.lignes_preparees(),
+            budget.octets_lus(),      budget.octets_prepares(), budget.lettres(),
+            budget.enregistrements(), budget.passes()};
+}
+
+// Under callgrind: converts each file listed in `liste`, one per line, its instructions
+// dumped on their own under the file's name.
+void mesurer(const fs::path& liste) {
+    std::ifstream in(liste);
+    for (std::string f; std::getline(in, f);) {
+#ifdef BORNES_CALLGRIND
+        CALLGRIND_ZERO_STATS;
+#endif
+        convertir(f);
+#ifdef BORNES_CALLGRIND
+        CALLGRIND_DUMP_STATS_AT(f.c_str());
+#endif
+    }
+}
+
+// The instructions callgrind counts converting each of `fichiers` (all in one process); empty
+// without valgrind.
+std::map<std::string, long long> instructions(const std::vector<fs::path>& fichiers,
+                                              const fs::path& dir) {
+    std::map<std::string, long long> n;
+#ifdef BORNES_CALLGRIND
+    const fs::path liste = dir / "liste.txt", sorties = dir / "callgrind";
+    fs::create_directories(sorties);
+    {
+        std::ofstream o(liste);
+        for (const fs::path& f : fichiers) o << f.string() << "\n";
+    }
+    const std::string commande = "valgrind --tool=callgrind --callgrind-out-file='" +
+                                 (sorties / "cg").string() + "' /proc/" + std::to_string(getpid()) +
+                                 "/exe --mesurer '" + liste.string() + "' >/dev/null 2>&1";
+    if (std::system(commande.c_str()) != 0) return n;
+    for (const auto& e : fs::directory_iterator(sorties)) {
+        std::ifstream in(e.path());
+        std::string nom;
+        long long total = -1;
+        for (std::string l; std::getline(in, l);) {
+            if (l.starts_with("desc: Trigger: Client Request: ")) nom = l.substr(31);
+            if (l.starts_with("totals: ")) total = std::atoll(l.c_str() + 8);
+        }
+        if (!nom.empty() && total >= 0) n[nom] = total;
+    }
+    fs::remove_all(sorties);
+#else
+    (void)fichiers, (void)dir;
+#endif
     return n;
 }
 
-// The units a conversion of `f` is charged, without limit.
-long long charge(const fs::path& f) {
-    ombrix::BudgetIso budget;
-    convertir(f, &budget);
-    return budget.depense();
+double mediane(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-// A kind of line, as `programme(k)` holds k of them (k = 0: the same program without them).
+// ---- Kinds of lines ------------------------------------------------------------------
+
+// `motif` repeated after `debut` as long as the line stays within `taille` bytes.
+std::string jusqua(std::string debut, const std::string& motif, std::size_t taille) {
+    while (debut.size() + motif.size() <= taille) debut += motif;
+    return debut;
+}
+
+// A kind of line: the line of about `taille` bytes, what the program sets before such lines
+// (in the level that reads them), and what the file holds after the subprogram.
 struct Genre {
     const char* quoi;
-    const char* ou;  // read by the main level, or by the passes of a repeat
-    std::function<std::string(int)> programme;
-    int lignes;  // how many the measure holds
+    std::function<std::string(std::size_t)> ligne;
+    std::string avant = "";
+    std::string apres = "";
+    bool principal = true, passes = true;  // the readers it is measured in
+    bool apres_fin = false;                // read after the program's end
 };
 
-std::string fois(const std::string& ligne, int n) {
-    std::string t;
-    for (int k = 0; k < n; ++k) t += ligne + "\n";
-    return t;
-}
+const std::string kVariables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
 
-// The main level reading `ligne` n times after `debut`.
-Genre principal(const char* quoi, std::string debut, std::string ligne, int n) {
-    return {quoi, "main level", [debut, ligne](int k) { return debut + fois(ligne, k) + "M30\n"; },
-            n};
-}
-
-// `passes` passes of a subprogram that moves once and holds the line n / passes times.
-Genre passe(const char* quoi, std::string debut, std::string ligne, int n, int passes = 2000,
-            std::string apres = "") {
-    return {quoi, "passes",
-            [=](int k) {
-                return "%1\nG91 G1 F500\nG77 H2 S" + std::to_string(passes) + "\nM30\n%2\n" +
-                       debut + "G1 X0.001\n" + fois(ligne, k / passes) + "XOFF\n" + apres;
-            },
-            n};
-}
-
-// `n` lines read by 2,000 passes of a repeat over blocks N1 to N2 that go on past them.
-Genre hors_plage(const char* quoi, std::string ligne, int n) {
-    return {quoi, "passes",
-            [ligne](int k) {
-                return "%1\nG91 G1 F500\nG77 H2 N1 N2 S2000\nM30\n%2\nN1 G1 X0.001\n" +
-                       fois(ligne, k / 2000);
-            },
-            n};
-}
-
-// The charge and the instructions of one line of each kind.
-void genres(const fs::path& dir) {
-    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=12\n";
-    const std::string huit = "G91\n";
-    std::string codes_30 = "N5G", etoile_31 = "*";  // 63 characters each
-    for (int k = 0; k < 30; ++k) codes_30 += "1G";
-    for (int k = 0; k < 31; ++k) etoile_31 += "G1";
-    const std::vector<Genre> liste = {
-        principal("a move", huit, "G1 X0.01 Y0.01", 100000),
-        passe("a move", "", "X0.01 Y0.01", 100000),
-        principal("an arc of 25 chords with them", huit, "G2 X0 Y0 I1 J0", 20000),
-        passe("an arc of 25 chords with them", "", "G2 X0 Y0 I1 J0", 20000),
-        principal("a G59 shift", huit, "G59 X1", 100000),
-        passe("a G59 shift", "", "G59 X1", 100000),
-        {"an assignment", "passes",
-         [variables](int k) {
-             return "%1\nG91 G1 F500\nG77 H2 S20000\nM30\n%2\nG1 X0.001\n" + (k ? variables : "") +
-                    "XOFF\n";
-         },
-         120000},
-        principal("a line replacing 1 variable", huit + variables, "G59 XL0", 100000),
-        passe("a line replacing 1 variable", variables, "G59 XL0", 100000),
-        principal("a line replacing 6 variables", huit + variables, "G59 XL0 YL1 ZL2 PL3 QL4 RL5",
-                  100000),
-        passe("a line replacing 6 variables", variables, "G59 XL0 YL1 ZL2 PL3 QL4 RL5", 100000),
-        principal("a line replacing 18 variables", huit + variables,
-                  "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5", 100000),
-        passe("a line replacing 18 variables", variables,
-              "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5", 100000),
-        principal("a comment", huit, "(PASSE DE FINITION 12)", 100000),
-        passe("a comment", "", "(PASSE DE FINITION 12)", 100000),
-        principal("a starred line", huit, "*G1 X1 Y1 Z1 (HORS)", 100000),
-        passe("a starred line", "", "*G1 X1 Y1 Z1 (HORS)", 100000),
-        principal("a starred line of 31 codes", huit, etoile_31, 100000),
-        passe("a starred line of 31 codes", "", etoile_31, 100000),
-        hors_plage("a line out of the repeat's range", "N5 G1 X1 Y1", 100000),
-        hors_plage("the same, of 30 codes", codes_30, 100000),
-        passe("a call of a one-line subprogram", "", "G77 H3", 40000, 2000, "%3\nG59 X1\nXOFF\n"),
-        {"a repeat of a one-line subprogram", "passes",
-         [](int k) {
-             return "%1\nG91 G1 F500\nG77 H2 S2000\nM30\n%2\nG1 X0.001\nG77 H3 S" +
-                    std::to_string(1 + k / 2000) + "\nXOFF\n%3\nG59 X1\nXOFF\n";
-         },
-         40000},
+std::vector<Genre> genres() {
+    return {
+        {"a move", [](std::size_t t) { return jusqua("G1 X1.5 Y2.5", " Z0.5 A1 B2 C3 F800", t); }},
+        {"a move of long numbers",
+         [](std::size_t t) {
+             const std::size_t d = t > 15 ? (t - 15) / 3 : 1;
+             return "G1 X1." + std::string(d, '3') + " Y2." + std::string(d, '3') + " Z3." +
+                    std::string(d, '3');
+         }},
+        {"an arc of 25 chords",
+         [](std::size_t t) { return jusqua("G2 X0 Y0 I1 J0", " P1 Q2", t); }},
+        {"an arc after the end",
+         [](std::size_t t) { return jusqua("G2 X0.1 Y0 I1 J0", " P1 Q2", t); }, "", "", true, true,
+         true},
+        {"a G59 shift", [](std::size_t t) { return jusqua("G59 X1", " P1 Q2", t); }},
+        {"a G59 shift in arc mode, an arc",
+         [](std::size_t t) { return jusqua("G59 X0.1 I1", " P1 Q2", t); }, "G2 G91\n"},
+        {"an assignment", [](std::size_t t) { return jusqua("L0=1.5", " L1=2.5 L2=3.5", t); }},
+        {"variables after letters",
+         [](std::size_t t) { return jusqua("G59 X1", " YL0 ZL1 PL2 QL3 RL4 AL5", t); }, kVariables},
+        {"variables side by side",
+         [](std::size_t t) { return jusqua("G59 X1 Y", "L0L1L2L3L4L5", t); }, kVariables},
+        {"variables after an L", [](std::size_t t) { return jusqua("G59 X1 Y", "LL0LL1LL2", t); },
+         kVariables},
+        {"variables after runs of L", [](std::size_t t) { return jusqua("G59 X1 Y", "LLLLL0", t); },
+         kVariables},
+        {"variables assigned again", [](std::size_t t) { return jusqua("G59 X1", " L0=L1", t); },
+         kVariables},
+        {"variables in a comment",
+         [](std::size_t t) { return jusqua("G59 X1 (", "L0 L1 ", t) + ")"; }, kVariables},
+        {"a comment", [](std::size_t t) { return jusqua("(PASSE", " DE FINITION 12", t) + ")"; }},
+        {"a remark", [](std::size_t t) { return jusqua("G1 X1 ;", " REMARQUE", t); }},
+        {"a starred line", [](std::size_t t) { return jusqua("*G1 X1", " Y1 Z1", t); }},
+        {"a line of codes", [](std::size_t t) { return jusqua("G1", "G1", t); }},
+        {"a shift and E words",
+         [](std::size_t t) { return jusqua("G59 X1", " EX1 EY2 ER3 EJ4", t); }},
+        {"a shift, a number of blanks and digits",
+         [](std::size_t t) { return jusqua("G59 X1 Y1", " 2", t); }},
+        {"a shift, a number of zeros",
+         [](std::size_t t) { return jusqua("G59 X1 Y", "0", t - 2) + "15"; }},
+        {"a shift, numbers with commas and signs",
+         [](std::size_t t) { return jusqua("G59 X1", " Y1,5 Z-2-3 P.5.5", t); }},
+        {"a tool change", [](std::size_t t) { return jusqua("T2", " P1", t); }},
+        {"M codes", [](std::size_t t) { return jusqua("M3 M8", " M9 M5", t); }},
+        {"a call of a one-line subprogram",
+         [](std::size_t t) { return jusqua("G77 H3", " P1", t); }, "", "%3\nG59 X1\nXOFF\n"},
+        {"a repeat of a one-line subprogram",
+         [](std::size_t t) { return jusqua("G77 H3 S5", " P1", t); }, "", "%3\nG59 X1\nXOFF\n"},
+        {"a line out of the repeat's range",
+         [](std::size_t t) { return jusqua("N5 G1 X1", " Y1 Z1", t); }, "", "", false},
+        {"a blank line", [](std::size_t t) { return std::string(t, ' '); }},
     };
-    std::printf("%-34s %-10s %12s %14s %7s\n", "line", "read by", "charge/line", "instr./line",
-                "ratio");
-    const fs::path f = dir / "genre.iso";
-    for (const Genre& g : liste) {
-        long long c[2], i[2];
-        for (int m = 0; m < 2; ++m) {
-            std::ofstream(f, std::ios::binary) << g.programme(m ? g.lignes : 0);
-            c[m] = charge(f);
-            i[m] = instructions(f);
-        }
-        const double charge_ligne = double(c[1] - c[0]) / g.lignes;
-        const double instructions_ligne = double(i[1] - i[0]) / g.lignes;
-        std::printf("%-34s %-10s %12.0f %14.0f %7.2f\n", g.quoi, g.ou, charge_ligne,
-                    instructions_ligne, charge_ligne / instructions_ligne);
-        std::fflush(stdout);
-    }
 }
 
-void programme(const fs::path& dir, const char* quoi, const std::string& texte,
-               bool compter = false) {
+constexpr int kPasses = 500;
+
+// The program holding `n` lines of the kind (each `taille` bytes), read by the main level or
+// by the passes of a repeat.
+std::string programme_genre(const Genre& g, std::size_t taille, bool principal, int n) {
+    const std::string l = g.ligne(taille) + "\n";
+    std::string t;
+    if (principal) {
+        t = "G91 G1\n" + g.avant + (g.apres_fin ? "M30\n" : "");
+        for (int k = 0; k < n; ++k) t += l;
+        return t + (g.apres_fin ? "" : "M30\n") + g.apres;
+    }
+    const bool hors_plage = !g.principal;
+    t = std::string("%1\nG91 G1 F500\n") + (g.apres_fin ? "M30\n" : "") + "G77 H2" +
+        (hors_plage ? " N1 N2" : "") + " S" + std::to_string(kPasses) + "\n" +
+        (g.apres_fin ? "" : "M30\n") + "%2\n" + (hors_plage ? "N1 " : "") + g.avant + "G1 X0.001\n";
+    for (int k = 0; k < n / kPasses; ++k) t += l;
+    return t + (hors_plage ? "" : "XOFF\n") + g.apres;
+}
+
+void balayer(const fs::path& dir, const std::string& filtre) {
+    struct Cas {
+        std::string quoi;
+        fs::path avec, sans;
+        int n;
+        Charge charge;
+    };
+    std::vector<Cas> cas;
+    std::vector<fs::path> fichiers;
+    int numero = 0;
+    for (const Genre& g : genres()) {
+        if (std::string(g.quoi).find(filtre) == std::string::npos) continue;
+        for (const bool principal : {true, false}) {
+            if (principal ? !g.principal : !g.passes) continue;
+            for (const std::size_t taille : {10, 100, 1000}) {
+                const int n = taille == 10 ? 20000 : taille == 100 ? 5000 : 1000;
+                // After the end, a repeat stops after its first pass, which writes nothing.
+                const int lues = !principal && g.apres_fin ? n / kPasses : n;
+                const std::string l = g.ligne(taille);
+                Cas c{std::string(g.quoi) + ", " + std::to_string(l.size()) + " B, " +
+                          (principal ? "main level" : "passes"),
+                      dir / ("g" + std::to_string(numero) + "a.iso"),
+                      dir / ("g" + std::to_string(numero) + "b.iso"),
+                      lues,
+                      {}};
+                ++numero;
+                std::ofstream(c.avec, std::ios::binary) << programme_genre(g, taille, principal, n);
+                std::ofstream(c.sans, std::ios::binary) << programme_genre(g, taille, principal, 0);
+                c.charge = charge(c.avec) - charge(c.sans);
+                fichiers.push_back(c.avec);
+                fichiers.push_back(c.sans);
+                cas.push_back(c);
+            }
+        }
+    }
+    // The small programs whose repeats never end, a thousand of their calls and one.
+    for (const programmes_iso::SansFin& h : programmes_iso::sans_fin()) {
+        const std::string quoi = std::string("without end: ") + h.nom;
+        const std::size_t s = h.programme.find("S2000000000");
+        if (quoi.find(filtre) == std::string::npos || s == std::string::npos ||
+            h.programme.size() > 1024)
+            continue;
+        auto appels = [&](const char* n) {
+            std::string t = h.programme;
+            return t.replace(s + 1, 10, n);
+        };
+        Cas c{quoi,
+              dir / ("h" + std::to_string(numero) + "a.iso"),
+              dir / ("h" + std::to_string(numero) + "b.iso"),
+              1000,
+              {}};
+        ++numero;
+        std::ofstream(c.avec, std::ios::binary) << appels("1001");
+        std::ofstream(c.sans, std::ios::binary) << appels("1");
+        c.charge = charge(c.avec) - charge(c.sans);
+        // A program stopped before its repeat runs (a number too large for its place) does
+        // the same work whatever the count of calls: there is nothing to weigh.
+        if (c.charge.passes <= 0) continue;
+        fichiers.push_back(c.avec);
+        fichiers.push_back(c.sans);
+        cas.push_back(c);
+    }
+    if (std::string("the costliest legitimate program's call").find(filtre) != std::string::npos) {
+        // The costliest legitimate small program, one call of it: what the base is set by.
+        Cas c{"the costliest legitimate program's call", dir / "ra.iso", dir / "rb.iso", 2000, {}};
+        std::ofstream(c.avec, std::ios::binary)
+            << programmes_iso::calculs(50, programmes_iso::kDeuxMouvements, 2001);
+        std::ofstream(c.sans, std::ios::binary)
+            << programmes_iso::calculs(50, programmes_iso::kDeuxMouvements, 1);
+        c.charge = charge(c.avec) - charge(c.sans);
+        fichiers.push_back(c.avec);
+        fichiers.push_back(c.sans);
+        cas.push_back(c);
+    }
+    const auto instr = instructions(fichiers, dir);
+    std::printf("%-62s %7s %7s %8s %8s %7s %7s %7s %12s %12s %7s\n", "line", "lines", "from text",
+                "read", "prepared", "letters", "records", "passes", "charge/line", "instr./line",
+                "ratio");
+    std::vector<double> ratios;
+    double pire = 0;
+    std::string quoi_pire;
+    for (const Cas& c : cas) {
+        const auto a = instr.find(c.avec.string()), b = instr.find(c.sans.string());
+        const double i = a != instr.end() && b != instr.end() ? double(a->second - b->second) : 0;
+        const double r = c.charge.unites > 0 ? i / double(c.charge.unites) : 0;
+        const double n = c.n;
+        const Charge& h = c.charge;
+        std::printf("%-62s %7.2f %7.2f %8.1f %8.1f %7.1f %7.2f %7.3f %12.0f %12.0f %7.2f\n",
+                    c.quoi.c_str(), double(h.lignes) / n, double(h.preparees) / n,
+                    double(h.lus) / n, double(h.prepares) / n, double(h.lettres) / n,
+                    double(h.enregistrements) / n, double(h.passes) / n, double(h.unites) / n,
+                    i / n, r);
+        ratios.push_back(r);
+        if (r > pire) pire = r, quoi_pire = c.quoi;
+    }
+    const double m = mediane(ratios);
+    std::printf(
+        "instructions per unit charged: median %.2f, largest %.2f (%.2f times the "
+        "median: %s)\n",
+        m, pire, m > 0 ? pire / m : 0, quoi_pire.c_str());
+}
+
+// The fuzz corpus: each file's instructions, less an empty file's, per unit it is charged.
+void corpus(const fs::path& dir, const std::vector<fs::path>& dossiers) {
+    std::vector<fs::path> fichiers;
+    const fs::path vide = dir / "vide.iso";
+    std::ofstream(vide, std::ios::binary).flush();
+    fichiers.push_back(vide);
+    for (const fs::path& d : dossiers)
+        for (const auto& e : fs::recursive_directory_iterator(d))
+            if (e.is_regular_file()) fichiers.push_back(e.path());
+    std::map<std::string, long long> charges;
+    for (const fs::path& f : fichiers) charges[f.string()] = charge(f).unites;
+    const auto instr = instructions(fichiers, dir);
+    const auto base = instr.find(vide.string());
+    if (base == instr.end()) {
+        std::printf("no instruction counts (valgrind missing?)\n");
+        return;
+    }
+    struct Mesure {
+        double ratio;
+        long long charge, instructions;
+        std::string fichier;
+    };
+    std::vector<Mesure> m;
+    long long petits = 0, petits_max = 0;
+    for (const fs::path& f : fichiers) {
+        if (f == vide) continue;
+        const auto i = instr.find(f.string());
+        if (i == instr.end()) continue;
+        const long long c = charges[f.string()], d = i->second - base->second;
+        // A file of a few lines costs what any conversion costs: the ratio says nothing.
+        if (c < 20000) {
+            ++petits;
+            petits_max = std::max(petits_max, d);
+            continue;
+        }
+        m.push_back({double(d) / double(c), c, d, f.filename().string()});
+    }
+    std::sort(m.begin(), m.end(),
+              [](const Mesure& a, const Mesure& b) { return a.ratio > b.ratio; });
+    std::vector<double> ratios;
+    for (const Mesure& x : m) ratios.push_back(x.ratio);
+    const double med = mediane(ratios);
+    std::printf("%zu files charged 20,000 units or more; the largest ratios:\n", m.size());
+    for (std::size_t k = 0; k < m.size() && k < 12; ++k)
+        std::printf("  %-44s charge %12lld  instructions %12lld  ratio %.2f\n",
+                    m[k].fichier.c_str(), m[k].charge, m[k].instructions, m[k].ratio);
+    std::printf(
+        "instructions per unit charged: median %.2f, largest %.2f (%.2f times the "
+        "median)\n",
+        med, m.empty() ? 0 : m[0].ratio, med > 0 && !m.empty() ? m[0].ratio / med : 0);
+    std::printf("%lld smaller files: at most %lld instructions beyond an empty file's\n", petits,
+                petits_max);
+}
+
+// ---- Programs side by side --------------------------------------------------------------
+
+struct Essai {
+    std::string quoi, texte;
+    double cpu = 1e30, duree = 0;
+    int32_t records = 0;
+    bool coupe = false;
+};
+
+void essayer(const fs::path& dir, Essai& e) {
     const fs::path f = dir / "programme.iso";
-    std::ofstream(f, std::ios::binary) << texte;
+    std::ofstream(f, std::ios::binary) << e.texte;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = cpu();
     const ombrix::Travail job = convertir(f);
-    const double duree = secondes_depuis(t0), processeur = cpu() - c0;
-    std::printf("%-58s %7zu bytes  %8.3f s  CPU %8.3f s  records %d%s", quoi, texte.size(), duree,
-                processeur, job.NB_MVT_LU, job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");
-    if (compter) {
-        std::fflush(stdout);
-        if (const long long n = instructions(f); n > 0)
-            std::printf("  %6.3f G instructions", double(n) / 1e9);
+    const double c = cpu() - c0;
+    if (c < e.cpu) e.cpu = c, e.duree = secondes_depuis(t0);
+    e.records = job.NB_MVT_LU;
+    e.coupe = job.CHARGEMENT_INTERROMPU != 0;
+}
+
+void cote_a_cote(const fs::path& dir) {
+    std::vector<Essai> essais;
+    essais.push_back(
+        {"499,990 calls of 50 assignments (legitimate)", programmes_iso::calculs_a_la_limite()});
+    for (const programmes_iso::SansFin& s : programmes_iso::sans_fin())
+        essais.push_back({s.nom, s.programme});
+    // The number too large after 10 KB and 1 MB of comments, and a repeat after the end.
+    const std::string trop_grand =
+        "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1 G59 X1 Y" + std::string(40, '9') + "\n";
+    for (const std::size_t taille : {std::size_t(10000), std::size_t(1) << 20}) {
+        std::string t = "%1\nG91\n";
+        while (t.size() < taille) t += "(COMMENTAIRE)\n";
+        essais.push_back({"ANumberTooLargeAfter" + std::to_string(taille) + "BytesOfComments",
+                          t + trop_grand.substr(7)});
     }
-    std::printf("\n");
-    std::fflush(stdout);
+    essais.push_back(
+        {"ARepeatAfterTheEnd", "N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n"});
+    for (int tour = 0; tour < 3; ++tour)
+        for (Essai& e : essais) essayer(dir, e);
+    const double reference = essais[0].cpu;
+    std::printf("%-52s %8s %9s %9s %8s %s\n", "program", "bytes", "CPU s", "wall s", "x ref.",
+                "records");
+    for (const Essai& e : essais)
+        std::printf("%-52s %8zu %9.3f %9.3f %8.2f %d%s\n", e.quoi.c_str(), e.texte.size(), e.cpu,
+                    e.duree, e.cpu / reference, e.records, e.coupe ? " (cut short)" : "");
+    double pire = 0;
+    for (std::size_t k = 1; k < essais.size(); ++k)
+        if (essais[k].texte.size() < 1024) pire = std::max(pire, essais[k].cpu / reference);
+    std::printf("costliest program under 1 KB: %.2f times the legitimate one\n", pire);
+}
+
+void ecrire(const fs::path& dir) {
+    fs::create_directories(dir);
+    for (const programmes_iso::SansFin& s : programmes_iso::sans_fin())
+        std::ofstream(dir / (std::string(s.nom) + ".iso"), std::ios::binary) << s.programme;
+    for (const programmes_iso::Disposition& d : programmes_iso::dispositions()) {
+        programmes_iso::Ecriture p(dir / (std::string(d.nom) + ".iso"));
+        d.ecrire(p);
+    }
 }
 
 #if SUITE_BORNES_IMAGES
@@ -244,7 +503,8 @@ void image(const fs::path& dir, const char* quoi, const std::string& octets) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--un") == 0) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--un" && argc == 3) {
         // The budget the file buys, and what the conversion was charged of it.
         auto budget = ombrix::BudgetIso::pour_fichier(fs::file_size(argv[2]));
         const ombrix::Travail job = convertir(argv[2], &budget);
@@ -253,75 +513,26 @@ int main(int argc, char** argv) {
                     job.CHARGEMENT_INTERROMPU ? ", cut short" : "");
         return 0;
     }
+    if (mode == "--ecrire" && argc == 3) {
+        ecrire(argv[2]);
+        return 0;
+    }
     const fs::path dir = fs::temp_directory_path() / ("bench_bornes_" + std::to_string(getpid()));
     fs::create_directories(dir);
     suite::set_program_dir(dir);
-    if (argc == 2 && std::strcmp(argv[1], "--genres") == 0) {
-        genres(dir);
-        fs::remove_all(dir);
-        return 0;
-    }
-
-    programme(dir, "repeat after the program's end (S2000000000)",
-              "N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n");
-    std::string longue = "%1\nG90 G1 F500\n";
-    for (int k = 1; k <= 1800; ++k)
-        longue += "N" + std::to_string(10 * k) + " G1 X" + std::to_string(k % 97) + ".5 Y" +
-                  std::to_string(k % 53) + ".7 F" + std::to_string(500 + k % 7) + "\n";
-    while (longue.size() < 100000) longue += "(COMMENTAIRE DE LA FAO, LIGNE SANS MOUVEMENT)\n";
-    longue += "G77 H2 S2000000000\nM30\n%2\nG91 G1 X1 Y0.5\nX-1 Y-0.5\nXOFF\n";
-    programme(dir, "repeat of a subprogram after 1,800 lines (list filled)", longue);
-    programme(dir, "repeats that move the origin and write nothing",
-              "%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
-    programme(dir, "a one-line shift repeated 2,000 million times",
-              "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", true);
-    // The shift's range runs on over long lines out of it, or starred: each pass reads them.
-    const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
-    std::string hors_plage = "N5G", etoile = "*";
-    for (int k = 0; k < 30; ++k) hors_plage += "1G";
-    for (int k = 0; k < 31; ++k) etoile += "G1";
-    auto lignes = [](const std::string& l, int n) {
-        std::string t;
-        for (int k = 0; k < n; ++k) t += l + "\n";
-        return t;
-    };
-    programme(dir, "the shift, then 3 lines of 30 codes out of its range",
-              debut + lignes(hors_plage, 3), true);
-    programme(dir, "the shift, then 14 lines of 30 codes out of its range",
-              debut + lignes(hors_plage, 14), true);
-    std::string etoiles = debut + lignes(etoile, 13);
-    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
-    programme(dir, "the shift, then 14 starred lines", etoiles, true);
-    std::string commentaires = "%1\nG91\nG77 H2 N1 N2 S2000000000\nM30\n%2\nN1G59X1\n";
-    for (int k = 1; k <= 100; ++k)
-        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
-    programme(dir, "the same shift among 100 comment lines", commentaires + "N2\n");
-    programme(dir, "19 circles of 50,000 chords, then the shift without end",
-              "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
-              "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
-              true);
-    // Passes that cost a little less than a move, each writing one: calls within calls, and
-    // lines replacing many variables.
-    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
-    programme(dir, "a move after 40 passes of a shift, repeated",
-              "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
-              "%3\nG59 X1\nXOFF\n",
-              true);
-    programme(dir, "a move after 13 passes of a shift naming 18 variables",
-              "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" +
-                  variables + "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
-              true);
-    programme(dir, "the same, with calls within calls and 36 variables",
-              "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
-              "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
-                  variables +
-                  "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
-                  "RL3L4L5L0L1L2\nXOFF\n",
-              true);
+    if (mode == "--mesurer" && argc == 3) {
+        mesurer(argv[2]);
+    } else if (mode == "--genres") {
+        balayer(dir, argc > 2 ? argv[2] : "");
+    } else if (mode == "--corpus" && argc > 2) {
+        corpus(dir, std::vector<fs::path>(argv + 2, argv + argc));
+    } else {
+        cote_a_cote(dir);
 #if SUITE_BORNES_IMAGES
-    image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));
-    image(dir, "1-bit BMP announcing 655,376 x 16 pixels", bmp_tronque(655376, 16, 127));
+        image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));
+        image(dir, "1-bit BMP announcing 655,376 x 16 pixels", bmp_tronque(655376, 16, 127));
 #endif
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -10,6 +10,8 @@ endif()
 if(TARGET ombrix_readers)
   add_executable(bench_bornes ${CMAKE_CURRENT_LIST_DIR}/bornes_bench.cpp)
   target_link_libraries(bench_bornes PRIVATE ombrix_hote)
+  # The programs the tests generate.
+  target_include_directories(bench_bornes PRIVATE ${CMAKE_SOURCE_DIR}/viewer/readers/tests)
   if(TARGET mervelt_imports)
     target_link_libraries(bench_bornes PRIVATE mervelt_imports)
     target_compile_definitions(bench_bornes PRIVATE SUITE_BORNES_IMAGES=1)

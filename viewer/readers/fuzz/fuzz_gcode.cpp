@@ -1,12 +1,16 @@
 // Converts arbitrary bytes as a G-code program, as Ombrix opens one: the file is read
 // from a program folder of its own, the stock question answered with its default. The work
 // allowed is a hundredth of what the file buys: an input whose repeats never end stops in a
-// fraction of a second, and the fuzzer goes on to the next.
+// fraction of a second, and the fuzzer goes on to the next. FUZZ_GCODE_PART=1 allows all of
+// it, as the program does: then an input that takes longer than the costliest legitimate
+// program is a path the charge misses (libFuzzer's -timeout finds it).
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -46,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
     ombrix::RapportHote rapport;
-    ombrix::BudgetIso budget(ombrix::BudgetIso::pour_fichier(size).permis() / 100);
+    static const int64_t part = [] {
+        const char* p = std::getenv("FUZZ_GCODE_PART");
+        return p && *p ? std::max<int64_t>(1, std::atoll(p)) : 100;
+    }();
+    ombrix::BudgetIso budget(ombrix::BudgetIso::pour_fichier(size).permis() / part);
     ombrix::LIRE_ISO(job, fichier, rapport, &budget);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,9 +58,17 @@ struct ConversionIso {
     std::map<std::size_t, std::shared_ptr<LignesGardees>> passes;
     std::shared_ptr<ReserveLignes> reserve;
     std::shared_ptr<PassesVaines> vaines;  // calls known to change nothing
-    TextesVariables textes;                // the texts of the variables' values
-    BudgetIso budget_fichier;              // the work the file buys
-    BudgetIso* budget = &budget_fichier;   // what is charged: that, or one the caller gives
+    // The last pass started: its program and range, where it started and the lines it read
+    // (a repeat starts its passes alike, without looking them up again).
+    struct DernierePasse {
+        std::tuple<int32_t, int32_t, int32_t> cle;
+        IndexEtiquettes::Depart depart;
+        std::shared_ptr<LignesGardees> gardees;
+    };
+    std::optional<DernierePasse> derniere;
+    TextesVariables textes;               // the texts of the variables' values
+    BudgetIso budget_fichier;             // the work the file buys
+    BudgetIso* budget = &budget_fichier;  // what is charged: that, or one the caller gives
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -140,7 +149,7 @@ struct Niveau {
 
 // Runs one statement of a line; a failure is recorded and the next statement runs.
 template <class F>
-void etape(Niveau& n, F&& f) {
+[[gnu::always_inline]] inline void etape(Niveau& n, F&& f) {
     try {
         f();
     } catch (...) {
@@ -327,8 +336,8 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     const bool deux = (i && j) || (j && k) || (k && i);
     const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
     // An arc given by its radius alone: the same lines as a straight move qualify.
-    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient("XOFF") &&
-                       !c.contient("DEC") && !c.contient("BRUT");
+    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient(Codes::XOFF) &&
+                       !c.contient(Codes::DEC) && !c.contient(Codes::BRUT);
     if (!deux && !un_centre && !rayon) return;
 
     n.rapide = false;
@@ -363,8 +372,14 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
     arc.horaire = n.conv->ISO_HORAIRE != 0;
     arc.resolution = kResolutionIso;
-    const CoupeArc coupe = preparer_arc_iso(arc);
-    n.conv->budget->arc();
+    // Once the program has ended, or the reading was stopped, no chord would be written: none
+    // is computed, only the radius that is said when too small.
+    const bool sans_cordes = n.conv->ISO_FIN != 0 || n.conv->abandon;
+    CoupeArc coupe;
+    if (sans_cordes)
+        coupe.rayon = rayon_arc_iso(arc);
+    else
+        coupe = preparer_arc_iso(arc);
     if (n.r_ligne) {
         // R is raised to half the chord, which gives a half circle: say so once.
         if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !n.conv->rayon_signale) {
@@ -376,13 +391,11 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         n.mots.R = coupe.rayon;
     }
 
-    // Once the program has ended, or the reading was stopped, no chord would be written:
-    // none is computed, and the tool is only taken to the arc's end.
-    if (n.conv->ISO_FIN != 0 || n.conv->abandon) {
+    // The tool is then only taken to the arc's end.
+    if (sans_cordes) {
         for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
         return;
     }
-    n.conv->budget->cordes(coupe.cordes);
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
     CordesArc cordes(a);
@@ -401,8 +414,8 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
 
 void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
     if (n.conv->ISO_LINEAIRE == 0) return;
-    if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") ||
-        c.contient("BRUT"))
+    if (c.a('G', 59) || c.a('G', 45) || c.contient(Codes::XOFF) || c.contient(Codes::DEC) ||
+        c.contient(Codes::BRUT))
         return;
     if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') &&
         !c.lettre('B'))
@@ -447,13 +460,10 @@ void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
 void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     Mots& m = n.mots;
     // Most words are not in a line: its letters say so before any search.
-    auto mot = [&](std::string_view nom, float& place,
-                   std::initializer_list<std::string_view> sauf = {}) {
-        if (!c.lettre(nom[0]) || (nom.size() > 1 && !c.contient(nom))) return false;
-        for (std::string_view s : sauf)
-            if (c.contient(s)) return false;
+    auto mot = [&](Codes::Texte t, float& place) {
+        if (!c.contient(t)) return false;
         bool lu = false;
-        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
+        etape(n, [&] { lu = lire_mot_iso(c, t, place); });
         return lu;
     };
     // A one-letter word, found where the line's letters say it is.
@@ -463,11 +473,12 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
         etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
         return lu;
     };
-    if (c.lettre('X') && !c.contient("XOFF") && !c.contient("XBRUT") && !c.contient("XDEC"))
+    if (c.lettre('X') && !c.contient(Codes::XOFF) && !c.contient(Codes::XBRUT) &&
+        !c.contient(Codes::XDEC))
         lettre('X', m.X);
-    if (c.lettre('Y') && !c.contient("YBRUT") && !c.contient("YDEC")) lettre('Y', m.Y);
-    if (c.lettre('Z') && !c.contient("ZBRUT") && !c.contient("ZDEC")) lettre('Z', m.Z);
-    if (c.lettre('A') && !c.contient("ADEC")) lettre('A', m.A);
+    if (c.lettre('Y') && !c.contient(Codes::YBRUT) && !c.contient(Codes::YDEC)) lettre('Y', m.Y);
+    if (c.lettre('Z') && !c.contient(Codes::ZBRUT) && !c.contient(Codes::ZDEC)) lettre('Z', m.Z);
+    if (c.lettre('A') && !c.contient(Codes::ADEC)) lettre('A', m.A);
     lettre('C', m.C);
     lettre('B', m.B);
     if (c.lettre('L')) {
@@ -493,39 +504,39 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     n.r_ligne = lettre('R', m.R) && m.R != 0;
     if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, 'S', n.dernier_s); });
     if (c.lettre('E')) {
-        mot("ER", m.ER);
-        mot("EF", m.EF);
-        mot("EB", m.EB);
-        mot("EX", m.EX);
-        mot("EY", m.EY);
-        mot("EZ", m.EZ);
-        mot("EP", m.EP);
-        mot("EQ", m.EQ);
-        mot("EI", m.EI);
-        mot("EJ", m.EJ);
+        mot(Codes::ER, m.ER);
+        mot(Codes::EF, m.EF);
+        mot(Codes::EB, m.EB);
+        mot(Codes::EX, m.EX);
+        mot(Codes::EY, m.EY);
+        mot(Codes::EZ, m.EZ);
+        mot(Codes::EP, m.EP);
+        mot(Codes::EQ, m.EQ);
+        mot(Codes::EI, m.EI);
+        mot(Codes::EJ, m.EJ);
     }
     if (c.lettre('B')) {
-        mot("XBRUT", job.ETENDUE_X);
-        mot("YBRUT", job.ETENDUE_Y);
+        mot(Codes::XBRUT, job.ETENDUE_X);
+        mot(Codes::YBRUT, job.ETENDUE_Y);
         // A negative stock height would leave the 3D view empty: refused, as 0 is by the
         // stock question.
         float hauteur = job.ETENDUE_Z;
-        if (mot("ZBRUT", hauteur) && hauteur >= 0) job.ETENDUE_Z = hauteur;
+        if (mot(Codes::ZBRUT, hauteur) && hauteur >= 0) job.ETENDUE_Z = hauteur;
     }
     if (c.lettre('D')) {
-        if (c.contient("XDEC"))
+        if (c.contient(Codes::XDEC))
             etape(n, [&] {
-                lire_mot_iso(c, "XDEC", job.DEC_X);
+                lire_mot_iso(c, Codes::XDEC, job.DEC_X);
                 n.conv->suivi_x = job.DEC_X;
                 *n.x = 0;
             });
-        if (c.contient("YDEC"))
+        if (c.contient(Codes::YDEC))
             etape(n, [&] {
-                lire_mot_iso(c, "YDEC", job.DEC_Y);
+                lire_mot_iso(c, Codes::YDEC, job.DEC_Y);
                 n.conv->suivi_y = job.DEC_Y;
                 *n.y = 0;
             });
-        mot("ZDEC", job.DEC_Z);
+        mot(Codes::ZDEC, job.DEC_Z);
     }
 }
 
@@ -534,66 +545,37 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
 
 // Everything a pass of a subprogram may change, bit for bit, and so everything the next
 // pass starts from (a level's own memory starts afresh at every pass): the position, the
-// range, the list's and the tool table's counts, the converter's modes and offsets, the
-// extents and their bookkeeping, and what was said or stopped.
+// range, the list's counts, the converter's modes and offsets, the extents and their
+// bookkeeping, and what was said or stopped; then the tool table's state that decides what the
+// next tool rows are.
 struct EtatPasse {
-    std::array<uint32_t, 37> valeurs;
+    static constexpr std::size_t kEtat = 35, kOutils = 4;
+    std::array<uint32_t, kEtat + kOutils> valeurs;
     std::string lettre_outil;
+    // The same state, tools aside.
+    bool meme_etat(const EtatPasse& o) const {
+        return std::equal(valeurs.begin(), valeurs.begin() + kEtat, o.valeurs.begin()) &&
+               lettre_outil == o.lettre_outil;
+    }
     bool operator==(const EtatPasse&) const = default;
 };
 
-EtatPasse etat_passe(Travail& job, const Niveau& n) {
+void etat_passe(Travail& job, const Niveau& n, EtatPasse& e) {
     auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
-    auto e = [](auto v) { return uint32_t(v); };
-    return {{b(*n.x),
-             b(*n.y),
-             b(*n.z),
-             e(*n.debut),
-             e(*n.fin),
-             e(job.NB_MVT),
-             e(job.NB_OUTILS),
-             e(n.conv->ISO_ABSOLU),
-             e(n.conv->ISO_LINEAIRE),
-             e(n.conv->ISO_HORAIRE),
-             e(n.conv->ISO_ANTIHORAIRE),
-             e(n.conv->ISO_FIN),
-             b(n.conv->ISO_G59_X),
-             b(n.conv->ISO_G59_Y),
-             b(n.conv->ISO_G59_Z),
-             b(job.DEC_X),
-             b(job.DEC_Y),
-             b(job.DEC_Z),
-             b(job.ETENDUE_X),
-             b(job.ETENDUE_Y),
-             b(job.ETENDUE_Z),
-             e(job.MVT_DEC_Z),
-             e(job.MODE_ISO),
-             e(n.conv->rapport->arret_demande()),
-             e(n.conv->centres),
-             e(n.conv->plan),
-             e(n.conv->interrompue),
-             e(n.conv->abandon),
-             e(n.conv->erreur_signalee),
-             e(n.conv->rayon_signale),
-             e(n.conv->profondeur),
-             b(n.conv->suivi_x),
-             b(n.conv->suivi_y),
-             b(n.conv->max_x),
-             b(n.conv->max_y),
-             e(n.conv->z_note)},
-            job.LETTRE_OUTIL};
-}
-
-// The tool table's state that decides what the next tool rows are.
-struct Outils {
-    int32_t nombre, code, taille, angle;
-    std::string lettre;
-    bool operator==(const Outils&) const = default;
-};
-
-Outils outils(const Travail& job) {
-    return {job.NB_OUTILS, job.outil_precedent.code, job.outil_precedent.taille,
-            job.outil_precedent.angle, job.LETTRE_OUTIL};
+    auto u = [](auto v) { return uint32_t(v); };
+    const ConversionIso& cv = *n.conv;
+    e.valeurs = std::array<uint32_t, EtatPasse::kEtat + EtatPasse::kOutils>{
+        b(*n.x), b(*n.y), b(*n.z), u(*n.debut), u(*n.fin), u(job.NB_MVT), u(job.NB_OUTILS),
+        u(cv.ISO_ABSOLU), u(cv.ISO_LINEAIRE), u(cv.ISO_HORAIRE), u(cv.ISO_ANTIHORAIRE),
+        u(cv.ISO_FIN), b(cv.ISO_G59_X), b(cv.ISO_G59_Y), b(cv.ISO_G59_Z), b(job.DEC_X),
+        b(job.DEC_Y), b(job.DEC_Z), b(job.ETENDUE_X), b(job.ETENDUE_Y), b(job.ETENDUE_Z),
+        u(job.MVT_DEC_Z), u(job.MODE_ISO), u(cv.centres), u(cv.plan), u(cv.interrompue),
+        u(cv.abandon), u(cv.erreur_signalee), u(cv.rayon_signale), u(cv.profondeur), b(cv.suivi_x),
+        b(cv.suivi_y), b(cv.max_x), b(cv.max_y), u(cv.z_note),
+        // The tools.
+        u(job.outil_precedent.code), u(job.outil_precedent.taille), u(job.outil_precedent.angle),
+        u(job.NB_OUTILS)};
+    if (e.lettre_outil != job.LETTRE_OUTIL) e.lettre_outil = job.LETTRE_OUTIL;
 }
 
 // A pass depends on the file, on what it starts from (the state above and the last tool) and
@@ -603,14 +585,14 @@ Outils outils(const Travail& job) {
 class PassesVaines {
 public:
     using Cle = std::tuple<int32_t, int32_t, int32_t>;
-    bool vaine(const Cle& c, const EtatPasse& e, const Outils& o) const {
+    bool vaine(const Cle& c, const EtatPasse& e) const {
         const auto v = vues_.find(c);
-        return v != vues_.end() && v->second.first == e && v->second.second == o;
+        return v != vues_.end() && v->second == e;
     }
-    void noter(const Cle& c, const EtatPasse& e, const Outils& o) { vues_[c] = {e, o}; }
+    void noter(const Cle& c, const EtatPasse& e) { vues_[c] = e; }
 
 private:
-    std::map<Cle, std::pair<EtatPasse, Outils>> vues_;
+    std::map<Cle, EtatPasse> vues_;
 };
 
 void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
@@ -627,7 +609,7 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
-        const std::size_t p = c.position('G', 77);
+        const std::size_t p = c.position_g77();
         const std::size_t q = l.find('N', p);
         if (q == std::string_view::npos) return;
         const std::size_t r = l.find('N', q + 1);
@@ -637,7 +619,10 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     });
     if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
     if (repetitions < 1) repetitions = 1;
+    EtatPasse etats[2];
+    EtatPasse *avant_p = &etats[0], *apres_p = &etats[1];
     for (int32_t k = 0; k < repetitions; ++k) {
+        EtatPasse &avant = *avant_p, &apres = *apres_p;
         if (n.conv->abandon || n.conv->rapport->arret_demande()) break;
         if (n.conv->profondeur >= kIsoProfondeurMax) {
             abandonner(*n.conv, "Sous-programmes imbriqués sur plus de " +
@@ -647,32 +632,42 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
             break;
         }
         // What the call looks at to know whether the pass may change anything.
-        n.conv->budget->appel();
-        const EtatPasse avant = etat_passe(job, n);
-        const Outils outils_avant = outils(job);
+        n.conv->budget->passe();
+        // Each pass starts from the state the one before left.
+        if (k == 0) etat_passe(job, n, avant);
         if (!n.conv->vaines) n.conv->vaines = std::make_shared<PassesVaines>();
         const PassesVaines::Cle cle{programme, *n.debut, *n.fin};
-        if (n.conv->vaines->vaine(cle, avant, outils_avant)) break;
+        if (n.conv->vaines->vaine(cle, avant)) break;
         lire_niveau(*n.conv, job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
-        if (etat_passe(job, n) == avant && outils(job) == outils_avant)
-            n.conv->vaines->noter(cle, avant, outils_avant);
+        etat_passe(job, n, apres);
+        if (apres == avant) n.conv->vaines->noter(cle, avant);
         // A pass that changed nothing (no record, no mode, no position; a program that is
         // not in the file among them) would be followed by passes that change nothing
         // either: a count of two thousand million of them would take hours.
-        if (etat_passe(job, n) == avant) break;
+        if (apres.meme_etat(avant)) break;
         // Once the program has ended a pass writes no record: what it may still do is add
         // tool rows. A pass that added none, from the same last tool, is followed by passes
         // that add none either.
-        if (n.conv->ISO_FIN != 0 && outils(job) == outils_avant) break;
+        if (n.conv->ISO_FIN != 0 &&
+            std::equal(apres.valeurs.begin() + EtatPasse::kEtat, apres.valeurs.end(),
+                       avant.valeurs.begin() + EtatPasse::kEtat) &&
+            apres.lettre_outil == avant.lettre_outil)
+            break;
+        std::swap(avant_p, apres_p);
     }
 }
 
 void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
+    // What a line without words may still do: end a subprogram's range.
+    if (c.sans_lettre()) {
+        if (!n.principal && *n.fin != 0 && n.bloc >= *n.fin) n.fin_sous_programme = true;
+        return;
+    }
     lire_mots(job, n, c);
 
     if (c.a('G', 77)) appel_sous_programme(job, n, l, c);
 
-    if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin)))
+    if (!n.principal && (c.contient(Codes::XOFF) || (*n.fin != 0 && n.bloc >= *n.fin)))
         n.fin_sous_programme = true;
 
     if (c.a('G', 41) || c.a('G', 42))
@@ -682,17 +677,17 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 91)) n.conv->ISO_ABSOLU = 0;
     // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
     // says of the positions.
-    if (c.a_decimale('G', 90, 1)) n.conv->centres = Centres::Absolus;
-    if (c.a_decimale('G', 91, 1)) n.conv->centres = Centres::Relatifs;
+    if (c.g90_1()) n.conv->centres = Centres::Absolus;
+    if (c.g91_1()) n.conv->centres = Centres::Relatifs;
     // The arc plane.
     if (c.a('G', 17)) n.conv->plan = 0;
     if (c.a('G', 18)) n.conv->plan = 1;
     if (c.a('G', 19)) n.conv->plan = 2;
 
-    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF"))
+    if (c.lettre('F') && !c.a('G', 4) && !c.contient(Codes::XOFF))
         etape(n, [&] { lire_mot_iso(c, 'F', n.avance); });
 
-    if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140))
+    if (c.lettre('S') && !c.contient(Codes::RESOL) && !c.a('M', 104) && !c.a('M', 140))
         etape(n, [&] {
             float s = float(n.registre);
             if (lire_mot_iso(c, 'S', s)) n.registre = s;
@@ -700,7 +695,7 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
             ecrire(job, n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
-    if (c.lettre('T') && !c.contient("BRUT"))
+    if (c.lettre('T') && !c.contient(Codes::BRUT))
         etape(n, [&] {
             float t = float(n.registre);
             if (lire_mot_iso(c, 'T', t)) n.registre = t;
@@ -841,6 +836,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         cv.passes.clear();
         cv.reserve.reset();
         cv.vaines.reset();
+        cv.derniere.reset();
         if (contenu) {
             cv.contenu = contenu;
             // The work the conversion may do is bought by the bytes it reads.
@@ -856,26 +852,29 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     std::size_t depart = 0;
     std::shared_ptr<LignesGardees> gardees;
     BudgetIso& budget = *cv.budget;
-    budget.niveau();
     if (!principal && contenu && contenu == n.conv->contenu) {
-        if (!n.conv->index)
-            n.conv->index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
-        const auto d = n.conv->index->depart(programme, debut, fin);
+        const auto cle = std::tuple(programme, debut, fin);
+        if (!cv.derniere || cv.derniere->cle != cle) {
+            if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
+            const auto d = cv.index->depart(programme, debut, fin);
+            if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
+            auto& g = cv.passes[d.octet];
+            if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), d.octet, cv.reserve);
+            cv.derniere = ConversionIso::DernierePasse{cle, d, g};
+        }
+        const auto& d = cv.derniere->depart;
         depart = d.octet;
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
-        if (!n.conv->reserve) n.conv->reserve = std::make_shared<ReserveLignes>();
-        auto& g = n.conv->passes[depart];
-        if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), depart, n.conv->reserve);
-        gardees = g;
+        gardees = cv.derniere->gardees;
     }
 
     ++n.conv->profondeur;
     std::string preparee;  // a line prepared here, its memory used again
     SourceLignes lignes = gardees
-                              ? SourceLignes(budget, contenu.get(), gardees)
-                              : SourceLignes(budget, contenu.get(), depart,
+                              ? SourceLignes(contenu.get(), gardees)
+                              : SourceLignes(contenu.get(), depart,
                                              principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     RapportLecture& rapport = *n.conv->rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
@@ -889,7 +888,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         if (const SourceLignes::Vides v = lignes.vides(); v.lignes > 0) {
             // Kept comments and blank lines note nothing and run nothing: a run of them is
             // gone over at once.
-            budget.ligne();
+            budget.ligne(0, 0);
             n.numero_ligne += v.lignes;
             n.octets += double(v.octets);
             if ((vides + uint64_t(v.lignes)) / 64 != vides / 64) rapport.evenements();
@@ -900,20 +899,17 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         }
         const SourceLignes::Ligne lue = lignes.suivante();
         const std::string_view brute = lue.brute;
-        budget.ligne();
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
-        std::string_view ligne = lue.preparee;
-        if (!lue.prete) {
-            PreparationIso preparation;
-            etape(n, [&] {
-                preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, preparee,
-                                   &preparation, &n.conv->textes);
-            });
-            budget.preparation(brute.size(), preparation);
-            ligne = preparee;
-        }
+        // The line prepared, and what that went over besides the prepared line the rest of
+        // the work reads.
+        std::string_view ligne;
+        std::size_t octets = 0;
+        etape(n, [&] {
+            ligne = lignes.preparer(lue, principal && n.bloc != 0, n.variables, preparee,
+                                    n.conv->textes, octets);
+        });
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
         if (!ligne.empty() || ++vides % 64 == 0) rapport.evenements();
@@ -921,12 +917,14 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         if (rapport.arret_demande()) break;
 
         if (ligne.empty()) {
+            budget.ligne(octets, 0);
             // A comment or a blank line: it notes nothing and runs nothing.
             etape(n, [&] { retour_coordonnees_programme(job, n); });
             if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
             continue;
         }
         const Codes codes(ligne);
+        budget.ligne(octets, ligne.size(), codes.nombre_lettres());
         etape(n, [&] { debut_de_ligne(job, n, codes); });
 
         std::size_t p = codes.pourcent();
@@ -943,13 +941,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
-        // Finding its codes goes through it once; a line passed over costs that too.
-        budget.codes(codes);
-        if (executee) {
-            budget.interpretation(ligne.size());
-            interpreter(job, n, ligne, codes);
-        }
-        budget.nombres(codes.lecture());
+        if (executee) interpreter(job, n, ligne, codes);
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
@@ -960,11 +952,15 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         n.conv->passes.clear();
         n.conv->reserve.reset();
         n.conv->vaines.reset();
+        n.conv->derniere.reset();
     }
 
     if (n.erreur != 0) {
-        // The rest of the program is not read: say where, and mark the load as cut short.
+        // The rest of the program is not read, in this level nor in those that called it (a
+        // repeat would fail on the same line again at every pass): say where, and mark the
+        // load as cut short.
         n.conv->interrompue = true;
+        n.conv->abandon = true;
         std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
                             : n.erreur == kErreurFichier   ? "fichier illisible"
                                                            : "erreur";

@@ -8,15 +8,24 @@
 
 namespace ombrix {
 
-CoupeArc preparer_arc_iso(const ArcIso& arc) {
-    const double pi = PI_VB;
-    CoupeArc c;
-    float cx = arc.cx, cy = arc.cy;
+float rayon_arc_iso(const ArcIso& arc) {
     float rayon = arc.rayon;
     if (rayon != 0) {
         const float mx = (arc.px + arc.ex) / 2, my = (arc.py + arc.ey) / 2;
         const float h = float(std::hypot(double(mx) - arc.px, double(my) - arc.py));
         if (std::fabs(rayon) < h) rayon = rayon < 0 ? -h : h;
+    }
+    return rayon;
+}
+
+CoupeArc preparer_arc_iso(const ArcIso& arc) {
+    const double pi = PI_VB;
+    CoupeArc c;
+    float cx = arc.cx, cy = arc.cy;
+    const float rayon = rayon_arc_iso(arc);
+    if (rayon != 0) {
+        const float mx = (arc.px + arc.ex) / 2, my = (arc.py + arc.ey) / 2;
+        const float h = float(std::hypot(double(mx) - arc.px, double(my) - arc.py));
         const double d = std::sqrt(std::max(0.0, double(rayon) * rayon - double(h) * h));
         const double phi = ANGLE(double(mx) - arc.px, double(my) - arc.py);
         // A negative radius puts the centre on the other side: the longer arc.

@@ -1,13 +1,15 @@
 // Text work on one G-code line: preparation, word reading, code recognition.
 #include "ombrix/gcode_ligne.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
-#include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -15,8 +17,6 @@ namespace ombrix {
 namespace {
 
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
-
-constexpr const char* kNomsVariables[6] = {"L0", "L1", "L2", "L3", "L4", "L5"};
 bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
 
 constexpr char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -36,10 +36,8 @@ constexpr TablePreparation kPreparation = [] {
     return t;
 }();
 
-// The run of number characters starting at `pos`, read with NUM. The plain form that
-// programs write ("-12.5", "3", ".25") is read straight away with the same result.
-// Digits and a power of ten that are both exact doubles: one division rounds the
-// value as a full decimal conversion does.
+// Digits and a power of ten that are both exact doubles: one division rounds the value as a
+// full decimal conversion does.
 double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
     static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -48,54 +46,89 @@ double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
     return moins ? -v : v;
 }
 
-double valeur_apres(std::string_view ligne, std::size_t pos, LectureNombres* lecture = nullptr) {
-    if (lecture) ++lecture->nombres;
-    if (pos >= ligne.size()) return 0;
+// The run of number characters starting at `pos`, read as NUM reads it, in one pass: blanks
+// first skipped; an optional "-"; the whole digits up to the first other character; when that
+// character is ".", "," or a blank, it is the decimal point and the decimals follow, blanks
+// among them skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a
+// digit (NUM ends the text with a decimal "0"). The digits are converted once: exactly when
+// there are few, else by a correctly rounded conversion of them written out plainly.
+double valeur_apres(std::string_view ligne, std::size_t pos) {
+    const char* k = ligne.data() + std::min(pos, ligne.size());
+    const char* const e = ligne.data() + ligne.size();
     {
-        // The plain form ended by the next word or the line's end, read in one pass.
-        const char* k = ligne.data() + pos;
-        const char* const e = ligne.data() + ligne.size();
-        const bool moins = *k == '-';
-        if (moins) ++k;
-        const char* const premier = k;
+        // The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the
+        // next word or the line's end, blanks before it or not: read in one short pass.
+        const char* c = k;
+        const bool moins = c < e && *c == '-';
+        if (moins) ++c;
         uint64_t m = 0;
-        while (k < e && chiffre(*k)) m = m * 10 + uint64_t(*k++ - '0');
-        std::size_t chiffres = std::size_t(k - premier), decimales = 0;
-        if (k < e && *k == '.') {
-            const char* const d = ++k;
-            while (k < e && chiffre(*k)) m = m * 10 + uint64_t(*k++ - '0');
-            decimales = std::size_t(k - d);
+        const char* const debut = c;
+        while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
+        std::size_t chiffres = std::size_t(c - debut), decimales = 0;
+        if (c < e && *c == '.') {
+            const char* const d = ++c;
+            while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
+            decimales = std::size_t(c - d);
             chiffres += decimales;
         }
-        const char* fin = k;  // blanks may close the run before the next word
-        while (fin < e && *fin == ' ') ++fin;
-        if ((fin == e || !caractere_nombre(*fin)) && chiffres > 0 && chiffres <= 15)
+        while (c < e && *c == ' ') ++c;
+        if ((c == e || !caractere_nombre(*c)) && chiffres > 0 && chiffres <= 15)
             return division_exacte(m, decimales, moins);
     }
-    std::size_t fin = pos;
-    while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
-    if (lecture) ++lecture->lents, lecture->octets_lents += int64_t(fin - pos);
-    std::size_t a = pos, b = fin;
-    while (a < b && ligne[a] == ' ') ++a;
-    while (b > a && ligne[b - 1] == ' ') --b;
-    std::size_t k = a;
-    const bool moins = k < b && ligne[k] == '-';
+    while (k < e && *k == ' ') ++k;
+    const bool moins = k < e && *k == '-';
     if (moins) ++k;
-    std::size_t chiffres = 0, decimales = 0;
-    uint64_t m = 0;  // the digits as a whole number, while it stays exact
-    while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
-    if (k < b && ligne[k] == '.') {
-        ++k;
-        while (k < b && chiffre(ligne[k]))
-            m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+    const char* const entiers = k;
+    while (k < e && chiffre(*k)) ++k;
+    const std::size_t nb_entiers = std::size_t(k - entiers);
+    // The decimals, blanks among them, and where their last digit ends.
+    const char *decimales = k, *fin = k, *dernier = k;
+    std::size_t nb_decimales = 0;
+    bool chiffres = nb_entiers > 0;
+    if (k == e || !caractere_nombre(*k)) {
+        chiffres = true;
+    } else if (*k != '-') {
+        decimales = fin = dernier = k + 1;
+        for (; fin < e && (chiffre(*fin) || *fin == ' '); ++fin)
+            if (*fin != ' ') ++nb_decimales, dernier = fin + 1;
+        chiffres = chiffres || nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
     }
-    if (k == b && chiffres > 0 && chiffres <= 15) return division_exacte(m, decimales, moins);
-    if (k == b && chiffres > 0) {
-        double v = 0;
-        auto r = std::from_chars(ligne.data() + a, ligne.data() + b, v);
-        if (r.ec == std::errc() && r.ptr == ligne.data() + b) return v;
+    if (!chiffres) return 0;
+    const std::size_t nb = nb_entiers + nb_decimales;
+    if (nb <= 15) {
+        uint64_t m = 0;
+        for (const char* d = entiers; d < entiers + nb_entiers; ++d)
+            m = m * 10 + uint64_t(*d - '0');
+        for (const char* d = decimales; d < dernier; ++d)
+            if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
+        return division_exacte(m, nb_decimales, moins);
     }
-    return NUM(ligne.substr(pos, fin - pos));
+    // Many digits: written out plainly ("-", digits, ".", digits) and converted.
+    char pile[96];
+    std::string tas;
+    char* const t = nb + 2 <= sizeof pile ? pile : (tas.resize(nb + 2), tas.data());
+    char* o = t;
+    if (moins) *o++ = '-';
+    std::memcpy(o, entiers, nb_entiers);
+    o += nb_entiers;
+    *o++ = '.';
+    if (std::size_t(dernier - decimales) == nb_decimales) {
+        std::memcpy(o, decimales, nb_decimales);
+        o += nb_decimales;
+    } else {
+        for (const char* d = decimales; d < dernier; ++d)
+            if (*d != ' ') *o++ = *d;
+    }
+    double v = 0;
+    const auto r = std::from_chars(t, o, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small gives 0; too large, infinity, as the C library's reading does.
+        bool grand = false;
+        for (const char* d = entiers; d < entiers + nb_entiers && !grand; ++d) grand = *d != '0';
+        v = grand ? std::numeric_limits<double>::infinity() : 0.0;
+        if (moins) v = -v;
+    }
+    return v;
 }
 
 // A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
@@ -107,16 +140,13 @@ float simple_fini(double v) {
     return f;
 }
 
-// Position just after the word, or npos. `codes`, when given, knows where each letter
-// of the line first occurs.
-std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut,
-                         const CodesIso* codes = nullptr) {
+// Position just after the word, or npos.
+std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
     char tampon[16];
     if (mot_brut.empty() || mot_brut.size() > sizeof tampon) return std::string_view::npos;
     for (std::size_t k = 0; k < mot_brut.size(); ++k) tampon[k] = majuscule(mot_brut[k]);
     const std::string_view mot(tampon, mot_brut.size());
-    const bool lettre = mot.size() == 1 && mot[0] >= 'A' && mot[0] <= 'Z';
-    std::size_t f = codes && lettre ? codes->premiere(mot[0]) : ligne.find(mot);
+    std::size_t f = ligne.find(mot);
     if (f == std::string_view::npos) return f;
     if (mot.size() == 1 && f > 0 && ligne[f - 1] == 'E') {
         // That letter is the second one of an E word: look once more beyond it.
@@ -126,37 +156,6 @@ std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut,
     return f + mot.size();
 }
 
-}  // namespace
-
-bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
-    std::size_t i = chercher_mot(ligne, mot);
-    if (i == std::string_view::npos) return false;
-    valeur = simple_fini(valeur_apres(ligne, i));
-    return true;
-}
-
-bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur) {
-    std::size_t i = chercher_mot(ligne, mot);
-    if (i == std::string_view::npos) return false;
-    valeur = suite::to_int32(valeur_apres(ligne, i));
-    return true;
-}
-
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur) {
-    std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
-    if (i == std::string_view::npos) return false;
-    valeur = simple_fini(valeur_apres(codes.ligne(), i, &codes.lecture()));
-    return true;
-}
-
-bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) {
-    std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
-    if (i == std::string_view::npos) return false;
-    valeur = suite::to_int32(valeur_apres(codes.ligne(), i, &codes.lecture()));
-    return true;
-}
-
-namespace {
 // Position just after a one-letter word (A to Z), or npos: chercher_mot for one letter,
 // with the letter's first place known.
 std::size_t apres_lettre(const CodesIso& codes, char lettre) {
@@ -169,24 +168,40 @@ std::size_t apres_lettre(const CodesIso& codes, char lettre) {
     }
     return f + 1;
 }
+
+template <class T>
+bool lire(std::string_view ligne, std::size_t i, T& valeur) {
+    if (i == std::string_view::npos) return false;
+    if constexpr (std::is_same_v<T, float>)
+        valeur = simple_fini(valeur_apres(ligne, i));
+    else
+        valeur = suite::to_int32(valeur_apres(ligne, i));
+    return true;
+}
+
 }  // namespace
 
-float lire_valeur_iso(const CodesIso& codes, std::size_t pos) {
-    return simple_fini(valeur_apres(codes.ligne(), pos, &codes.lecture()));
+bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
+    return lire(ligne, chercher_mot(ligne, mot), valeur);
 }
-
+bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur) {
+    return lire(ligne, chercher_mot(ligne, mot), valeur);
+}
+bool lire_mot_iso(const CodesIso& codes, CodesIso::Texte mot, float& valeur) {
+    if (!codes.contient(mot)) return false;
+    return lire(codes.ligne(), codes.position(mot) + CodesIso::longueur(mot), valeur);
+}
 bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur) {
-    const std::size_t i = apres_lettre(codes, lettre);
-    if (i == std::string_view::npos) return false;
-    valeur = simple_fini(valeur_apres(codes.ligne(), i, &codes.lecture()));
-    return true;
+    return lire(codes.ligne(), apres_lettre(codes, lettre), valeur);
 }
-
 bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
-    const std::size_t i = apres_lettre(codes, lettre);
-    if (i == std::string_view::npos) return false;
-    valeur = suite::to_int32(valeur_apres(codes.ligne(), i, &codes.lecture()));
-    return true;
+    return lire(codes.ligne(), apres_lettre(codes, lettre), valeur);
+}
+float lire_valeur_iso(const CodesIso& codes, std::size_t pos) {
+    return simple_fini(valeur_apres(codes.ligne(), pos));
+}
+int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
+    return suite::to_int32(valeur_apres(ligne, pos));
 }
 
 namespace {
@@ -198,6 +213,42 @@ void nettoyer_numero_bloc(std::string& ligne) {
     if (i >= ligne.size() || i - p <= 1) return;
     ligne.erase(p, i - p);
 }
+
+// What a byte of a prepared line asks of the scan that finds its codes: a letter, one that
+// starts a code, or "%".
+enum Genre : unsigned char { kRien, kLettre, kCode, kPourcent };
+constexpr std::array<unsigned char, 256> kGenres = [] {
+    std::array<unsigned char, 256> g{};
+    for (int c = 'A'; c <= 'Z'; ++c) g[std::size_t(c)] = kLettre;
+    g['G'] = g['M'] = kCode;
+    g['%'] = kPourcent;
+    return g;
+}();
+
+// Bit 7 of each of the 8 bytes of `w` that may be a letter or "%": letters have bit 6 set;
+// digits, blanks, points and signs do not.
+uint64_t lettres_ou_pourcents(uint64_t w) {
+    constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full, k25 = 0x2525252525252525ull;
+    const uint64_t x = w ^ k25;  // "%" gives a zero byte
+    const uint64_t pourcents = ~(((x & k7F) + k7F) | x | k7F);
+    return ((w << 1) & ~k7F) | pourcents;
+}
+
+// The bits of the letters of `m`, as CodesIso keeps them.
+constexpr uint32_t lettres(std::string_view m) {
+    uint32_t b = 0;
+    for (char c : m) b |= 1u << (c - 'A');
+    return b;
+}
+
+// For each second letter of an E word, 1 + its rank in CodesIso::Texte from ER.
+constexpr std::array<unsigned char, 256> kSecondesE = [] {
+    std::array<unsigned char, 256> s{};
+    const char* const lettres = "RFBXYZPQIJ";
+    for (unsigned k = 0; lettres[k]; ++k) s[static_cast<unsigned char>(lettres[k])] = 1 + k;
+    return s;
+}();
+
 }  // namespace
 
 std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
@@ -206,55 +257,108 @@ std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
     return r;
 }
 
-int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos, LectureNombres* lecture) {
-    return suite::to_int32(valeur_apres(ligne, pos, lecture));
+[[gnu::always_inline]] inline std::size_t CodesIso::code(std::size_t f) {
+    const char* const t = l_.data();
+    const std::size_t taille = l_.size();
+    const char c = t[f];
+    // A G or M code: its number, leading zeros and all, past 255 one nothing asks for.
+    std::size_t e = f + 1;
+    if (e >= taille) return e;
+    unsigned n = unsigned(static_cast<unsigned char>(t[e])) - '0';
+    if (n > 9) return e;
+    for (unsigned d; ++e < taille && (d = unsigned(static_cast<unsigned char>(t[e])) - '0') <= 9;)
+        n = n < unsigned(kCodesVus) ? n * 10 + d : n;
+    if (n >= unsigned(kCodesVus)) return e;
+    bool decimale = false, un = false;  // a decimal part, and whether it reads 1
+    if (e + 1 < taille && t[e] == '.' && chiffre(t[e + 1])) [[unlikely]] {
+        std::size_t g = e + 1, zeros = 0;
+        for (; g < taille && chiffre(t[g]); ++g) zeros += t[g] == '0';
+        // "G1.0" is G1; "G90.1" and "G90.01" are G90.1, "G90.10" is not.
+        decimale = zeros < g - e - 1;
+        un = t[g - 1] == '1' && zeros == g - e - 2;
+    }
+    if (!decimale) {
+        (c == 'G' ? g_ : m_)[n] = true;
+        if (c == 'G' && n == 77 && g77_ == std::string_view::npos) g77_ = f;
+    } else if (c == 'G' && un) {
+        g90_1_ = g90_1_ || n == 90;
+        g91_1_ = g91_1_ || n == 91;
+    }
+    return e;
 }
 
 CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
-    for (std::size_t f = 0; f < taille; ++f) {
-        const char c = t[f];
-        if (c == '%' && pourcent_ == std::string_view::npos) pourcent_ = f;
-        // Most bytes of a line are digits and blanks: only its letters need a look.
-        if (c < 'A' || c > 'Z') continue;
-        const unsigned rang = unsigned(c - 'A');
-        const uint32_t bit = 1u << rang;
-        if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
-        lettres_ |= bit;
-        if (c != 'G' && c != 'M') continue;
-        std::size_t d = f + 1, e = d;
-        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-        if (e == d) continue;
-        while (d + 1 < e && l[d] == '0') ++d;
-        int n = -1;
-        if (e - d <= 6) {
-            n = 0;
-            for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
-        }
-        int decimale = -1;  // none
-        if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
-            std::size_t g = e + 1;
-            int v = 0;
-            bool nul = true;
-            for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
-                if (l[g] != '0') nul = false;
-                if (v < 100000) v = v * 10 + (l[g] - '0');
+    // Only its letters and "%" need a look; a code's digits are passed over with it, and a run
+    // of digits and blanks 8 bytes at a time.
+    uint32_t vues = 0, nb = 0;  // the letters, and how many
+    for (std::size_t p = 0; p < taille;) {
+        const char c = t[p];
+        const unsigned genre = kGenres[static_cast<unsigned char>(c)];
+        if (genre == kRien) {
+            ++p;
+            if (taille - p >= 8 && kGenres[static_cast<unsigned char>(t[p])] == kRien) {
+                uint64_t w;
+                std::memcpy(&w, t + p, 8);
+                const uint64_t vus = lettres_ou_pourcents(w);
+                p += vus == 0 ? 8 : std::size_t(std::countr_zero(vus) / 8);
             }
-            if (!nul) decimale = v;  // "G1.0" is G1
+            continue;
         }
-        ajouter({c, n, decimale, f});
+        if (genre == kPourcent) {
+            if (pourcent_ == std::string_view::npos) pourcent_ = p;
+            ++p;
+            continue;
+        }
+        const unsigned rang = unsigned(c - 'A');
+        if (!(vues >> rang & 1u)) premieres_[rang] = uint32_t(p);
+        vues |= 1u << rang;
+        ++nb;
+        p = genre == kCode ? code(p) : p + 1;
     }
-}
-
-void CodesIso::ajouter_autre(const Code& c) {
-    // A code takes two characters at least: one allocation holds the rest of them.
-    if (autres_.empty()) autres_.reserve((l_.size() - c.pos + 1) / 2);
-    autres_.push_back(c);
-}
-
-std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
-    return CodesIso(ligne).position(lettre, numero);
+    lettres_ = vues;
+    nb_lettres_ = nb;
+    // The texts searched, where the line holds all their letters, and where each first is.
+    const auto toutes = [this](uint32_t lettres) { return (lettres_ & lettres) == lettres; };
+    const auto chercher = [&](std::string_view m, Texte x) {
+        const std::size_t p = l.find(m);
+        if (p == std::string_view::npos) return;
+        textes_ |= 1u << x;
+        positions_[x] = uint32_t(p);
+    };
+    constexpr uint32_t kXoff = lettres("XOF"), kBrut = lettres("BRUT"), kDec = lettres("DEC"),
+                       kResol = lettres("RESOL");
+    if (toutes(kXoff)) chercher("XOFF", XOFF);
+    if (toutes(kBrut)) {
+        chercher("BRUT", BRUT);
+        if (textes_ >> BRUT & 1u) {
+            if (lettre('X')) chercher("XBRUT", XBRUT);
+            if (lettre('Y')) chercher("YBRUT", YBRUT);
+            if (lettre('Z')) chercher("ZBRUT", ZBRUT);
+        }
+    }
+    if (toutes(kDec)) {
+        chercher("DEC", DEC);
+        if (textes_ >> DEC & 1u) {
+            if (lettre('X')) chercher("XDEC", XDEC);
+            if (lettre('Y')) chercher("YDEC", YDEC);
+            if (lettre('Z')) chercher("ZDEC", ZDEC);
+            if (lettre('A')) chercher("ADEC", ADEC);
+        }
+    }
+    if (toutes(kResol)) chercher("RESOL", RESOL);
+    if (lettre('E'))
+        for (std::size_t p = premieres_['E' - 'A']; p + 1 < taille;) {
+            const unsigned e = kSecondesE[static_cast<unsigned char>(t[p + 1])];
+            if (e != 0 && !(textes_ >> (ER + e - 1) & 1u)) {
+                textes_ |= 1u << (ER + e - 1);
+                positions_[ER + e - 1] = uint32_t(p);
+            }
+            const void* q = std::memchr(t + p + 1, 'E', taille - p - 1);
+            if (!q) break;
+            p = std::size_t(static_cast<const char*>(q) - t);
+        }
 }
 
 bool code_iso(std::string_view ligne, char lettre, int numero) {
@@ -274,6 +378,17 @@ std::string texte_variable_iso(float v) {
     return s;
 }
 
+std::string_view TextesVariables::texte(int k, float v) {
+    const auto i = std::size_t(k);
+    const auto bits = std::bit_cast<uint32_t>(v);
+    if (!connus_[i] || bits_[i] != bits) {
+        textes_[i] = texte_variable_iso(v);
+        bits_[i] = bits;
+        connus_[i] = true;
+    }
+    return textes_[i];
+}
+
 namespace {
 // Copies `n` bytes upper-cased, a tab as a blank; true when one of them opens a comment
 // or a remark.
@@ -286,30 +401,7 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
     }
     return vues != 0;
 }
-}  // namespace
 
-std::string_view TextesVariables::texte(int k, float v, bool& fait) {
-    const auto i = std::size_t(k);
-    const auto bits = std::bit_cast<uint32_t>(v);
-    fait = !connus_[i] || bits_[i] != bits;
-    if (fait) {
-        textes_[i] = texte_variable_iso(v);
-        bits_[i] = bits;
-        connus_[i] = true;
-    }
-    return textes_[i];
-}
-
-unsigned variables_nommees_iso(std::string_view ligne, std::size_t debut) {
-    unsigned nommees = 0;
-    for (std::size_t p = ligne.find('L', debut); p != std::string_view::npos;
-         p = ligne.find('L', p + 1))
-        if (p + 1 < ligne.size() && ligne[p + 1] >= '0' && ligne[p + 1] <= '5')
-            nommees |= 1u << (ligne[p + 1] - '0');
-    return nommees;
-}
-
-namespace {
 // Most programs set no variable: their lines are not looked at for names (0 and -0 alike).
 bool sans_variable(const std::array<float, 6>& variables) {
     uint32_t bits = 0;
@@ -317,104 +409,9 @@ bool sans_variable(const std::array<float, 6>& variables) {
     return bits == 0;
 }
 
-// The text of variable k's value, kept in `textes` when given, else made into `texte`.
-std::string_view texte_de(int k, float v, TextesVariables* textes, std::string& texte,
-                          PreparationIso* preparation) {
-    bool fait = true;
-    std::string_view t;
-    if (textes) {
-        t = textes->texte(k, v, fait);
-    } else {
-        texte = texte_variable_iso(v);
-        t = texte;
-    }
-    if (preparation) preparation->textes += fait;
-    return t;
-}
-
-// Each variable in turn over the line the previous ones left, as a text replacement each:
-// what a line whose value may make a new name with an L before it needs.
-void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variables,
-                         std::size_t premier, PreparationIso* preparation, TextesVariables* textes);
-
-void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables,
-                         PreparationIso* preparation, TextesVariables* textes) {
-    // A value's text holds no L: what is left to look at starts at the line's first L.
-    const std::size_t premier = ligne.find('L');
-    if (premier == std::string::npos) return;
-    // Replacing the variables one after the other gives what one pass over the line gives,
-    // as long as no name to replace follows an L (with it, a value could make a new name).
-    std::string propre, texte;
-    std::string& faite = textes ? textes->ligne : propre;
-    faite.clear();
-    std::size_t a = 0;
-    unsigned remplacees = 0;
-    int64_t occurrences = 0;
-    for (std::size_t p = premier; p != std::string::npos; p = ligne.find('L', p + 1)) {
-        if (p + 1 >= ligne.size() || ligne[p + 1] < '0' || ligne[p + 1] > '5') continue;
-        const int k = ligne[p + 1] - '0';
-        if (variables[std::size_t(k)] == 0) continue;
-        if (p > 0 && ligne[p - 1] == 'L')
-            return remplacer_une_a_une(ligne, variables, premier, preparation, textes);
-        if (!(remplacees >> k & 1u) && preparation) ++preparation->variables;
-        remplacees |= 1u << k;
-        faite.append(ligne, a, p - a);
-        faite += texte_de(k, variables[std::size_t(k)], textes, texte, preparation);
-        a = p + 2;
-        ++occurrences;
-        ++p;
-    }
-    if (preparation) preparation->octets += int64_t(ligne.size() - premier);
-    if (occurrences == 0) return;
-    faite.append(ligne, a);
-    ligne.swap(faite);
-    if (preparation) {
-        preparation->occurrences += occurrences;
-        preparation->octets += int64_t(ligne.size());
-    }
-}
-
-void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variables,
-                         std::size_t premier, PreparationIso* preparation,
-                         TextesVariables* textes) {
-    unsigned nommees = variables_nommees_iso(ligne, premier);
-    if (preparation) preparation->octets += int64_t(ligne.size() - premier);
-    std::string propre, texte;
-    std::string& faite = textes ? textes->ligne : propre;
-    for (int k = 0; k < 6; ++k) {
-        if (variables[k] == 0 || !(nommees >> k & 1u)) continue;
-        // Each variable in turn, over the line the previous ones left (as a text
-        // replacement each), every place it is named from left to right.
-        const std::string_view nom(kNomsVariables[k], 2);
-        const std::string_view valeur = texte_de(k, variables[k], textes, texte, preparation);
-        faite.clear();
-        std::size_t a = 0;
-        int64_t n = 0;
-        bool apres_l = false;  // an L right before it: the value may make a new name with it
-        for (std::size_t p = ligne.find(nom, premier); p != std::string::npos;
-             p = ligne.find(nom, a), ++n) {
-            apres_l |= p > 0 && ligne[p - 1] == 'L';
-            faite.append(ligne, a, p - a);
-            faite += valeur;
-            a = p + nom.size();
-        }
-        faite.append(ligne, a);
-        ligne.swap(faite);
-        premier = ligne.find('L', premier);
-        if (apres_l) nommees = variables_nommees_iso(ligne, premier);
-        if (preparation) {
-            ++preparation->variables;
-            preparation->occurrences += n;
-            preparation->octets += int64_t(ligne.size());
-        }
-        if (premier == std::string::npos) break;
-    }
-}
-}  // namespace
-
-void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
-                        const std::array<float, 6>& variables, std::string& ligne,
-                        PreparationIso* preparation, TextesVariables* textes) {
+// The preparation but for the variables: upper case, blanks trimmed, block-number zeros,
+// the first comment, the remarks.
+void preparer_sans_variables(std::string_view brute, bool nettoyer_bloc, std::string& ligne) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
     std::size_t a = 0, b = brute.size();
@@ -435,10 +432,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         }
     } else {
         ligne.resize(brute.size());
-        for (std::size_t k = 0; k < brute.size(); ++k) {
-            const char c = brute[k];
-            ligne[k] = c == '\t' ? ' ' : majuscule(c);
-        }
+        marques = copier_majuscules(brute.data(), brute.size(), ligne.data());
         nettoyer_numero_bloc(ligne);
         const std::size_t d = ligne.find_first_not_of(' ');
         if (d == std::string::npos) {
@@ -447,13 +441,8 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
             ligne.resize(ligne.find_last_not_of(' ') + 1);
             ligne.erase(0, d);
         }
-        marques = true;
     }
-    if (!marques) {
-        if (!sans_variable(variables)) remplacer_variables(ligne, variables, preparation, textes);
-        return;
-    }
-    if (preparation) preparation->marques = true;
+    if (!marques) return;
 
     const std::size_t p = ligne.find('(');
     if (p != std::string::npos) {
@@ -466,19 +455,121 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         else
             ligne = ligne.substr(0, p) + ligne.substr(q + 1);
     }
+    if (ligne.find_first_of(";'") != std::string::npos) ligne.clear();
+}
 
-    for (char c : ligne)
-        if (c == ';' || c == '\'') {
-            ligne.clear();
-            return;
+// A variable's name at `p`: "L" and a digit 0 to 5.
+int nom(std::string_view l, std::size_t p) {
+    return p + 1 < l.size() && l[p] == 'L' && l[p + 1] >= '0' && l[p + 1] <= '5' ? l[p + 1] - '0'
+                                                                                 : -1;
+}
+}  // namespace
+
+bool nomme_variable_iso(std::string_view l) {
+    for (std::size_t p = l.find('L'); p != std::string_view::npos; p = l.find('L', p + 1))
+        if (nom(l, p) >= 0) return true;
+    return false;
+}
+
+std::string_view remplacer_variables_iso(std::string_view l, const std::array<float, 6>& variables,
+                                         std::string& tampon, TextesVariables& textes) {
+    // The texts of the variables that hold a value, each made once.
+    std::array<std::string_view, 6> valeurs;
+    std::size_t plus_long = 0;
+    for (std::size_t k = 0; k < 6; ++k)
+        if (variables[k] != 0) {
+            valeurs[k] = textes.texte(int(k), variables[k]);
+            plus_long = std::max(plus_long, valeurs[k].size());
         }
-    if (!sans_variable(variables)) remplacer_variables(ligne, variables, preparation, textes);
+    if (plus_long == 0) return l;
+    const char* const d = l.data();
+    const std::size_t n = l.size();
+    const auto suivant = [&](std::size_t a) -> std::size_t {
+        if (a >= n) return n;
+        if (d[a] == 'L') return a;
+        const void* p = std::memchr(d + a, 'L', n - a);
+        return p ? std::size_t(static_cast<const char*>(p) - d) : n;
+    };
+    std::size_t p = suivant(0);
+    if (p == n) return l;
+    // The line written again into `tampon`, made larger as it fills.
+    if (tampon.size() < n + 6 * plus_long) tampon.resize(2 * (n + 6 * plus_long));
+    char* o = tampon.data();
+    const auto place = [&](std::size_t m) {
+        const std::size_t ecrits = std::size_t(o - tampon.data());
+        if (ecrits + m > tampon.size()) {
+            tampon.resize(2 * (ecrits + m));
+            o = tampon.data() + ecrits;
+        }
+    };
+    const auto copier = [&o](const char* s, std::size_t m) {
+        if (m <= 16) {
+            for (std::size_t k = 0; k < m; ++k) o[k] = s[k];
+        } else {
+            std::memcpy(o, s, m);
+        }
+        o += m;
+    };
+    std::size_t a = 0;  // what is not yet copied
+    bool remplace = false;
+    std::string_view restes[6];
+    while (p < n) {
+        // A run of L's: only its last one may start a name.
+        std::size_t q = p;
+        while (q < n && d[q] == 'L') ++q;
+        if (q == n || d[q] < '0' || d[q] > '5' || variables[std::size_t(d[q] - '0')] == 0) {
+            p = suivant(q);
+            continue;
+        }
+        remplace = true;
+        // The name gives its value; an L before it and the value's first digit make the name
+        // of a later variable, replaced in its turn, and so on while L's are left. Each step
+        // keeps the rest of the value it replaced, after what replaces the new name.
+        std::size_t k = std::size_t(d[q] - '0');
+        std::size_t reste_l = q - 1 - p;  // the L's before the name
+        std::string_view texte = valeurs[k];
+        std::size_t nb_restes = 0;
+        while (reste_l > 0 && texte[0] > char('0' + k) && texte[0] <= '5' &&
+               variables[std::size_t(texte[0] - '0')] != 0) {
+            k = std::size_t(texte[0] - '0');
+            restes[nb_restes++] = texte.substr(1);
+            texte = valeurs[k];
+            --reste_l;
+        }
+        // What is copied, and at most six texts: the name's and those of its run of L's.
+        place(p + reste_l - a + 6 * plus_long);
+        copier(d + a, p + reste_l - a);
+        copier(texte.data(), texte.size());
+        while (nb_restes > 0) {
+            const std::string_view r = restes[--nb_restes];
+            copier(r.data(), r.size());
+        }
+        a = q + 1;
+        p = suivant(a);
+    }
+    if (!remplace) return l;
+    place(n - a);
+    copier(d + a, n - a);
+    return {tampon.data(), std::size_t(o - tampon.data())};
+}
+
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
+                        const std::array<float, 6>& variables, std::string& ligne,
+                        TextesVariables& textes) {
+    preparer_sans_variables(brute, nettoyer_bloc, ligne);
+    if (sans_variable(variables) || ligne.find('L') == std::string::npos) return;
+    const std::string_view faite = remplacer_variables_iso(ligne, variables, textes.tampon, textes);
+    if (faite.data() == textes.tampon.data()) {
+        textes.tampon.resize(faite.size());
+        ligne.swap(textes.tampon);
+    }
 }
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                                const std::array<float, 6>& variables) {
     std::string ligne;
-    preparer_ligne_iso(brute, nettoyer_bloc, variables, ligne);
+    TextesVariables textes;
+    preparer_ligne_iso(brute, nettoyer_bloc, variables, ligne, textes);
     return ligne;
 }
 

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <tuple>
+#include <utility>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -112,45 +116,74 @@ bool LignesGardees::une_de_plus() {
         return false;
     }
     const std::string_view brute = lecteur_.suivante();
-    PreparationIso preparation;
-    preparer_ligne_iso(brute, false, kSansVariables, tampon_, &preparation);
-    budget_.garde(brute.size());
-    budget_.preparation(brute.size(), preparation);
-    const bool variable = variables_nommees_iso(tampon_) != 0;
+    preparer_ligne_iso(brute, false, kSansVariables, tampon_, textes_);
+    budget_.ligne(brute.size(), tampon_.size());
+    uint32_t variables = kAucune;
+    if (nomme_variable_iso(tampon_)) {
+        variables = uint32_t(remplacements_.size());
+        remplacements_.emplace_back();
+        reserve_->compter(sizeof(Remplacement));
+    }
     uint32_t suite = kAucune;
-    if (!variable && tampon_.empty()) {
-        if (lignes_.empty() || lignes_.back().suite_vide == kAucune) {
+    if (tampon_.empty()) {
+        if (nombre_ == 0 || (*this)[nombre_ - 1].suite_vide == kAucune) {
             suite = uint32_t(fins_vides_.size());
             fins_vides_.push_back(0);
         } else {
-            suite = lignes_.back().suite_vide;
+            suite = (*this)[nombre_ - 1].suite_vide;
         }
-        fins_vides_[suite] = lignes_.size() + 1;
+        fins_vides_[suite] = nombre_ + 1;
+    }
+    if ((nombre_ & kMasque) == 0) {
+        blocs_.emplace_back(new Ligne[kMasque + 1]);
+        reserve_->compter(sizeof(Ligne) * (kMasque + 1));
     }
     const std::string_view b = reserve_->garder(brute);
-    const std::string_view p = variable ? std::string_view() : reserve_->garder(tampon_);
-    lignes_.push_back({b, p, octets_lus_, suite, variable});
+    const std::string_view p = reserve_->garder(tampon_);
+    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, octets_lus_, suite, variables};
+    ++nombre_;
     octets_lus_ += int64_t(brute.size()) + 2;
-    reserve_->compter(sizeof(Ligne));
     return true;
 }
 
-IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budget_(budget) {
+std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float, 6>& variables,
+                                          std::string& tampon, TextesVariables& textes,
+                                          std::size_t& octets) {
+    const Ligne& l = (*this)[k];
+    Remplacement& r = remplacements_[l.variables];
+    std::array<uint32_t, 6> valeurs;
+    uint32_t autres = 0;  // bits that differ from the kept replacement's values
+    for (std::size_t v = 0; v < 6; ++v) {
+        valeurs[v] = variables[v] == 0 ? 0 : std::bit_cast<uint32_t>(variables[v]);
+        autres |= valeurs[v] ^ r.valeurs[v];
+    }
+    if (r.fait && autres == 0) return r.texte;
+    const std::string_view t = remplacer_variables_iso(l.preparee, variables, tampon, textes);
+    octets = l.preparee.size();
+    // The first replacement is kept, and stays as it is: a line being interpreted may hold it
+    // while a pass it calls reads the same line with other values.
+    if (!r.fait && !reserve_->pleine()) {
+        r.texte = t.data() == l.preparee.data() ? l.preparee : reserve_->garder(t);
+        r.valeurs = valeurs;
+        r.fait = true;
+    }
+    return t;
+}
+
+IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) {
     Lignes lignes(f);
     std::string ligne;
+    TextesVariables textes;
     int32_t programme = 0, bloc = 0;
     while (lignes.reste()) {
         const std::size_t octet = lignes.position();
         const std::string_view brute = lignes.suivante();
         ++lignes_;
         bool erreur = false;
-        budget_.ligne_lue(brute.size());
+        preparer_ligne_iso(brute, false, kSansVariables, ligne, textes);
         try {
-            PreparationIso preparation;
-            preparer_ligne_iso(brute, false, kSansVariables, ligne, &preparation);
-            budget_.preparation(brute.size(), preparation);
             const CodesIso codes(ligne);
-            budget_.codes(codes);
+            budget.ligne(brute.size(), ligne.size(), codes.nombre_lettres());
             const std::size_t p = codes.pourcent();
             const std::size_t q = codes.premiere('N');
             if (p == std::string::npos && q == std::string::npos) continue;
@@ -159,7 +192,6 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budge
                 programme = codes.nombre_apres(p + 1);
             }
             if (q != std::string::npos) bloc = codes.nombre_apres(q + 1);
-            budget_.nombres(codes.lecture());
         } catch (...) {
             erreur = true;
         }
@@ -168,29 +200,60 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budge
         if (erreur) break;
     }
     fin_ = lignes.position();
+    // The marks by program and block, then a tree whose node k holds the first mark of the
+    // ranks below it: node n + r for rank r, node k for nodes 2k and 2k + 1.
+    rangs_.reserve(marques_.size());
+    for (std::size_t k = 0; k < marques_.size(); ++k)
+        rangs_.push_back({marques_[k].programme, marques_[k].bloc, uint32_t(k)});
+    std::sort(rangs_.begin(), rangs_.end(), [](const Rang& a, const Rang& b) {
+        return std::tie(a.programme, a.bloc, a.marque) < std::tie(b.programme, b.bloc, b.marque);
+    });
+    const std::size_t n = rangs_.size();
+    arbre_.assign(2 * n, kAucune);
+    for (std::size_t r = 0; r < n; ++r) arbre_[n + r] = rangs_[r].marque;
+    for (std::size_t k = n; k-- > 1;) arbre_[k] = std::min(arbre_[2 * k], arbre_[2 * k + 1]);
+}
+
+uint32_t IndexEtiquettes::premiere(std::size_t a, std::size_t b) const {
+    const std::size_t n = rangs_.size();
+    uint32_t m = kAucune;
+    for (a += n, b += n; a < b; a /= 2, b /= 2) {
+        if (a & 1) m = std::min(m, arbre_[a++]);
+        if (b & 1) m = std::min(m, arbre_[--b]);
+    }
+    return m;
 }
 
 IndexEtiquettes::Depart IndexEtiquettes::depart(int32_t programme, int32_t debut, int32_t fin) {
     const auto cle = std::tuple(programme, debut, fin);
     if (auto v = vus_.find(cle); v != vus_.end()) return v->second;
-    auto dedans = [&](int32_t p, int32_t b) {
-        return p == programme && (debut == 0 || (b >= debut && b <= fin));
-    };
     Depart d;
-    if (!dedans(0, 0)) {
-        d = {fin_, lignes_, 0, 0};
-        int64_t vues = 0;
-        for (const Marque& m : marques_) {
-            ++vues;
-            if (m.erreur || dedans(m.programme, m.bloc)) {
-                d.octet = m.octet;
-                d.ligne = m.ligne - 1;
-                break;
-            }
-            d.programme = m.programme;
-            d.bloc = m.bloc;
+    // A fresh level's own numbers, program 0 and no block, may be in range.
+    if (!(programme == 0 && (debut == 0 || (debut <= 0 && fin >= 0)))) {
+        // The ranks of the program's marks in range: all of them when debut is 0.
+        using Cle = std::pair<int32_t, int32_t>;
+        const auto avant = [](const Rang& r, const Cle& c) { return Cle(r.programme, r.bloc) < c; };
+        const auto apres = [](const Cle& c, const Rang& r) { return c < Cle(r.programme, r.bloc); };
+        constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+        constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+        const Cle bas(programme, debut == 0 ? kMin : debut),
+            haut(programme, debut == 0 ? kMax : fin);
+        const std::size_t a = std::size_t(
+            std::lower_bound(rangs_.begin(), rangs_.end(), bas, avant) - rangs_.begin());
+        const std::size_t b = std::size_t(
+            std::upper_bound(rangs_.begin(), rangs_.end(), haut, apres) - rangs_.begin());
+        uint32_t m = a < b ? premiere(a, b) : kAucune;
+        // A failing line stops a level before any line after it.
+        if (!marques_.empty() && marques_.back().erreur)
+            m = std::min(m, uint32_t(marques_.size() - 1));
+        if (m == kAucune) {
+            d = {fin_, lignes_, 0, 0};
+            if (!marques_.empty())
+                d.programme = marques_.back().programme, d.bloc = marques_.back().bloc;
+        } else {
+            d = {marques_[m].octet, marques_[m].ligne - 1, 0, 0};
+            if (m > 0) d.programme = marques_[m - 1].programme, d.bloc = marques_[m - 1].bloc;
         }
-        budget_.marques(vues);
     }
     vus_.emplace(cle, d);
     return d;

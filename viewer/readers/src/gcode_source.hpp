@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ombrix/gcode_budget.hpp"
+#include "ombrix/gcode_ligne.hpp"
 
 namespace ombrix::detail {
 
@@ -107,17 +109,19 @@ private:
 // The lines of a subprogram pass, read from the file once and kept with their preparation,
 // so that a repeat costs what interpreting its lines costs. A subprogram level starts
 // without variables and never strips block-number zeros, so a line prepared once is the
-// same at every pass unless it names a variable L0 to L5: only such a line is prepared
-// again at each pass. Lines left empty (comments, blank lines) are gone over in runs.
-// Reading and preparing a line to keep it is charged to `budget` when it is done.
+// same at every pass unless it names a variable L0 to L5: such a line is kept prepared but
+// for its variables, and with the first replacement a pass made of them, given again to a
+// pass whose variables hold the same values (a pass assigns the same values as the one before
+// it). Lines left empty (comments, blank lines) are gone over in runs. Reading and preparing
+// a line to keep it is charged to `budget` when it is done.
 class LignesGardees {
 public:
     struct Ligne {
         std::string_view brute;
-        std::string_view preparee;
-        int64_t octets_avant;  // the characters of the kept lines before it, with their ends
-        uint32_t suite_vide;   // its run of empty lines, or kAucune
-        bool variable;         // names a variable: prepared again at each pass
+        std::string_view preparee;  // but for its variables
+        int64_t octets_avant;       // the characters of the kept lines before it, with their ends
+        uint32_t suite_vide;        // its run of empty lines, or kAucune
+        uint32_t variables;         // for a line naming a variable, its replacement; else kAucune
     };
     static constexpr uint32_t kAucune = ~0u;
 
@@ -125,14 +129,18 @@ public:
     LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t depart,
                   std::shared_ptr<ReserveLignes> reserve);
 
-    std::size_t nombre() const { return lignes_.size(); }
-    const Ligne& operator[](std::size_t k) const { return lignes_[k]; }
+    std::size_t nombre() const { return nombre_; }
+    const Ligne& operator[](std::size_t k) const { return blocs_[k >> kBits][k & kMasque]; }
     // Where the run of empty lines `suite` ends, as far as its lines are kept.
     std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
     // The characters of the kept lines before line k (k up to nombre()), with their ends.
     int64_t octets_avant(std::size_t k) const {
-        return k < lignes_.size() ? lignes_[k].octets_avant : octets_lus_;
+        return k < nombre_ ? (*this)[k].octets_avant : octets_lus_;
     }
+    // Line k, which names a variable, prepared with `variables` (in `tampon` or where it is
+    // kept); `octets` tells what the replacement went over (none when it was kept).
+    std::string_view remplacee(std::size_t k, const std::array<float, 6>& variables,
+                               std::string& tampon, TextesVariables& textes, std::size_t& octets);
 
     // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
     // are spent (the pass then reads on from the file, at position()).
@@ -142,34 +150,45 @@ public:
     bool plein() const { return plein_; }
 
 private:
+    // The lines by blocks that stay where they are as more are kept.
+    static constexpr std::size_t kBits = 8, kMasque = (std::size_t(1) << kBits) - 1;
+    // A replacement kept, and the variables it was made with (0 and -0 alike).
+    struct Remplacement {
+        std::array<uint32_t, 6> valeurs{};
+        std::string_view texte;
+        bool fait = false;
+    };
     BudgetIso& budget_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;
-    std::deque<Ligne> lignes_;
+    std::vector<std::unique_ptr<Ligne[]>> blocs_;
+    std::size_t nombre_ = 0;
     std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
-    int64_t octets_lus_ = 0;               // of all the kept lines
+    std::vector<Remplacement> remplacements_;
+    int64_t octets_lus_ = 0;  // of all the kept lines
     std::string tampon_;
+    TextesVariables textes_;  // none: a kept line is prepared without variables
     bool plein_ = false;
 };
 
 // The lines a level reads: from the file by pieces, or those its pass keeps (and, once no
-// more may be kept, from the file after them). Taking a line up is charged to the budget.
+// more may be kept, from the file after them).
 class SourceLignes {
 public:
     struct Ligne {
         std::string_view brute;
-        std::string_view preparee;
-        bool prete;  // `preparee` holds the prepared line
+        std::size_t gardee;  // its place among the kept lines, or kDirecte
     };
+    static constexpr std::size_t kDirecte = ~std::size_t(0);
     // Empty kept lines gone over at once: how many, and their bytes.
     struct Vides {
         int64_t lignes = 0, octets = 0;
     };
 
-    SourceLignes(BudgetIso& budget, const FichierIso* f, std::size_t depart, std::size_t premier)
-        : budget_(budget), f_(f), direct_(std::in_place, f, depart, premier) {}
-    SourceLignes(BudgetIso& budget, const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
-        : budget_(budget), f_(f), gardees_(std::move(gardees)) {}
+    SourceLignes(const FichierIso* f, std::size_t depart, std::size_t premier)
+        : f_(f), direct_(std::in_place, f, depart, premier) {}
+    SourceLignes(const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
+        : f_(f), gardees_(std::move(gardees)) {}
 
     bool reste() {
         if (gardees_) {
@@ -182,14 +201,24 @@ public:
     }
     // The next line (call after reste() said there is one).
     Ligne suivante() {
-        if (gardees_) {
-            budget_.ligne_gardee();
-            const LignesGardees::Ligne& l = (*gardees_)[k_++];
-            return {l.brute, l.preparee, !l.variable};
+        if (gardees_) return {(*gardees_)[k_].brute, k_++};
+        return {direct_->suivante(), kDirecte};
+    }
+    // The line prepared with the level's variables (`nettoyer_bloc`: block-number zeros
+    // stripped too), in `tampon` or where it is kept. `octets` tells what that went over:
+    // the line read, or the kept line whose variables were replaced, or nothing.
+    std::string_view preparer(const Ligne& l, bool nettoyer_bloc,
+                              const std::array<float, 6>& variables, std::string& tampon,
+                              TextesVariables& textes, std::size_t& octets) {
+        octets = 0;
+        if (l.gardee == kDirecte) {
+            preparer_ligne_iso(l.brute, nettoyer_bloc, variables, tampon, textes);
+            octets = l.brute.size();
+            return tampon;
         }
-        const std::string_view brute = direct_->suivante();
-        budget_.ligne_lue(brute.size());
-        return {brute, {}, false};
+        const LignesGardees::Ligne& g = (*gardees_)[l.gardee];
+        if (g.variables == LignesGardees::kAucune) return g.preparee;
+        return gardees_->remplacee(l.gardee, variables, tampon, textes, octets);
     }
     // When the next line is a kept empty one (call after reste() said there is a line): goes
     // over it and the kept empty lines after it.
@@ -200,12 +229,10 @@ public:
         if (suite == LignesGardees::kAucune) return {};
         const std::size_t debut = k_, fin = g.fin_vide(suite);
         k_ = fin;
-        budget_.ligne_gardee();
         return {int64_t(fin - debut), g.octets_avant(fin) - g.octets_avant(debut)};
     }
 
 private:
-    BudgetIso& budget_;
     const FichierIso* f_;
     std::optional<Lignes> direct_;
     std::shared_ptr<LignesGardees> gardees_;
@@ -216,7 +243,9 @@ private:
 // line in range and starts as a fresh level (no variables, no word memory, no pending
 // shift), so the program and block numbers it notes on the way there depend on the file
 // alone: they are noted once per conversion (and charged then), and every pass starts at
-// its first line in range rather than reading the file from its start.
+// its first line in range rather than reading the file from its start. That line is found
+// among the lines of its program, ordered by block number, in a number of steps that grows
+// with the logarithm of their count.
 class IndexEtiquettes {
 public:
     struct Depart {
@@ -229,7 +258,7 @@ public:
 
     // The first line that a fresh level for `programme`, blocks `debut` to `fin` (all of
     // them when `debut` is 0), interprets or fails on, with the numbers noted before it;
-    // the file's end when there is none. The marks looked at are charged.
+    // the file's end when there is none.
     Depart depart(int32_t programme, int32_t debut, int32_t fin);
 
 private:
@@ -240,10 +269,20 @@ private:
         int32_t programme, bloc;
         bool erreur;
     };
-    BudgetIso& budget_;
+    // A mark by its program and block number.
+    struct Rang {
+        int32_t programme, bloc;
+        uint32_t marque;
+    };
+    // The first of the marks ranked [a, b), or kAucune.
+    uint32_t premiere(std::size_t a, std::size_t b) const;
+    static constexpr uint32_t kAucune = ~0u;
+
     std::vector<Marque> marques_;
     int64_t lignes_ = 0;
     std::size_t fin_ = 0;
+    std::vector<Rang> rangs_;      // ordered by program, block, then place in the file
+    std::vector<uint32_t> arbre_;  // the first mark of each span of rangs_, as a tree
     std::map<std::tuple<int32_t, int32_t, int32_t>, Depart> vus_;
 };
 

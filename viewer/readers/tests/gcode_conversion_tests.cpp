@@ -25,6 +25,7 @@
 #include "ombrix/mouvements.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 #include "etat_propre.hpp"
+#include "programmes_iso.hpp"
 #include "rapport_note.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
@@ -451,135 +452,15 @@ TEST_F(Gcode, WorkIsCountedByWhatItCostsNotByLines) {
     EXPECT_TRUE(hote.messages().empty()) << ::testing::PrintToString(hote.messages());
 }
 
+namespace programmes_iso {
+void PrintTo(const Disposition& d, std::ostream* o) { *o << d.nom; }
+void PrintTo(const SansFin& s, std::ostream* o) { *o << s.nom; }
+}  // namespace programmes_iso
+
 namespace {
 
-// A program file, written as it is generated.
-struct Programme {
-    std::ofstream f;
-    std::string t;
-    explicit Programme(const fs::path& p) : f(p, std::ios::binary) {}
-    Programme& operator<<(const std::string& s) {
-        t += s;
-        if (t.size() > (1u << 20)) f << t, t.clear();
-        return *this;
-    }
-    ~Programme() { f << t; }
-};
-
-// A whole number with `decimales` digits after the point, "12.3450" for 123450 and 4.
-std::string nombre(int64_t v, int decimales) {
-    std::string t = std::to_string(v < 0 ? -v : v);
-    if (t.size() <= std::size_t(decimales)) t.insert(0, std::size_t(decimales) + 1 - t.size(), '0');
-    t.insert(t.size() - std::size_t(decimales), ".");
-    return (v < 0 ? "-" : "") + t;
-}
-
-// A part of `n` feed moves, as a CAM program writes it.
-void piece(Programme& p, int64_t n) {
-    for (int64_t k = 0; k < n; ++k)
-        p << "G1 X" + nombre(k * 7 % 20000 * 10, 3) + " Y" + nombre(k * 13 % 15000 * 10, 3) + "\n";
-}
-
-// A program laid out as a CAM or shop program is, the records it gives, and whether the move
-// list's limit cuts it.
-struct Disposition {
-    const char* nom;
-    std::function<void(Programme&)> ecrire;
-    int32_t mouvements;
-    bool liste_pleine;
-};
-
-// After M30, %2 runs the part %3 on `montages` fixtures, a G59 shift between them.
-std::function<void(Programme&)> montages(int montages, int64_t n) {
-    return [=](Programme& p) {
-        p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\n";
-        for (int k = 1; k < montages; ++k) p << "G59 X" + std::to_string(300 * k) + "\nG77 H3\n";
-        p << "XOFF\n%3\n";
-        piece(p, n);
-        p << "XOFF\n";
-    };
-}
-
-// A subprogram setting `n` variables, then moving, called 200,000 times.
-std::function<void(Programme&)> calculs(int n, const std::string& mouvement) {
-    return [=](Programme& p) {
-        p << "%1\nG77 H2 S200000\nM30\n%2\n";
-        for (int k = 0; k < n; ++k)
-            p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
-                     std::to_string(k % 10) + (k < 13 || n <= 30 ? "25\n" : "5\n");
-        p << mouvement + "XOFF\n";
-    };
-}
-
-std::vector<Disposition> dispositions() {
-    return {
-        {"APartOf40000MovesOn4FixturesAfterM30", montages(4, 40000), 160001, false},
-        {"APartOf20000MovesOn10FixturesAfterM30", montages(10, 20000), 200001, false},
-        {"ASubprogramAfterM30CallingOneOf300000Moves",
-         [](Programme& p) {
-             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\nXOFF\n%3\n";
-             piece(p, 300000);
-             p << "XOFF\n";
-         },
-         300001, false},
-        {"ASubprogramOf900000MovesAfterM30CalledOnce",  // 35 MB
-         [](Programme& p) {
-             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
-             for (int64_t k = 0; k < 900000; ++k)
-                 p << "G1 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
-                          nombre(k * 13 % 15000 * 100, 4) + " Z-1.0000 F1500.0\n";
-             p << "XOFF\n";
-         },
-         900001, false},
-        {"FiveAxisLines560000AfterM30CalledOnce",  // 33 MB
-         [](Programme& p) {
-             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
-             for (int64_t k = 0; k < 560000; ++k)
-                 p << "G01 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
-                          nombre(k * 13 % 15000 * 100, 4) + " Z" + nombre(-(k % 500) * 100, 4) +
-                          " A" + nombre(k % 900 * 1000, 4) + " C" + nombre(k % 3600 * 1000, 4) +
-                          " F2500.00\n";
-             p << "XOFF\n";
-         },
-         560001, false},
-        {"Calls200000OfASubprogramSetting30VariablesThenMovingOnce", calculs(30, "G91 G1 X0.001\n"),
-         200002, false},
-        {"Calls200000OfASubprogramSetting50VariablesThenTwoMovesReadingThem",
-         calculs(50, "G91 G1 XL0 YL1 ZL2\nXL3 YL4 ZL5\n"), 400002, false},
-        {"CallsNestedFiveDeep",
-         [](Programme& p) {
-             p << "%1\nG91 G1 F800\nG77 H2 S5\nM30\n";
-             for (int k = 2; k < 6; ++k)
-                 p << "%" + std::to_string(k) + "\nG77 H" + std::to_string(k + 1) +
-                          " S8\nG0 Z1\nG1 Z-1\nXOFF\n";
-             p << "%6\nX0.5\nY0.5\nX-0.5\nY-0.5\nG0 X2\nXOFF\n";
-         },
-         111177, false},
-        {"Passes250Of1000MovesAmong99000CommentLines",
-         [](Programme& p) {
-             p << "%1\nG77 H2 S250\nM30\n%2\nG91\n";
-             for (int k = 0; k < 100000; ++k)
-                 p << (k % 100 == 0 ? "G1 X0.01 Y0.01\n"
-                                    : "(passe de finition " + std::to_string(k) + ")\n");
-             p << "XOFF\n";
-         },
-         250002, false},
-        {"ShortMovesOf2MBInASubprogramCalledTwice",
-         [](Programme& p) {
-             p << "%1\nG91 G1 F800\nG77 H2\nG77 H2\nM30\n%2\n";
-             for (int k = 0; k < 200000; ++k) p << "X.12\nY.12\n";
-             p << "XOFF\n";
-         },
-         800001, false},
-        {"RepeatsOfRepeatsUpToTheListsLimit",
-         [](Programme& p) {
-             p << "%1\nG77 H2 S1000\nM30\n%2\nG77 H3 S1000\nXOFF\n%3\nG91 G1 X1\nX-1\nXOFF\n";
-         },
-         999999, true},
-    };
-}
-
-void PrintTo(const Disposition& d, std::ostream* o) { *o << d.nom; }
+using programmes_iso::Disposition;
+using programmes_iso::SansFin;
 
 class GcodeDisposition : public Gcode, public ::testing::WithParamInterface<Disposition> {};
 
@@ -593,7 +474,7 @@ TEST_P(GcodeDisposition, IsReadWhole) {
     const Disposition& c = GetParam();
     const fs::path f = dir_ / "prog.iso";
     {
-        Programme p(f);
+        programmes_iso::Ecriture p(f);
         c.ecrire(p);
     }
     RapportNote note;
@@ -613,73 +494,13 @@ TEST_P(GcodeDisposition, IsReadWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Legitimes, GcodeDisposition, ::testing::ValuesIn(dispositions()),
+INSTANTIATE_TEST_SUITE_P(Legitimes, GcodeDisposition,
+                         ::testing::ValuesIn(programmes_iso::dispositions()),
                          [](const ::testing::TestParamInfo<Disposition>& i) {
                              return i.param.nom;
                          });
 
 namespace {
-
-// A small program whose repeats never end, what stops it, and the records it keeps (from
-// `au_moins` to `au_plus`: a pass that writes a move keeps as many as the budget lets it).
-struct SansFin {
-    const char* nom;
-    std::string programme;
-    std::size_t octets;
-    const char* message;
-    int32_t au_moins, au_plus;
-};
-
-std::vector<SansFin> petits_programmes_sans_fin() {
-    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
-    const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
-    std::string hors_plage = "N5G";  // 63 characters, 30 codes, out of the range N1 to N3
-    for (int k = 0; k < 30; ++k) hors_plage += "1G";
-    std::string etoile = "*";  // 63 characters too, never interpreted
-    for (int k = 0; k < 31; ++k) etoile += "G1";
-    auto repete = [](const std::string& l, int n) {
-        std::string t;
-        for (int k = 0; k < n; ++k) t += l + "\n";
-        return t;
-    };
-    std::string etoiles = debut + repete(etoile, 13);
-    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
-    std::string commentaires = "%1\nG91\nG77 H2 N2 N3 S2000000000\nM30\n%2\nN2G59X1\n";
-    for (int k = 1; k <= 100; ++k)
-        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
-    const char* const calcul = "limite de calcul atteinte";
-    return {
-        {"AOneLineShift", "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, calcul, 0,
-         0},
-        {"AMoveAfter40PassesOfAShift",
-         "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
-         "%3\nG59 X1\nXOFF\n",
-         80, calcul, 1, 999998},
-        {"AMoveAfter13PassesOfAShiftNaming18Variables",
-         "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" + variables +
-             "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
-         164, calcul, 1, 999998},
-        {"CallsWithinCallsAnd36Variables",
-         "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
-         "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
-             variables +
-             "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
-             "RL3L4L5L0L1L2\nXOFF\n",
-         229, calcul, 1, 999998},
-        {"AShiftAfter950000Chords",
-         "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
-         "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
-         94, calcul, 950001, 950001},
-        {"ThreeLongLinesOutOfTheRange", debut + repete(hors_plage, 3), 239, calcul, 0, 0},
-        {"FourteenLongLinesOutOfTheRange", debut + repete(hors_plage, 14), 943, calcul, 0, 0},
-        {"StarredLines", etoiles, 940, calcul, 0, 0},
-        {"AShiftAmong100CommentLines", commentaires + "N3\n", 2342, calcul, 0, 0},
-        {"CirclesRepeated", "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG2 X0 Y0 I5 J0\nXOFF\n", 53,
-         "trop long", 999999, 999999},
-    };
-}
-
-void PrintTo(const SansFin& s, std::ostream* o) { *o << s.nom; }
 
 class GcodeSansFin : public Gcode, public ::testing::WithParamInterface<SansFin> {};
 
@@ -692,7 +513,6 @@ class GcodeSansFin : public Gcode, public ::testing::WithParamInterface<SansFin>
 // starred lines, comments, arcs.
 TEST_P(GcodeSansFin, StopsAtTheLimit) {
     const SansFin& c = GetParam();
-    ASSERT_EQ(c.programme.size(), c.octets);
     const fs::path f = dir_ / "prog.iso";
     std::ofstream(f, std::ios::binary) << c.programme;
     RapportNote note;
@@ -709,8 +529,7 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin,
-                         ::testing::ValuesIn(petits_programmes_sans_fin()),
+INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin, ::testing::ValuesIn(programmes_iso::sans_fin()),
                          [](const ::testing::TestParamInfo<SansFin>& i) { return i.param.nom; });
 
 // A pass starts at its first line in range, found once for the conversion: a repeat over a
@@ -739,9 +558,9 @@ TEST_F(Gcode, PassesStartAtTheirFirstLineInRange) {
               "%1\nG77 H3 N20 N20\nM30\n%2\nN20 G1 X7\n%3\nN10 G1 X1\nN20 G1 X2\n",
               {2},
               ""},
-          Cas{"a failing line before the range stops the pass there",
+          Cas{"a failing line before the range stops the conversion there",
               "%1\nG77 H2\nG1 X1\nM30\n%3\nN99999999999 X5\n%2\nG1 X2\nXOFF\n",
-              {1},
+              {},
               "ligne 6"},
           Cas{"a range no line meets",
               "%1\nG77 H2 N5 N6 S3\nG1 X1\nM30\n%2\nN10 G1 X3\n",

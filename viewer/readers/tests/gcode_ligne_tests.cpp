@@ -59,7 +59,8 @@ TEST(GcodeLigne, VariablesAreReplacedOnlyWhenNotZero) {
 
 // The variables are replaced one after the other, each over the line the ones before left: a
 // value written after an L names a later variable, which is replaced in turn, not an earlier
-// one. The same with the values' texts kept from line to line.
+// one. The same with the values' texts kept from line to line, and, on random lines of L's,
+// digits and blanks, the same as six text replacements made in turn.
 TEST(GcodeLigne, VariablesAreReplacedInTurn) {
     std::array<float, 6> v{};
     v[0] = 1.5f;
@@ -76,9 +77,35 @@ TEST(GcodeLigne, VariablesAreReplacedInTurn) {
                              {"L0L0 XL0 (L1) L4L2", "1.51.5 X1.5  .25L2"},
                              {"L1=3 G1 XL1L0", "2=3 G1 X21.5"}}) {
             std::string ligne;
-            preparer_ligne_iso(c.brute, false, v, ligne, nullptr, tour ? &textes : nullptr);
+            preparer_ligne_iso(c.brute, false, v, ligne, textes);
             EXPECT_EQ(ligne, c.prete) << '"' << c.brute << '"';
         }
+
+    auto tour_a_tour = [](std::string l, const std::array<float, 6>& vars) {
+        for (int k = 0; k < 6; ++k) {
+            if (vars[std::size_t(k)] == 0) continue;
+            const std::string nom = "L" + std::to_string(k);
+            const std::string valeur = texte_variable_iso(vars[std::size_t(k)]);
+            std::string r;
+            std::size_t a = 0;
+            for (std::size_t p; (p = l.find(nom, a)) != std::string::npos; a = p + 2)
+                r += l.substr(a, p - a) + valeur;
+            l = r + l.substr(a);
+        }
+        return l;
+    };
+    std::mt19937 alea(7);
+    const std::string signes = "LLLL012345 9.-";
+    const float valeurs[] = {0, 1, 2, 3.5f, 4, 5.25f, 12, 0.5f, -1, 3e-7f, 45};
+    for (int k = 0; k < 3000; ++k) {
+        std::array<float, 6> w;
+        for (float& x : w) x = valeurs[alea() % std::size(valeurs)];
+        std::string l;
+        for (std::size_t n = alea() % 24; n > 0; --n) l += signes[alea() % signes.size()];
+        std::string faite;
+        preparer_ligne_iso(l, false, w, faite, textes);
+        ASSERT_EQ(faite, tour_a_tour(preparer_ligne_iso(l, false, kAucune), w)) << '"' << l << '"';
+    }
 }
 
 TEST(GcodeLigne, VariableTextReadsBackToTheSameSingle) {
@@ -187,6 +214,21 @@ TEST(GcodeLigne, CodesAreWholeWords) {
           {"G1. X1", 'G', 1, true}})
         EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu)
             << c.ligne << " " << c.lettre << c.numero;
+    // Arc centres: G90.1 and G91.1 (zeros before the 1 are no other number).
+    struct Decimale {
+        const char* ligne;
+        bool g90_1, g91_1;
+    };
+    for (auto c : {Decimale{"G90.1", true, false},
+                   {"G090.01 X1", true, false},
+                   {"G90.10", false, false},
+                   {"G90.2 G91.1", false, true},
+                   {"G90 G91", false, false},
+                   {"G901.1", false, false}}) {
+        const CodesIso codes(c.ligne);
+        EXPECT_EQ(codes.g90_1(), c.g90_1) << c.ligne;
+        EXPECT_EQ(codes.g91_1(), c.g91_1) << c.ligne;
+    }
 }
 
 // Letters and codes anywhere in a long line: at the ends of 16-byte stretches, beside
@@ -208,14 +250,16 @@ TEST(GcodeLigne, LettersOfALongLine) {
     }
     const CodesIso c0(lignes[0]);
     EXPECT_TRUE(c0.a('G', 2));
-    EXPECT_TRUE(c0.a_decimale('G', 91, 1));
+    EXPECT_TRUE(c0.g91_1());
+    EXPECT_FALSE(c0.g90_1());
     EXPECT_FALSE(c0.a('G', 91));
     EXPECT_TRUE(c0.a('M', 6));
     EXPECT_TRUE(CodesIso(lignes[1]).a('G', 3));
     const CodesIso c3(lignes[3]);
     EXPECT_TRUE(c3.a('G', 1));
     EXPECT_TRUE(c3.a('M', 30));
-    EXPECT_EQ(c3.position('G', 1), 15u);
+    EXPECT_EQ(c3.position_g77(), std::string::npos);
+    EXPECT_EQ(CodesIso("G1 G0077 G77").position_g77(), 3u);
 }
 
 namespace {
@@ -345,11 +389,42 @@ TEST(GcodeLigne, WordValuesAreTheNumbersTheTextReaderGives) {
         }
         textes.push_back(t);
     }
+    // Any run of number characters, up to 60 digits: blanks, commas, points and minus signs
+    // anywhere, zeros in front.
+    const std::string signes = "0000123456789 ,.-";
+    for (int k = 0; k < 3000; ++k) {
+        std::string t;
+        for (std::size_t n = alea() % (k % 4 ? 12 : 70); n > 0; --n)
+            t += signes[alea() % (k % 5 ? 13 : signes.size())];
+        textes.push_back(t);
+    }
     for (const std::string& t : textes) {
         float v = 99;
-        ASSERT_TRUE(LIRE_MOT_ISO("X" + t + " Y1", "X", v)) << t;
-        const float attendu = float(NUM(t));
-        EXPECT_EQ(std::memcmp(&v, &attendu, sizeof v), 0)
-            << t << ": " << v << " instead of " << attendu;
+        const double attendu_d = NUM(t);
+        bool trop_grand = false;
+        try {
+            (void)suite::to_single(attendu_d);
+        } catch (const suite::OverflowError&) {
+            trop_grand = true;
+        }
+        if (trop_grand || std::isinf(attendu_d)) {
+            EXPECT_THROW(LIRE_MOT_ISO("X" + t + " Y1", "X", v), suite::OverflowError) << t;
+        } else {
+            ASSERT_TRUE(LIRE_MOT_ISO("X" + t + " Y1", "X", v)) << t;
+            const float attendu = float(attendu_d);
+            EXPECT_EQ(std::memcmp(&v, &attendu, sizeof v), 0)
+                << t << ": " << v << " instead of " << attendu;
+        }
+        int32_t entier = 0;
+        bool deborde = false;
+        try {
+            entier = suite::to_int32(attendu_d);
+        } catch (const suite::OverflowError&) {
+            deborde = true;
+        }
+        if (deborde)
+            EXPECT_THROW(nombre_apres_iso("N" + t, 1), suite::OverflowError) << t;
+        else
+            EXPECT_EQ(nombre_apres_iso("N" + t, 1), entier) << t;
     }
 }

@@ -30,6 +30,8 @@ struct CoupeArc {
     float rayon = 0;  // the R used: raised to half the chord when it was smaller
 };
 CoupeArc preparer_arc_iso(const ArcIso& arc);
+// The radius an arc given by its R word is cut with: raised to half the chord when smaller.
+float rayon_arc_iso(const ArcIso& arc);
 
 // Chord k (0 <= k < cordes).
 inline void corde_arc_iso(const CoupeArc& c, int64_t k, float& dx, float& dy) {

@@ -1,62 +1,43 @@
-// The work a G-code conversion may do, and what each step of it costs.
+// The work a G-code conversion may do, and what it is charged.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "ombrix/gcode_ligne.hpp"
-
 namespace ombrix {
 
 // One budget of work for the whole conversion of a file: a base, and an amount for each byte
 // of the file, so that a large file buys more with its size; nothing is earned from what is
-// written. Every line any level reads, the main level's and every subprogram pass's, before
-// the program's end and after it, is charged what it costs where the work is done, in a unit
-// close to one machine instruction: the line taken up, its preparation (variables replaced
-// included), its codes, its numbers, its interpretation, the records it writes, the chords of
-// its arc, the levels it calls. Once more is charged than the budget holds, the conversion
+// written. The work of a line, whatever it holds, goes over its bytes a bounded number of
+// times (preparing it, finding its letters and codes, reading its words), and each pass of a
+// subprogram starts a level once: so one charge from what is read and written bounds it, in a
+// unit close to one machine instruction. Each line any level takes up (the main level's and
+// every pass's, before the program's end and after it, and the lines read once to find where
+// passes start) is charged, with the bytes it is prepared from (none for a line kept
+// prepared), the bytes of the prepared line, a letter counting more than another byte (a word,
+// a code or a variable's name starts at it), then each record written (a chord of an arc among
+// them) and each pass started. Once more is charged than the budget holds, the conversion
 // stops and says so.
 //
-// The base is what the costliest small program a shop writes needs, with a margin: a
-// subprogram of 50 variable assignments and two moves reading them, called 200,000 times
-// (515 bytes, charged some 16 thousand million, a few seconds). A byte buys about what reading
-// it a few times over costs, lines of many variables included (a few hundred a character).
-// The move list's own limit bounds what writing moves costs.
+// The base is what the costliest small program a shop writes needs at the move list's limit:
+// a subprogram of 50 variable assignments and two moves reading them, called until the list
+// is full (500,000 calls, 515 bytes, some 13,800 million units), with a margin. A byte buys
+// about what reading it a few times over costs.
 class BudgetIso {
 public:
-    static constexpr int64_t kBase = 20'000'000'000;
+    static constexpr int64_t kBase = 14'300'000'000;
     static constexpr int64_t kParOctet = 1'000;
 
-    // What the steps cost, in that unit.
-    static constexpr int64_t kLigne = 150;         // a line taken up by a level
-    static constexpr int64_t kLigneLue = 100;      // a line read from the file
-    static constexpr int64_t kOctetLu = 1;         // and its characters
-    static constexpr int64_t kLigneGardee = 40;    // a kept line, or a run of empty ones
-    static constexpr int64_t kGarde = 200;         // a line kept for the passes
-    static constexpr int64_t kPreparation = 120;   // a line upper-cased, trimmed
-    static constexpr int64_t kOctetPrepare = 4;    // its characters
-    static constexpr int64_t kMarques = 100;       // a comment or a remark looked for
-    static constexpr int64_t kOctetMarques = 5;    // over its characters
-    static constexpr int64_t kRemplacement = 150;  // a line written again with values
-    static constexpr int64_t kVariable = 200;      // each variable's value written in it
-    static constexpr int64_t kTexte = 560;         // the text of a value, made once
-    static constexpr int64_t kOccurrence = 30;     // each place the variable is named
-    static constexpr int64_t kOctetRemplace = 2;   // the line's characters, gone over for it
-    static constexpr int64_t kCodes = 150;         // the codes of a line found
-    static constexpr int64_t kOctetCodes = 4;      // its characters
-    static constexpr int64_t kCode = 100;          // each G or M code
-    static constexpr int64_t kAllocation = 600;    // past a dozen codes
-    static constexpr int64_t kNombre = 180;        // a number read: a word, a block number
-    static constexpr int64_t kNombreLent = 1'200;  // a number that is not plainly written
-    static constexpr int64_t kOctetLent = 30;      // its characters
-    static constexpr int64_t kInterpretation = 450;
-    static constexpr int64_t kOctetInterprete = 2;
-    static constexpr int64_t kEnregistrement = 280;  // a record written in the move list
-    static constexpr int64_t kArc = 500;             // an arc's centre and angles
-    static constexpr int64_t kCorde = 200;           // each of its chords, besides its record
-    static constexpr int64_t kAppel = 400;           // a pass of a call, looked at first
-    static constexpr int64_t kNiveau = 600;          // a level started
-    static constexpr int64_t kMarque = 8;            // a mark looked at to find a pass's start
+    // What a line taken up, a line prepared from its text (read from the file, or a kept line
+    // whose variables are replaced), each byte it is prepared from, each byte of the prepared
+    // line and each of its letters besides, a record and a pass cost, in that unit.
+    static constexpr int64_t kLigne = 125;
+    static constexpr int64_t kPreparation = 400;
+    static constexpr int64_t kOctetLu = 9;
+    static constexpr int64_t kOctet = 28;
+    static constexpr int64_t kLettre = 120;
+    static constexpr int64_t kEnregistrement = 800;
+    static constexpr int64_t kPasse = 650;
 
     // The budget of the conversion of a file of `octets` bytes.
     static BudgetIso pour_fichier(uint64_t octets) {
@@ -70,39 +51,41 @@ public:
     int64_t permis() const { return permis_; }
     int64_t depense() const { return depense_; }
     bool epuise() const { return depense_ > permis_; }
-    void charger(int64_t unites) { depense_ += unites; }
 
-    // The steps, as the converter charges them.
-    void ligne() { charger(kLigne); }
-    void ligne_lue(std::size_t octets) { charger(kLigneLue + kOctetLu * int64_t(octets)); }
-    void ligne_gardee() { charger(kLigneGardee); }
-    void garde(std::size_t octets) { charger(kGarde + kOctetLu * int64_t(octets)); }
-    void preparation(std::size_t octets, const PreparationIso& p) {
-        const auto n = int64_t(octets);
-        charger(kPreparation + kOctetPrepare * n + (p.marques ? kMarques + kOctetMarques * n : 0) +
-                (p.variables > 0 ? kRemplacement : 0) + kVariable * p.variables +
-                kTexte * p.textes + kOccurrence * p.occurrences + kOctetRemplace * p.octets);
+    // A line taken up, the bytes it was prepared from (none when it was kept prepared), the
+    // bytes of the prepared line and its letters.
+    void ligne(std::size_t lus, std::size_t prepares, std::size_t lettres = 0) {
+        ++lignes_;
+        preparees_ += lus > 0;
+        lus_ += int64_t(lus);
+        prepares_ += int64_t(prepares);
+        lettres_ += int64_t(lettres);
+        depense_ += kLigne + (lus > 0 ? kPreparation : 0) + kOctetLu * int64_t(lus) +
+                    kOctet * int64_t(prepares) + kLettre * int64_t(lettres);
     }
-    void codes(const CodesIso& c) {
-        charger(kCodes + kOctetCodes * int64_t(c.ligne().size()) + kCode * int64_t(c.nombre()) +
-                (c.nombre() > CodesIso::kCodesSansAllocation ? kAllocation : 0));
+    void enregistrement() {
+        ++enregistrements_;
+        depense_ += kEnregistrement;
     }
-    void nombres(const LectureNombres& l) {
-        charger(kNombre * l.nombres + kNombreLent * l.lents + kOctetLent * l.octets_lents);
+    void passe() {
+        ++passes_;
+        depense_ += kPasse;
     }
-    void interpretation(std::size_t octets) {
-        charger(kInterpretation + kOctetInterprete * int64_t(octets));
-    }
-    void enregistrement() { charger(kEnregistrement); }
-    void arc() { charger(kArc); }
-    void cordes(int64_t n) { charger(kCorde * n); }
-    void appel() { charger(kAppel); }
-    void niveau() { charger(kNiveau); }
-    void marques(int64_t n) { charger(kMarque * n); }
+
+    // What was charged, step by step.
+    int64_t lignes() const { return lignes_; }
+    int64_t lignes_preparees() const { return preparees_; }
+    int64_t octets_lus() const { return lus_; }
+    int64_t octets_prepares() const { return prepares_; }
+    int64_t lettres() const { return lettres_; }
+    int64_t enregistrements() const { return enregistrements_; }
+    int64_t passes() const { return passes_; }
 
 private:
     int64_t permis_;
     int64_t depense_ = 0;
+    int64_t lignes_ = 0, preparees_ = 0, lus_ = 0, prepares_ = 0, lettres_ = 0;
+    int64_t enregistrements_ = 0, passes_ = 0;
 };
 
 }  // namespace ombrix
