@@ -226,6 +226,7 @@ bool Ruvo::aller(const std::vector<std::string>& commandes, const std::string& d
 
 void Ruvo::dossier_refuse(const std::string& dossier, const std::string& reponse) {
     dossier_ok_ = false;
+    refus_serveur_.clear();  // told here, not again as the reason of a later close
     SABLIER_OFF();
     suite::host().message_box("Dossier " + dossier + " inaccessible sur le serveur (" +
                                   (reponse.empty() ? "pas de réponse du serveur" : reponse) +
@@ -530,6 +531,9 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
         WAIT_REPLY();
         if (succes(code_reponse_)) oublier_envoi(envoi_note_);
     }
+    // What the server refused ends here, told with this end or moot: a later close of the
+    // connection has a reason of its own.
+    refus_serveur_.clear();
     const std::string nom = transfert_nom_;
     const bool envoi = transfert_envoi_;
     const bool installation = MESSAGE_INSTALLATION;

@@ -289,7 +289,8 @@ private:
     std::string envoi_note_;     // the upload under way, as noted in the user's files
     bool dossier_ok_ = true;     // the last change of folder reached its folder
     bool en_connexion_ = false;  // from the connect button to the end of the login
-    std::string refus_serveur_;  // the server's last word when it was a refusal (4xx, 5xx)
+    // The server's last word when it was a refusal (4xx, 5xx) not yet told to the user.
+    std::string refus_serveur_;
     bool pasv_attendu_ = false;  // a PASV went, its answer not yet here
     int64_t taille_213_ = -1;    // the last SIZE answer
     fs::path fichier_compte_;

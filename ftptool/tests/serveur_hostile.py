@@ -32,6 +32,11 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
                  pyftpdlib answers); half a second after the first listing the server closes
   pasv_refuse    PASV is refused: "500 Mode passif refusé."
+  refus_ferme    RETR is refused ("550 Failed to open file."); a second later the server
+                 closes the connection without a word
+  liste_refus_ferme LIST is refused ("550 Permission denied."); a second later the server
+                 closes the connection without a word
+  oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -165,6 +170,10 @@ def servir(c):
             dire("200 OK\r\n")
         elif verbe == b"PASV" and SCENARIO == "pasv_refuse":
             dire("500 Mode passif refusé.\r\n")
+        elif verbe == b"PASV" and SCENARIO == "oops_ferme":
+            dire("500 OOPS: vsf_sysutil_bind\r\n")
+            fermer(c)
+            return
         elif verbe == b"PASV":
             passif = socket.socket()
             passif.bind(("127.0.0.1", 0))
@@ -185,6 +194,11 @@ def servir(c):
                 dire("213 %d\r\n" % len(fichiers[arg]))
             else:
                 dire("550 Pas de tel fichier\r\n")
+        elif verbe == b"LIST" and SCENARIO == "liste_refus_ferme":
+            dire("550 Permission denied.\r\n")
+            time.sleep(1)
+            fermer(c)
+            return
         elif verbe == b"LIST":
             dire("150 Liste\r\n")
             d = donnees()
@@ -221,6 +235,11 @@ def servir(c):
             if arg not in fichiers:
                 dire("550 Pas de tel fichier\r\n")
                 continue
+            if SCENARIO == "refus_ferme":
+                dire("550 Failed to open file.\r\n")
+                time.sleep(1)
+                fermer(c)
+                return
             dire("150 Envoi\r\n")
             d = donnees()
             try:
