@@ -200,6 +200,8 @@ int bench_serveurs(std::vector<std::string> scenarios) {
                         {"sans_fin", "prog.exe"},
                         {"sourd", ""},
                         {"pasv_refuse", ""},
+                        {"port_ferme", ""},
+                        {"port_ferme_retr", "prog.exe"},
                         {"refus_ferme", "prog.exe", 2},
                         {"liste_refus_ferme", "", 2},
                         {"oops_ferme", "", 2}};

@@ -924,6 +924,15 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
     // Bounded, so that a disk slower than the network holds the server back rather than
     // filling the memory.
     s->setReadBufferSize(kEnAttenteMax);
+    // A data connection that fails before it opens (a firewall before the server's passive
+    // port) is told at once, as that: nothing would ever come on it.
+    auto ouverte = std::make_shared<bool>(false);
+    QObject::connect(s, &QTcpSocket::connected, s, [ouverte] { *ouverte = true; });
+    QObject::connect(s, &QTcpSocket::errorOccurred, s,
+                     [this, s, ouverte](QAbstractSocket::SocketError e) {
+                         if (!*ouverte && (s == Winsock2 || s == Winsock3))
+                             data_impossible(e, s->errorString().toStdString());
+                     });
     if (envoi) {
         envoi_termine_ = false;
         QObject::connect(s, &QTcpSocket::connected, s, [this] { envoi_connecte(); });
@@ -936,6 +945,13 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
         });
     }
     return s;
+}
+
+void Ruvo::data_impossible(QAbstractSocket::SocketError erreur, const std::string& texte) {
+    if (!transfert_actif_ || abandon_) return;
+    echec_transfert(erreur == QAbstractSocket::ConnectionRefusedError
+                        ? std::string("le serveur refuse la connexion de données")
+                        : "connexion de données impossible, " + raison_reseau(erreur, texte));
 }
 
 // --- downloads and listings ---------------------------------------------------------------------------

@@ -167,6 +167,8 @@ private:
     void demander_passif();
     void passif(const std::string& ligne);
     QTcpSocket* nouveau_data(bool envoi);
+    // The data connection could not be opened: the transfer fails with that reason.
+    void data_impossible(QAbstractSocket::SocketError erreur, const std::string& texte);
     void data_connecte();
     void data_arrivee();
     void data_fermee();

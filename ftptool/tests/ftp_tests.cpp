@@ -1423,7 +1423,8 @@ private:
 // that closes during an upload, or while a listing comes, or resets the connection then; one
 // whose last refusal was long before it goes; one that refuses a download or a listing and
 // goes a second later, or answers PASV with "500 OOPS" and goes; one that refuses the data
-// connection; a listener that never answers, an address that cannot be reached and one this PC forbids. Each ends within
+// connection, or whose passive port refuses it (a listing, a download); a listener that never
+// answers, an address that cannot be reached and one this PC forbids. Each ends within
 // seconds with one message in French (a refusal and then the end: each once, with its own
 // reason), the memory bounded, the control connection read within its bounds, the trace too,
 // nothing left on this PC, and the server's journal untouched before an update is here whole.
@@ -1525,6 +1526,15 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
                 "ce qu'elles montraient.",
          .reste_connecte = false,
          .puis = "le serveur a fermé la connexion"},
+        // A data port that refuses: told at once, in its own words; the connection stays.
+        {"port_ferme", "",
+         "Liste du dossier interrompue (le serveur refuse la connexion de données) : les listes "
+         "gardent ce qu'elles montraient.",
+         true},
+        {"port_ferme_retr", "prog.exe",
+         "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
+         "rien n'a été remplacé sur ce PC.",
+         true},
         {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},

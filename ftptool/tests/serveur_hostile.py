@@ -37,6 +37,8 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   liste_refus_ferme LIST is refused ("550 Permission denied."); a second later the server
                  closes the connection without a word
   oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
+  port_ferme     PASV names a port where nothing listens
+  port_ferme_retr the same for the PASV of a download (the one after a SIZE)
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -102,6 +104,7 @@ def servir(c):
     f = c.makefile("rb")
     cwd = b"/"
     passif = None
+    apres_size = False
 
     def dire(t):
         c.sendall(t if isinstance(t, bytes) else t.encode())
@@ -128,6 +131,9 @@ def servir(c):
             continue
         verbe, _, arg = l.partition(b" ")
         verbe = verbe.upper()
+        ferme = verbe == b"PASV" and (
+            SCENARIO == "port_ferme" or (SCENARIO == "port_ferme_retr" and apres_size))
+        apres_size = verbe == b"SIZE"
         if verbe == b"USER":
             dire("331 Mot de passe\r\n")
         elif verbe == b"PASS":
@@ -174,6 +180,13 @@ def servir(c):
             dire("500 OOPS: vsf_sysutil_bind\r\n")
             fermer(c)
             return
+        elif ferme:
+            # A port freed at once: the connection to it is refused.
+            libre = socket.socket()
+            libre.bind(("127.0.0.1", 0))
+            p = libre.getsockname()[1]
+            libre.close()
+            dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
         elif verbe == b"PASV":
             passif = socket.socket()
             passif.bind(("127.0.0.1", 0))
