@@ -1429,18 +1429,19 @@ private:
 // reason), the memory bounded, the control connection read within its bounds, the trace too,
 // nothing left on this PC, and the server's journal untouched before an update is here whole.
 // A long reply within the bounds logs in; a size that is no number leaves the listing's size
-// to the download.
+// to the download; names holding a CR or a TAB are shown, and fetched by their own bytes.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
         std::string a_choisir;  // the item to download, "" for none
         std::string dit;        // "" for a login that must go through
         bool reste_connecte;
-        bool trace = false;          // the trace shown, as on the staff's "COM" tab
-        bool petit_disque = false;   // the program folder on a 4 MiB disk
-        std::string a_envoyer = {};  // a report of 300,000 bytes to upload, "" for none
-        bool garde = false;          // the download comes whole: its 1,000 bytes are kept
-        std::string puis = {};       // what is told next, the connection's end
+        bool trace = false;                    // the trace shown, as on the staff's "COM" tab
+        bool petit_disque = false;             // the program folder on a 4 MiB disk
+        std::string a_envoyer = {};            // a report of 300,000 bytes to upload, "" for none
+        bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
+        std::string puis = {};                 // what is told next, the connection's end
+        std::vector<std::string> montre = {};  // the customer's list, when it is checked
     };
     const Cas cas[] = {
         {"sans_fin", "prog.exe",
@@ -1535,6 +1536,14 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
          "rien n'a été remplacé sur ce PC.",
          true},
+        // Names with a CR or a TAB are shown, the character visible, and fetched by their own
+        // bytes.
+        {.scenario = "noms_controle",
+         .a_choisir = "a\u240db.exe",
+         .dit = "",
+         .reste_connecte = true,
+         .garde = true,
+         .montre = {"a\u240db.exe", "prog.exe", "tab\u2409c.exe"}},
         {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
@@ -1647,6 +1656,9 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
             if (!c.puis.empty()) {
                 EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
             }
+        }
+        if (!c.montre.empty()) {
+            EXPECT_EQ(f.list("LST_DW").items(), c.montre);
         }
         EXPECT_EQ(r->CONNECTE, c.reste_connecte);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");

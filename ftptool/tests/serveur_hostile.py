@@ -39,6 +39,7 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
   port_ferme     PASV names a port where nothing listens
   port_ferme_retr the same for the PASV of a download (the one after a SIZE)
+  noms_controle  the folder holds names with a CR and with a TAB beside prog.exe
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -64,6 +65,8 @@ def dossier(cwd):
         return {b"update_1.zip": b"" if SCENARIO == "maj_vide" else b"z" * 1000}
     if SCENARIO in ("maj_vide", "maj_sans_place"):
         return {b"update_1.txt": b"update_1.zip\r\n"}
+    if SCENARIO == "noms_controle":
+        return {b"a\rb.exe": b"p" * 1000, b"prog.exe": b"q" * 1000, b"tab\tc.exe": b"t"}
     if SCENARIO == "utf8_muet":
         return {
             "outil à jour v2.exe".encode(): b"nouvel outil",
