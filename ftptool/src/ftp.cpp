@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "ruvo.hpp"
@@ -158,6 +159,40 @@ std::string Ruvo::vers_serveur(const std::string& utf8) const {
 }
 
 std::string Ruvo::depuis_serveur(const std::string& octets) const { return texte_serveur(octets); }
+
+// --- the sockets' lives ----------------------------------------------------------------------------
+
+// A message box lets events run inside the handler that shows it: the connection may end
+// meanwhile, and the socket whose signal called that handler must outlive it. Sockets done
+// with wait until no handler of the tool's sockets runs, then go from the event loop.
+template <class F>
+auto Ruvo::gere(F f) {
+    return [this, f](auto... a) {
+        ++gestions_;
+        f(a...);
+        if (--gestions_ == 0 && !retires_.empty()) purger_plus_tard();
+    };
+}
+
+void Ruvo::retirer(QTcpSocket*& s) {
+    if (!s) return;
+    QTcpSocket* r = std::exchange(s, nullptr);
+    r->disconnect();
+    r->abort();
+    enterrer(r);
+}
+
+void Ruvo::enterrer(QTcpSocket* s) {
+    retires_.push_back(s);
+    if (gestions_ == 0) purger_plus_tard();
+}
+
+void Ruvo::purger_plus_tard() {
+    QTimer::singleShot(0, veille_, [this] {
+        if (gestions_ > 0) return;  // the handler's end asks again
+        for (QTcpSocket* s : std::exchange(retires_, {})) delete s;
+    });
+}
 
 // --- commands ----------------------------------------------------------------------------------------
 
@@ -510,13 +545,8 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     arreter_veilles();
     // A connection already lost is closed here, so that its error is not told again.
     if (Winsock1 && !connexion_ouverte()) RUVO_OFF();
-    for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
-        if (!*s) continue;
-        (*s)->disconnect();
-        (*s)->abort();
-        (*s)->deleteLater();
-        *s = nullptr;
-    }
+    retirer(Winsock2);
+    retirer(Winsock3);
     // Nothing of the transfer is kept: the partial download goes, and so does the
     // upload's temporary file on the server when the server still listens.
     cible_dw_.reset();
@@ -588,12 +618,7 @@ void Ruvo::RUVO_OFF() {
         if (Winsock1->state() == QAbstractSocket::ConnectedState) {
             SEND_FTP("quit");
         }
-        if (Winsock1) {
-            Winsock1->disconnect();
-            Winsock1->abort();
-            Winsock1->deleteLater();
-            Winsock1 = nullptr;
-        }
+        retirer(Winsock1);
     }
     lecteur_.vider();
     ENAB(false);
@@ -651,28 +676,25 @@ void Ruvo::clic_connect() {
     ligne_reponse_.clear();
     suite::step([&] { form_->text("DBG").set_text(""); });
     suite::step([&] { form_->button("BT_CONNECT").set_caption("Déconnection"); });
-    if (Winsock1) {
-        Winsock1->disconnect();
-        Winsock1->abort();
-        Winsock1->deleteLater();
-    }
+    retirer(Winsock1);
     Winsock1 = new QTcpSocket();
-    QObject::connect(Winsock1, &QTcpSocket::connected, Winsock1, [this] { connecte(); });
-    QObject::connect(Winsock1, &QTcpSocket::readyRead, Winsock1, [this] { lire_controle(); });
+    QObject::connect(Winsock1, &QTcpSocket::connected, Winsock1, gere([this] { connecte(); }));
+    QObject::connect(Winsock1, &QTcpSocket::readyRead, Winsock1, gere([this] { lire_controle(); }));
     QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1,
-                     [this](QAbstractSocket::SocketError e) {
+                     gere([this](QAbstractSocket::SocketError e) {
                          // A short wait for a reply that ends with nothing is no error; a
                          // connection attempt that timed out is.
                          if (e != QAbstractSocket::SocketTimeoutError || !connexion_ouverte())
                              erreur_controle();
-                     });
+                     }));
     // The attempt is given the tool's own delay: the socket's own runs for each address it
     // tries, and the system's for minutes.
-    QTimer::singleShot(std::max(1, delai_reponse_ms), Winsock1, [this, s = Winsock1] {
-        if (s == Winsock1 && (s->state() == QAbstractSocket::HostLookupState ||
-                              s->state() == QAbstractSocket::ConnectingState))
-            perdre_connexion(raison_reseau(QAbstractSocket::SocketTimeoutError, ""));
-    });
+    QTimer::singleShot(
+        std::max(1, delai_reponse_ms), Winsock1, gere([this, s = Winsock1] {
+            if (s == Winsock1 && (s->state() == QAbstractSocket::HostLookupState ||
+                                  s->state() == QAbstractSocket::ConnectingState))
+                perdre_connexion(raison_reseau(QAbstractSocket::SocketTimeoutError, ""));
+        }));
     Winsock1->connectToHost(QString::fromStdString(HOTE_FTP), serveur.port);
     pomper();
     ADD_DBG(false, "connect : " + HOTE_FTP);
@@ -914,11 +936,7 @@ void Ruvo::passif(const std::string& ligne) {
 
 QTcpSocket* Ruvo::nouveau_data(bool envoi) {
     QTcpSocket*& slot = envoi ? Winsock3 : Winsock2;
-    if (slot) {
-        slot->disconnect();
-        slot->abort();
-        slot->deleteLater();
-    }
+    retirer(slot);
     slot = new QTcpSocket();
     QTcpSocket* s = slot;
     // Bounded, so that a disk slower than the network holds the server back rather than
@@ -929,20 +947,21 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
     auto ouverte = std::make_shared<bool>(false);
     QObject::connect(s, &QTcpSocket::connected, s, [ouverte] { *ouverte = true; });
     QObject::connect(s, &QTcpSocket::errorOccurred, s,
-                     [this, s, ouverte](QAbstractSocket::SocketError e) {
+                     gere([this, s, ouverte](QAbstractSocket::SocketError e) {
                          if (!*ouverte && (s == Winsock2 || s == Winsock3))
                              data_impossible(e, s->errorString().toStdString());
-                     });
+                     }));
     if (envoi) {
         envoi_termine_ = false;
-        QObject::connect(s, &QTcpSocket::connected, s, [this] { envoi_connecte(); });
-        QObject::connect(s, &QTcpSocket::bytesWritten, s, [this](qint64) { envoi_progres(); });
+        QObject::connect(s, &QTcpSocket::connected, s, gere([this] { envoi_connecte(); }));
+        QObject::connect(s, &QTcpSocket::bytesWritten, s,
+                         gere([this](qint64) { envoi_progres(); }));
     } else {
-        QObject::connect(s, &QTcpSocket::connected, s, [this] { data_connecte(); });
-        QObject::connect(s, &QTcpSocket::readyRead, s, [this] { data_arrivee(); });
-        QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
-            if (s == Winsock2) data_fermee();
-        });
+        QObject::connect(s, &QTcpSocket::connected, s, gere([this] { data_connecte(); }));
+        QObject::connect(s, &QTcpSocket::readyRead, s, gere([this] { data_arrivee(); }));
+        QObject::connect(s, &QTcpSocket::disconnected, s, gere([this, s] {
+                             if (s == Winsock2) data_fermee();
+                         }));
     }
     return s;
 }
@@ -1047,12 +1066,7 @@ void Ruvo::data_arrivee() {
 void Ruvo::data_fermee() {
     // Bytes that came with the close are part of the transfer.
     if (Winsock2 && Winsock2->bytesAvailable() > 0) data_arrivee();
-    if (Winsock2) {
-        Winsock2->disconnect();
-        Winsock2->abort();
-        Winsock2->deleteLater();
-        Winsock2 = nullptr;
-    }
+    retirer(Winsock2);
     fin_compte();
     arreter_veilles();  // the end reply's wait has its own bound
     // A closed data connection is no proof: only the server's end reply is, and for a
@@ -1281,8 +1295,10 @@ void Ruvo::envoi_progres() {
     Winsock3 = nullptr;
     s->disconnect();
     s->disconnectFromHost();
-    QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-    if (s->state() == QAbstractSocket::UnconnectedState) s->deleteLater();
+    if (s->state() == QAbstractSocket::UnconnectedState)
+        enterrer(s);
+    else
+        QObject::connect(s, &QTcpSocket::disconnected, s, gere([this, s] { enterrer(s); }));
     if (fin_data_ >= 200 && fin_data_ < 300) fin_envoi();
 }
 
@@ -1332,13 +1348,8 @@ void Ruvo::fin_envoi() {
 
 bool Ruvo::abor() {
     arreter_veilles();
-    for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
-        if (!*s) continue;
-        (*s)->disconnect();
-        (*s)->abort();
-        (*s)->deleteLater();
-        *s = nullptr;
-    }
+    retirer(Winsock2);
+    retirer(Winsock3);
     if (!connexion_ouverte()) return true;
     abandon_ = true;
     abandon_fini_ = abandon_repondu_ = false;

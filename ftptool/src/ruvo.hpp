@@ -169,6 +169,14 @@ private:
     QTcpSocket* nouveau_data(bool envoi);
     // The data connection could not be opened: the transfer fails with that reason.
     void data_impossible(QAbstractSocket::SocketError erreur, const std::string& texte);
+    // A socket's handler, counted: a socket done with is deleted only once none runs (a
+    // handler may show a message box, inside which its own socket's connection ends).
+    template <class F>
+    auto gere(F f);
+    // Cuts the socket's signals, closes it, and hands it to enterrer(); the pointer is emptied.
+    void retirer(QTcpSocket*& s);
+    void enterrer(QTcpSocket* s);
+    void purger_plus_tard();
     void data_connecte();
     void data_arrivee();
     void data_fermee();
@@ -240,7 +248,9 @@ private:
     QTcpSocket* Winsock1 = nullptr;
     QTcpSocket* Winsock2 = nullptr;
     QTcpSocket* Winsock3 = nullptr;
-    LecteurReponses lecteur_;  // the control connection's lines
+    std::vector<QTcpSocket*> retires_;  // sockets done with, not yet deleted
+    int gestions_ = 0;                  // socket handlers running, nested
+    LecteurReponses lecteur_;           // the control connection's lines
     int64_t lignes_recues_ = 0;
     // Lines received when the last command went (or the connection began): the reply to it
     // may be read before its wait starts.

@@ -3,6 +3,7 @@
 
 #include <zip.h>
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -1716,6 +1717,56 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     }
     if (!sans_disque.empty()) GTEST_SKIP() << "the small-disk cases: " << sans_disque;
     if (!sans_reseau.empty()) GTEST_SKIP() << "the unreachable addresses: " << sans_reseau;
+}
+
+namespace {
+// A user who reads each message a while, the window's events running meanwhile as under a
+// modal box; a box shown over another is closed first, the one under it a while later.
+class HoteLecteur : public suite::HeadlessHost {
+public:
+    suite::MsgAnswer message_box(const std::string& texte, suite::MsgButtons boutons,
+                                 const std::string& titre, suite::MsgIcon icone) override {
+        const suite::MsgAnswer r = HeadlessHost::message_box(texte, boutons, titre, icone);
+        QEventLoop boucle;
+        QTimer::singleShot(ouvertes_ == 0 ? 1500 : 200, &boucle, &QEventLoop::quit);
+        ++ouvertes_;
+        boucle.exec();
+        --ouvertes_;
+        return r;
+    }
+
+private:
+    int ouvertes_ = 0;
+};
+}  // namespace
+
+// The server ends the connection while the box that tells its refusal is read: the end is
+// told once more, with its own reason, and the sockets whose signals led to the first box
+// outlive it (going back into a deleted one crashes the program).
+TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
+    HoteLecteur lecteur;
+    suite::set_host(&lecteur);
+    for (const std::string scenario : {"refus_ferme", "liste_refus_ferme", "oops_ferme"}) {
+        SCOPED_TRACE(scenario);
+        if (r) r->form().unload();
+        r.reset();
+        lecteur.log.clear();
+        ServeurHostile s(scenario, inst.racine / ("journal_" + scenario));
+        ASSERT_GT(s.port(), 0);
+        inst.serveur("127.0.0.1", s.port());
+        ouvrir();
+        if (scenario == "refus_ferme") {
+            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+            r->form().list("LST_DW").set_list_index(0);
+            r->form().button("BT_DW").user_click();
+        }
+        ASSERT_TRUE(attendre([&] { return lecteur.messages().size() >= 2 && !r->CONNECTE; }));
+        laisser(300);
+        const auto dits = lecteur.messages();
+        ASSERT_EQ(dits.size(), 2u) << ::testing::PrintToString(dits);
+        EXPECT_TRUE(dits[1].starts_with("le serveur a fermé la connexion")) << dits[1];
+        EXPECT_EQ(r->form().label("Lbl_CXT").caption(), "Non connecté !");
+    }
 }
 
 // A server that sends UTF-8 names without announcing UTF-8 (stock vsftpd does not): they
