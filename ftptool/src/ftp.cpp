@@ -1165,7 +1165,7 @@ void Ruvo::fin_de_liste() {
             for (const Entree& e : *liste) {
                 const bool ascii = std::all_of(e.nom.begin(), e.nom.end(),
                                                [](char c) { return (unsigned char)c < 0x80; });
-                if (ascii) continue;
+                if (ascii && e.brut.empty()) continue;
                 noms_bruts_[e.nom] = e.brut.empty() ? e.nom : e.brut;
                 if (e.brut.empty()) utf8_vu_ = true;
             }

@@ -186,18 +186,19 @@ std::string mid(const std::string& s, long debut, long n = -1) {
     return s.substr(std::size_t(debut - 1), std::size_t(fin - debut + 1));
 }
 
-// Each control character (C0, DEL) as its sign of the Unicode block Control Pictures.
-std::string signes_visibles(const std::string& s) {
+// Each control character in caret notation, as text tools show it (^M a CR, ^I a TAB, ^?
+// DEL): plain characters that every font draws and every file system takes.
+std::string controles_visibles(const std::string& s) {
     std::string r;
     r.reserve(s.size());
     for (const char c : s) {
         const auto o = static_cast<unsigned char>(c);
-        if (o < 0x20)
-            r += {'\xE2', '\x90', char(0x80 + o)};
-        else if (o == 0x7F)
-            r += "\u2421";
-        else
+        if (o < 0x20 || o == 0x7F) {
+            r += '^';
+            r += char(o ^ 0x40);
+        } else {
             r += c;
+        }
     }
     return r;
 }
@@ -283,10 +284,9 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
             continue;
         }
         // The name goes back to the server in the bytes it came in. Its control characters
-        // (a CR, a TAB) are shown by their visible signs: the name as the server sent it, in
-        // a list and as a file name on this PC.
+        // (a CR, a TAB) are shown, in the lists and as the file's name on this PC.
         if (cp1252) e.brut = suite::utf8_to_cp1252(e.nom);
-        if (std::string vu = signes_visibles(e.nom); vu != e.nom) {
+        if (std::string vu = controles_visibles(e.nom); vu != e.nom) {
             if (!cp1252) e.brut = e.nom;
             e.nom = std::move(vu);
         }

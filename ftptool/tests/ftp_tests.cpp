@@ -1537,14 +1537,14 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
          "rien n'a été remplacé sur ce PC.",
          true},
-        // Names with a CR or a TAB are shown, the character visible, and fetched by their own
-        // bytes.
+        // Names with a CR or a TAB are shown, the character in caret notation, and fetched by
+        // their own bytes.
         {.scenario = "noms_controle",
-         .a_choisir = "a\u240db.exe",
+         .a_choisir = "a^Mb.exe",
          .dit = "",
          .reste_connecte = true,
          .garde = true,
-         .montre = {"a\u240db.exe", "prog.exe", "tab\u2409c.exe"}},
+         .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
         {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},

@@ -340,7 +340,7 @@ TEST(RuvoOutils, ReplyReaderCutsLinesWithinBounds) {
 }
 
 // Names that could leave the folder are refused; a control character in a name is shown
-// by its visible sign, the name's own bytes kept for the server.
+// in caret notation, the name's own bytes kept for the server.
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
     const std::string listing =
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update..\\..\\x.zip\r\n"
@@ -351,9 +351,9 @@ TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_ok.zip\r\n";
     Listing c = analyser_liste(listing, ModeListe::Utilisateur, false);
     ASSERT_EQ(c.fichiers.size(), 3u);
-    EXPECT_EQ(c.fichiers[0].nom, "update\u2401.zip");
+    EXPECT_EQ(c.fichiers[0].nom, "update^A.zip");
     EXPECT_EQ(c.fichiers[0].brut, "update\x01.zip");
-    EXPECT_EQ(c.fichiers[1].nom, "update\u240d\u00e9t\u00e9\u2409.zip");
+    EXPECT_EQ(c.fichiers[1].nom, "update^M\u00e9t\u00e9^I.zip");
     EXPECT_EQ(c.fichiers[1].brut, "update\r\u00e9t\u00e9\t.zip");
     EXPECT_EQ(c.fichiers[2].nom, "update_ok.zip");
     EXPECT_TRUE(analyser_liste(listing, ModeListe::Clients, true).clients.empty());
