@@ -716,7 +716,9 @@ void Ruvo::erreur_controle() {
                 refus_serveur_ = code >= 400 ? ligne : std::string();
         }
     }
-    if (!refus_serveur_.empty()) raison = refus_serveur_;
+    // After the login, its words follow what happened to the connection.
+    if (!refus_serveur_.empty())
+        raison = en_connexion_ || raison.empty() ? refus_serveur_ : raison + " : " + refus_serveur_;
     perdre_connexion(raison);
 }
 
@@ -911,8 +913,14 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         if (RAFRAICHIR_APRES_ENVOI) ASK_LIST();
         RAFRAICHIR_APRES_ENVOI = false;
     } else if (code >= 400 && code <= 452) {
-        // During the login its own checks tell the refusal.
-        if (!en_connexion_) suite::step([&] { form_->button("BT_CONNECT").user_click(); });
+        // During the login its own checks tell the refusal. A server that closes the
+        // connection (421) says why: told as the connection's end, unless a transfer's
+        // failure told it already.
+        if (en_connexion_) return;
+        if (code == 421 && !refus_serveur_.empty())
+            return perdre_connexion(raison_reseau(QAbstractSocket::RemoteHostClosedError, "") +
+                                    " : " + refus_serveur_);
+        suite::step([&] { form_->button("BT_CONNECT").user_click(); });
     } else if (code == 213) {
         // The size of the file asked for: its download must bring exactly that. A size
         // that is no count of bytes is unknown, not nothing.

@@ -1239,7 +1239,7 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
          "le serveur a fermé la connexion"},
         {"pasv_enable=NO\nidle_session_timeout=2\n", "",
          "Liste du dossier interrompue (550 Permission denied.)",
-         "le serveur a fermé la connexion"},
+         "le serveur a fermé la connexion : 421 Timeout."},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.en_plus);
