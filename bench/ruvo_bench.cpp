@@ -11,8 +11,9 @@
 //                      the misbehaving servers of the tests (tests/serveur_hostile.py), the
 //                      trace shown: how long until the user is told (or logged in), what the
 //                      tool read of the control connection, its peak memory growth, and the
-//                      message. The product's own delays (30 s silence, 60 s under 1 Ko/s;
-//                      a listener that never answers is given the 30 s too).
+//                      messages, each with its time, and whether the tool stays connected.
+//                      The product's own delays (30 s silence, 60 s under 1 Ko/s; a listener
+//                      that never answers is given the 30 s too).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -185,14 +186,25 @@ struct Hostile {
 int bench_serveurs(std::vector<std::string> scenarios) {
     struct Cas {
         const char* scenario;
-        const char* a_choisir;  // the file to download once logged in, "" for none
+        const char* a_choisir;   // the file to download once logged in, "" for none
+        std::size_t boites = 1;  // messages told: a refusal, then the connection's end
     };
-    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""},
-                        {"feat_sans_fin", ""},    {"feat_long", ""},
-                        {"feat_9000", ""},        {"muet_apres_feat", ""},
-                        {"feat_inacheve", ""},    {"goutte", "prog.exe"},
-                        {"sans_fin", "prog.exe"}, {"sourd", ""},
-                        {"pasv_refuse", ""}};
+    const Cas tous[] = {{"accueil_sans_fin", ""},
+                        {"ligne_sans_fin", ""},
+                        {"feat_sans_fin", ""},
+                        {"feat_long", ""},
+                        {"feat_9000", ""},
+                        {"muet_apres_feat", ""},
+                        {"feat_inacheve", ""},
+                        {"goutte", "prog.exe"},
+                        {"sans_fin", "prog.exe"},
+                        {"sourd", ""},
+                        {"pasv_refuse", ""},
+                        {"port_ferme", ""},
+                        {"port_ferme_retr", "prog.exe"},
+                        {"refus_ferme", "prog.exe", 2},
+                        {"liste_refus_ferme", "", 2},
+                        {"oops_ferme", "", 2}};
     if (scenarios.empty())
         for (const Cas& c : tous) scenarios.push_back(c.scenario);
     std::printf("%-17s %9s %12s %10s  %s\n", "scenario", "told (s)", "read (KB)", "peak +MiB",
@@ -229,12 +241,20 @@ int bench_serveurs(std::vector<std::string> scenarios) {
         }
         if (nom != "feat_9000") attendre([&] { return !banc.host.messages().empty(); }, 200000);
         const double s_ecoulees = double(t.elapsed()) / 1000.0;
-        const std::string dit = banc.host.messages().empty()
-                                    ? std::string(r.CONNECTE ? "(logged in)" : "(nothing)")
-                                    : banc.host.messages()[0];
+        // Each later message, with its time; a second more for one not awaited.
+        attendre([&] { return banc.host.messages().size() >= c->boites; }, 20000);
+        const double s_fin = double(t.elapsed()) / 1000.0;
+        attendre([] { return false; }, 1000);
+        const std::vector<std::string> dits = banc.host.messages();
+        const std::string dit =
+            dits.empty() ? std::string(r.CONNECTE ? "(logged in)" : "(nothing)") : dits[0];
         std::printf("%-17s %9.2f %12.1f %10.1f  %s\n", nom.c_str(), s_ecoulees,
                     double(r.octets_controle) / 1000.0, double(pic_depuis_ko() - base) / 1024.0,
                     dit.c_str());
+        for (std::size_t k = 1; k < dits.size(); ++k)
+            std::printf("%-17s %9.2f %12s %10s  %s\n", "", s_fin, "", "", dits[k].c_str());
+        std::printf("%-17s %9s %12s %10s  (%s)\n", "", "", "", "",
+                    r.CONNECTE ? "Connecté" : "Non connecté !");
         r.form().unload();
     }
     return 0;

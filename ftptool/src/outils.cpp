@@ -186,6 +186,23 @@ std::string mid(const std::string& s, long debut, long n = -1) {
     return s.substr(std::size_t(debut - 1), std::size_t(fin - debut + 1));
 }
 
+// Each control character in caret notation, as text tools show it (^M a CR, ^I a TAB, ^?
+// DEL): plain characters that every font draws and every file system takes.
+std::string controles_visibles(const std::string& s) {
+    std::string r;
+    r.reserve(s.size());
+    for (const char c : s) {
+        const auto o = static_cast<unsigned char>(c);
+        if (o < 0x20 || o == 0x7F) {
+            r += '^';
+            r += char(o ^ 0x40);
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
 char quatrieme_avant_fin(const std::string& s) { return s.size() >= 4 ? s[s.size() - 4] : '\0'; }
 
 // The size is the field before the date (month, day, time), whatever the widths of the
@@ -228,12 +245,16 @@ bool par_champs(const std::string& ligne, Entree& e) {
 
 Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
     Listing r;
+    // Lines end at LF, a CR before it going with it: a CR inside a name stays in the name.
+    // A listing without any LF ends its lines at CR.
+    const bool lf = octets.find('\n') != std::string_view::npos;
     std::size_t a = 0;
     while (a <= octets.size()) {
-        std::size_t b = octets.find_first_of("\r\n", a);
+        std::size_t b = octets.find(lf ? '\n' : '\r', a);
         if (b == std::string::npos) b = octets.size();
-        const std::string_view brute = octets.substr(a, b - a);
+        std::string_view brute = octets.substr(a, b - a);
         a = b + 1;
+        if (lf && !brute.empty() && brute.back() == '\r') brute.remove_suffix(1);
         if (brute.empty()) continue;
         // Each name in its own encoding: one older name among UTF-8 names garbles no other,
         // and UTF-8 names are read as such whether the server announced UTF-8 or not.
@@ -262,9 +283,14 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
         } else if (!par_champs(ligne, e)) {
             continue;
         }
-        if (!nom_sur(e.nom)) continue;
-        // The name goes back to the server in the bytes it came in.
+        // The name goes back to the server in the bytes it came in. Its control characters
+        // (a CR, a TAB) are shown, in the lists and as the file's name on this PC.
         if (cp1252) e.brut = suite::utf8_to_cp1252(e.nom);
+        if (std::string vu = controles_visibles(e.nom); vu != e.nom) {
+            if (!cp1252) e.brut = e.nom;
+            e.nom = std::move(vu);
+        }
+        if (!nom_sur(e.nom)) continue;
         if (expert && mode == ModeListe::Banque) {
             r.banque.push_back(e);
             continue;

@@ -72,6 +72,7 @@ Ruvo::~Ruvo() {
         s->abort();
         delete s;
     }
+    for (QTcpSocket* s : retires_) delete s;
 }
 
 void Ruvo::construire() {

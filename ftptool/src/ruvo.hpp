@@ -167,6 +167,16 @@ private:
     void demander_passif();
     void passif(const std::string& ligne);
     QTcpSocket* nouveau_data(bool envoi);
+    // The data connection could not be opened: the transfer fails with that reason.
+    void data_impossible(QAbstractSocket::SocketError erreur, const std::string& texte);
+    // A socket's handler, counted: a socket done with is deleted only once none runs (a
+    // handler may show a message box, inside which its own socket's connection ends).
+    template <class F>
+    auto gere(F f);
+    // Cuts the socket's signals, closes it, and hands it to enterrer(); the pointer is emptied.
+    void retirer(QTcpSocket*& s);
+    void enterrer(QTcpSocket* s);
+    void purger_plus_tard();
     void data_connecte();
     void data_arrivee();
     void data_fermee();
@@ -238,7 +248,9 @@ private:
     QTcpSocket* Winsock1 = nullptr;
     QTcpSocket* Winsock2 = nullptr;
     QTcpSocket* Winsock3 = nullptr;
-    LecteurReponses lecteur_;  // the control connection's lines
+    std::vector<QTcpSocket*> retires_;  // sockets done with, not yet deleted
+    int gestions_ = 0;                  // socket handlers running, nested
+    LecteurReponses lecteur_;           // the control connection's lines
     int64_t lignes_recues_ = 0;
     // Lines received when the last command went (or the connection began): the reply to it
     // may be read before its wait starts.
@@ -289,7 +301,8 @@ private:
     std::string envoi_note_;     // the upload under way, as noted in the user's files
     bool dossier_ok_ = true;     // the last change of folder reached its folder
     bool en_connexion_ = false;  // from the connect button to the end of the login
-    std::string refus_serveur_;  // the server's last word when it was a refusal (4xx, 5xx)
+    // The server's last word when it was a refusal (4xx, 5xx) not yet told to the user.
+    std::string refus_serveur_;
     bool pasv_attendu_ = false;  // a PASV went, its answer not yet here
     int64_t taille_213_ = -1;    // the last SIZE answer
     fs::path fichier_compte_;

@@ -387,4 +387,13 @@ void Ruvo::fichiers_deposes_BANK_PC(const std::vector<std::string>& fichiers) {
     }
 }
 
+void Ruvo::resultat_installation() {
+    if (ERREUR_ZIP)
+        suite::host().message_box("Problème rencontré...", suite::MsgButtons::Ok, kTitreMessages,
+                                  suite::MsgIcon::Critical);
+    else
+        suite::host().message_box("UpDate ZivivirAre installé...", suite::MsgButtons::Ok,
+                                  kTitreMessages, suite::MsgIcon::Information);
+}
+
 }  // namespace ruvo

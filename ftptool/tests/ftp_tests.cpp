@@ -3,6 +3,7 @@
 
 #include <zip.h>
 
+#include <QEventLoop>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -1222,6 +1223,54 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
 }
 
+// A refusal, then the server's end: the refusal is told once, as the failure of what it
+// refused, and the end after it with its own reason, not as that refusal again. A download
+// refused (the file denied), then the server stopped, as a restart does; a listing refused
+// (no passive mode), then the server's idle close.
+TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
+    struct Cas {
+        std::string en_plus;
+        std::string a_choisir;  // the file to download, "" for the start's listing
+        std::string refus, fin;
+    };
+    const Cas cas[] = {
+        {"deny_file={secret.exe}\n", "secret.exe",
+         "Téléchargement de secret.exe interrompu (550 Permission denied.)",
+         "le serveur a fermé la connexion"},
+        {"pasv_enable=NO\nidle_session_timeout=2\n", "",
+         "Liste du dossier interrompue (550 Permission denied.)",
+         "le serveur a fermé la connexion : 421 Timeout."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.en_plus);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(client() / "prog.exe", "p");
+        Installation::ecrire(client() / "secret.exe", "s");
+        if (!servir({false, 0, false, c.en_plus})) GTEST_SKIP() << pourquoi_pas;
+        Ruvo& v = ouvrir();
+        Form& f = v.form();
+        if (!c.a_choisir.empty()) {
+            ASSERT_TRUE(attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; }, 20000))
+                << ::testing::PrintToString(host.messages());
+            f.list("LST_DW").set_list_index(1);
+            ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
+            f.button("BT_DW").user_click();
+        }
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000));
+        EXPECT_TRUE(host.messages()[0].starts_with(c.refus)) << host.messages()[0];
+        EXPECT_TRUE(v.CONNECTE);
+        if (!c.a_choisir.empty()) vsftpd.reset();
+        ASSERT_TRUE(attendre([&] { return !v.CONNECTE && host.messages().size() > 1; }, 20000))
+            << ::testing::PrintToString(host.messages());
+        laisser(300);
+        ASSERT_EQ(host.messages().size(), 2u) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(host.messages()[1].starts_with(c.fin)) << host.messages()[1];
+        EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+    }
+}
+
 namespace {
 // The scripted server of serveur_hostile.py, started on a scenario; what it received is in
 // its journal, one command a line, as bytes.
@@ -1373,22 +1422,27 @@ private:
 // features, one that never ends its features' reply yet answers what follows, one that drips
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
 // that closes during an upload, or while a listing comes, or resets the connection then; one
-// whose last refusal was long before it goes; one that refuses the data connection; a listener
-// that never answers, an address that cannot be reached and one this PC forbids. Each ends
-// within seconds with one message in French, the memory bounded, the control connection read
-// within its bounds, the trace too, nothing left on this PC, and the server's journal
-// untouched before an update is here whole. A long reply within the bounds logs in; a size
-// that is no number leaves the listing's size to the download.
+// whose last refusal was long before it goes; one that refuses a download or a listing and
+// goes a second later, or answers PASV with "500 OOPS" and goes; one that refuses the data
+// connection, or whose passive port refuses it (a listing, a download); a listener that never
+// answers, an address that cannot be reached and one this PC forbids. Each ends within
+// seconds with one message in French (a refusal and then the end: each once, with its own
+// reason), the memory bounded, the control connection read within its bounds, the trace too,
+// nothing left on this PC, and the server's journal untouched before an update is here whole.
+// A long reply within the bounds logs in; a size that is no number leaves the listing's size
+// to the download; names holding a CR or a TAB are shown, and fetched by their own bytes.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
         std::string a_choisir;  // the item to download, "" for none
         std::string dit;        // "" for a login that must go through
         bool reste_connecte;
-        bool trace = false;          // the trace shown, as on the staff's "COM" tab
-        bool petit_disque = false;   // the program folder on a 4 MiB disk
-        std::string a_envoyer = {};  // a report of 300,000 bytes to upload, "" for none
-        bool garde = false;          // the download comes whole: its 1,000 bytes are kept
+        bool trace = false;                    // the trace shown, as on the staff's "COM" tab
+        bool petit_disque = false;             // the program folder on a 4 MiB disk
+        std::string a_envoyer = {};            // a report of 300,000 bytes to upload, "" for none
+        bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
+        std::string puis = {};                 // what is told next, the connection's end
+        std::vector<std::string> montre = {};  // the customer's list, when it is checked
     };
     const Cas cas[] = {
         {"sans_fin", "prog.exe",
@@ -1454,6 +1508,43 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
          "qu'elles montraient.",
          true},
+        // A refusal told, then the server's end a second later: each told once, with its
+        // own reason.
+        {.scenario = "refus_ferme",
+         .a_choisir = "prog.exe",
+         .dit = "Téléchargement de prog.exe interrompu (550 Failed to open file.) : rien n'a été "
+                "remplacé sur ce PC.",
+         .reste_connecte = false,
+         .puis = "le serveur a fermé la connexion"},
+        {.scenario = "liste_refus_ferme",
+         .a_choisir = "",
+         .dit = "Liste du dossier interrompue (550 Permission denied.) : les listes gardent ce "
+                "qu'elles montraient.",
+         .reste_connecte = false,
+         .puis = "le serveur a fermé la connexion"},
+        {.scenario = "oops_ferme",
+         .a_choisir = "",
+         .dit = "Liste du dossier interrompue (500 OOPS: vsf_sysutil_bind) : les listes gardent "
+                "ce qu'elles montraient.",
+         .reste_connecte = false,
+         .puis = "le serveur a fermé la connexion"},
+        // A data port that refuses: told at once, in its own words; the connection stays.
+        {"port_ferme", "",
+         "Liste du dossier interrompue (le serveur refuse la connexion de données) : les listes "
+         "gardent ce qu'elles montraient.",
+         true},
+        {"port_ferme_retr", "prog.exe",
+         "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
+         "rien n'a été remplacé sur ce PC.",
+         true},
+        // Names with a CR or a TAB are shown, the character in caret notation, and fetched by
+        // their own bytes.
+        {.scenario = "noms_controle",
+         .a_choisir = "a^Mb.exe",
+         .dit = "",
+         .reste_connecte = true,
+         .garde = true,
+         .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
         {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
@@ -1554,11 +1645,21 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         laisser(300);
         suivre();
         EXPECT_LT(t.elapsed(), 15000);
+        if (!c.puis.empty()) {
+            EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
+        }
         if (c.dit.empty()) {
             EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
         } else {
-            ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+            ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
+                << ::testing::PrintToString(host.messages());
             EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
+            if (!c.puis.empty()) {
+                EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
+            }
+        }
+        if (!c.montre.empty()) {
+            EXPECT_EQ(f.list("LST_DW").items(), c.montre);
         }
         EXPECT_EQ(r->CONNECTE, c.reste_connecte);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
@@ -1616,6 +1717,56 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     }
     if (!sans_disque.empty()) GTEST_SKIP() << "the small-disk cases: " << sans_disque;
     if (!sans_reseau.empty()) GTEST_SKIP() << "the unreachable addresses: " << sans_reseau;
+}
+
+namespace {
+// A user who reads each message a while, the window's events running meanwhile as under a
+// modal box; a box shown over another is closed first, the one under it a while later.
+class HoteLecteur : public suite::HeadlessHost {
+public:
+    suite::MsgAnswer message_box(const std::string& texte, suite::MsgButtons boutons,
+                                 const std::string& titre, suite::MsgIcon icone) override {
+        const suite::MsgAnswer r = HeadlessHost::message_box(texte, boutons, titre, icone);
+        QEventLoop boucle;
+        QTimer::singleShot(ouvertes_ == 0 ? 1500 : 200, &boucle, &QEventLoop::quit);
+        ++ouvertes_;
+        boucle.exec();
+        --ouvertes_;
+        return r;
+    }
+
+private:
+    int ouvertes_ = 0;
+};
+}  // namespace
+
+// The server ends the connection while the box that tells its refusal is read: the end is
+// told once more, with its own reason, and the sockets whose signals led to the first box
+// outlive it (going back into a deleted one crashes the program).
+TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
+    HoteLecteur lecteur;
+    suite::set_host(&lecteur);
+    for (const std::string scenario : {"refus_ferme", "liste_refus_ferme", "oops_ferme"}) {
+        SCOPED_TRACE(scenario);
+        if (r) r->form().unload();
+        r.reset();
+        lecteur.log.clear();
+        ServeurHostile s(scenario, inst.racine / ("journal_" + scenario));
+        ASSERT_GT(s.port(), 0);
+        inst.serveur("127.0.0.1", s.port());
+        ouvrir();
+        if (scenario == "refus_ferme") {
+            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+            r->form().list("LST_DW").set_list_index(0);
+            r->form().button("BT_DW").user_click();
+        }
+        ASSERT_TRUE(attendre([&] { return lecteur.messages().size() >= 2 && !r->CONNECTE; }));
+        laisser(300);
+        const auto dits = lecteur.messages();
+        ASSERT_EQ(dits.size(), 2u) << ::testing::PrintToString(dits);
+        EXPECT_TRUE(dits[1].starts_with("le serveur a fermé la connexion")) << dits[1];
+        EXPECT_EQ(r->form().label("Lbl_CXT").caption(), "Non connecté !");
+    }
 }
 
 // A server that sends UTF-8 names without announcing UTF-8 (stock vsftpd does not): they

@@ -339,17 +339,31 @@ TEST(RuvoOutils, ReplyReaderCutsLinesWithinBounds) {
     EXPECT_EQ(lignes, (std::vector<std::string>{"220-a", "220 b", ""}));
 }
 
+// Names that could leave the folder are refused; a control character in a name is shown
+// in caret notation, the name's own bytes kept for the server.
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
     const std::string listing =
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update..\\..\\x.zip\r\n"
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update\x01.zip\r\n"
         "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 ..\r\n"
         "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 a\\b\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update\rété\t.zip\r\n"
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_ok.zip\r\n";
     Listing c = analyser_liste(listing, ModeListe::Utilisateur, false);
-    ASSERT_EQ(c.fichiers.size(), 1u);
-    EXPECT_EQ(c.fichiers[0].nom, "update_ok.zip");
+    ASSERT_EQ(c.fichiers.size(), 3u);
+    EXPECT_EQ(c.fichiers[0].nom, "update^A.zip");
+    EXPECT_EQ(c.fichiers[0].brut, "update\x01.zip");
+    EXPECT_EQ(c.fichiers[1].nom, "update^M\u00e9t\u00e9^I.zip");
+    EXPECT_EQ(c.fichiers[1].brut, "update\r\u00e9t\u00e9\t.zip");
+    EXPECT_EQ(c.fichiers[2].nom, "update_ok.zip");
     EXPECT_TRUE(analyser_liste(listing, ModeListe::Clients, true).clients.empty());
+    // A listing whose lines end at CR alone.
+    const Listing cr = analyser_liste(
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_1.zip\r"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_2.zip\r",
+        ModeListe::Utilisateur, false);
+    ASSERT_EQ(cr.fichiers.size(), 2u);
+    EXPECT_EQ(cr.fichiers[1].nom, "update_2.zip");
 }
 
 TEST(RuvoOutils, PassivePortAndTrace) {

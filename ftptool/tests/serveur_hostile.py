@@ -32,6 +32,14 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
                  pyftpdlib answers); half a second after the first listing the server closes
   pasv_refuse    PASV is refused: "500 Mode passif refusé."
+  refus_ferme    RETR is refused ("550 Failed to open file."); a second later the server
+                 closes the connection without a word
+  liste_refus_ferme LIST is refused ("550 Permission denied."); a second later the server
+                 closes the connection without a word
+  oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
+  port_ferme     PASV names a port where nothing listens
+  port_ferme_retr the same for the PASV of a download (the one after a SIZE)
+  noms_controle  the folder holds names with a CR and with a TAB beside prog.exe
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -57,6 +65,8 @@ def dossier(cwd):
         return {b"update_1.zip": b"" if SCENARIO == "maj_vide" else b"z" * 1000}
     if SCENARIO in ("maj_vide", "maj_sans_place"):
         return {b"update_1.txt": b"update_1.zip\r\n"}
+    if SCENARIO == "noms_controle":
+        return {b"a\rb.exe": b"p" * 1000, b"prog.exe": b"q" * 1000, b"tab\tc.exe": b"t"}
     if SCENARIO == "utf8_muet":
         return {
             "outil à jour v2.exe".encode(): b"nouvel outil",
@@ -97,6 +107,7 @@ def servir(c):
     f = c.makefile("rb")
     cwd = b"/"
     passif = None
+    apres_size = False
 
     def dire(t):
         c.sendall(t if isinstance(t, bytes) else t.encode())
@@ -123,6 +134,9 @@ def servir(c):
             continue
         verbe, _, arg = l.partition(b" ")
         verbe = verbe.upper()
+        ferme = verbe == b"PASV" and (
+            SCENARIO == "port_ferme" or (SCENARIO == "port_ferme_retr" and apres_size))
+        apres_size = verbe == b"SIZE"
         if verbe == b"USER":
             dire("331 Mot de passe\r\n")
         elif verbe == b"PASS":
@@ -165,6 +179,17 @@ def servir(c):
             dire("200 OK\r\n")
         elif verbe == b"PASV" and SCENARIO == "pasv_refuse":
             dire("500 Mode passif refusé.\r\n")
+        elif verbe == b"PASV" and SCENARIO == "oops_ferme":
+            dire("500 OOPS: vsf_sysutil_bind\r\n")
+            fermer(c)
+            return
+        elif ferme:
+            # A port freed at once: the connection to it is refused.
+            libre = socket.socket()
+            libre.bind(("127.0.0.1", 0))
+            p = libre.getsockname()[1]
+            libre.close()
+            dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
         elif verbe == b"PASV":
             passif = socket.socket()
             passif.bind(("127.0.0.1", 0))
@@ -185,6 +210,11 @@ def servir(c):
                 dire("213 %d\r\n" % len(fichiers[arg]))
             else:
                 dire("550 Pas de tel fichier\r\n")
+        elif verbe == b"LIST" and SCENARIO == "liste_refus_ferme":
+            dire("550 Permission denied.\r\n")
+            time.sleep(1)
+            fermer(c)
+            return
         elif verbe == b"LIST":
             dire("150 Liste\r\n")
             d = donnees()
@@ -221,6 +251,11 @@ def servir(c):
             if arg not in fichiers:
                 dire("550 Pas de tel fichier\r\n")
                 continue
+            if SCENARIO == "refus_ferme":
+                dire("550 Failed to open file.\r\n")
+                time.sleep(1)
+                fermer(c)
+                return
             dire("150 Envoi\r\n")
             d = donnees()
             try:
