@@ -1431,293 +1431,293 @@ private:
 // nothing left on this PC, and the server's journal untouched before an update is here whole.
 // A long reply within the bounds logs in; a size that is no number leaves the listing's size
 // to the download; names holding a CR or a TAB are shown, and fetched by their own bytes.
-TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
-    struct Cas {
-        std::string scenario;
-        std::string a_choisir;  // the item to download, "" for none
-        std::string dit;        // "" for a login that must go through
-        bool reste_connecte;
-        bool trace = false;                    // the trace shown, as on the staff's "COM" tab
-        bool petit_disque = false;             // the program folder on a 4 MiB disk
-        std::string a_envoyer = {};            // a report of 300,000 bytes to upload, "" for none
-        bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
-        std::string puis = {};                 // what is told next, the connection's end
-        std::vector<std::string> montre = {};  // the customer's list, when it is checked
+namespace {
+
+// A misbehaving server's scenario and what the tool must do with it.
+struct ServeurHostileCas {
+    std::string scenario;
+    std::string a_choisir;  // the item to download, "" for none
+    std::string dit;        // "" for a login that must go through
+    bool reste_connecte;
+    bool trace = false;                    // the trace shown, as on the staff's "COM" tab
+    bool petit_disque = false;             // the program folder on a 4 MiB disk
+    std::string a_envoyer = {};            // a report of 300,000 bytes to upload, "" for none
+    bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
+    std::string puis = {};                 // what is told next, the connection's end
+    std::vector<std::string> montre = {};  // the customer's list, when it is checked
+};
+
+void PrintTo(const ServeurHostileCas& c, std::ostream* o) { *o << c.scenario; }
+
+const ServeurHostileCas kServeursHostiles[] = {
+    {"sans_fin", "prog.exe",
+     "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
+     "annoncés)",
+     true},
+    {"liste_sans_fin", "", "Liste du dossier trop longue", true},
+    {"ligne_sans_fin", "", "Connexion impossible (réponse du serveur trop longue", false},
+    {"code_flottant", "", "Connexion impossible (réponse illisible du serveur : 5E9 ok)", false},
+    {"maj_vide", "update_1.txt",
+     "La mise à jour update_1.zip est vide sur le serveur : rien n'a été installé.", true},
+    {"gel", "prog.exe",
+     "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
+     "répond plus, connexion fermée)",
+     false},
+    {"accueil_sans_fin", "",
+     "Connexion impossible (réponse du serveur trop longue, plus de 64 Kio sans fin de "
+     "ligne).",
+     false, true},
+    {"feat_sans_fin", "",
+     "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
+     "lignes).",
+     false, true},
+    {"feat_long", "",
+     "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
+     "lignes).",
+     false, true},
+    {"feat_9000", "", "", true, true},
+    {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
+     true},
+    {"feat_inacheve", "", "Connexion impossible (réponse du serveur inachevée en 3 s).", false,
+     true},
+    {"goutte", "prog.exe",
+     "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "
+     "remplacé sur ce PC.",
+     true},
+    {"sans_place", "prog.exe",
+     "Téléchargement de prog.exe refusé : pas assez de place sur le disque", true, false, true},
+    {"maj_sans_place", "update_1.txt",
+     "Téléchargement de update_1.zip refusé : pas assez de place sur le disque", true, false, true},
+    {"liste_goutte", "",
+     "Liste du dossier interrompue (débit sous 1 Ko/s depuis 2 s) : les listes gardent ce "
+     "qu'elles montraient.",
+     true},
+    {"ferme_stor", "",
+     "Envoi de gros.zip interrompu (le serveur a fermé la connexion) : le fichier reste sur "
+     "ce PC, à envoyer de nouveau.",
+     false, false, false, "gros.zip"},
+    {"taille_moins_un", "prog.exe", "", true, false, false, "", true},
+    {"taille_abc", "prog.exe", "", true, false, false, "", true},
+    {"taille_abc_sans_fin", "prog.exe",
+     "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
+     "annoncés)",
+     true},
+    // The listing cut is the connection's end: told once, as that.
+    {"liste_ferme", "", "le serveur a fermé la connexion", false},
+    {"liste_reset", "", "le serveur a fermé la connexion", false},
+    // "501 Invalid argument." to OPTS UTF8 ON, answered long before, is not the reason.
+    {"refus_perime", "", "le serveur a fermé la connexion", false},
+    {"pasv_refuse", "",
+     "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
+     "qu'elles montraient.",
+     true},
+    // A refusal told, then the server's end a second later: each told once, with its
+    // own reason.
+    {.scenario = "refus_ferme",
+     .a_choisir = "prog.exe",
+     .dit = "Téléchargement de prog.exe interrompu (550 Failed to open file.) : rien n'a été "
+            "remplacé sur ce PC.",
+     .reste_connecte = false,
+     .puis = "le serveur a fermé la connexion"},
+    {.scenario = "liste_refus_ferme",
+     .a_choisir = "",
+     .dit = "Liste du dossier interrompue (550 Permission denied.) : les listes gardent ce "
+            "qu'elles montraient.",
+     .reste_connecte = false,
+     .puis = "le serveur a fermé la connexion"},
+    {.scenario = "oops_ferme",
+     .a_choisir = "",
+     .dit = "Liste du dossier interrompue (500 OOPS: vsf_sysutil_bind) : les listes gardent "
+            "ce qu'elles montraient.",
+     .reste_connecte = false,
+     .puis = "le serveur a fermé la connexion"},
+    // A data port that refuses: told at once, in its own words; the connection stays.
+    {"port_ferme", "",
+     "Liste du dossier interrompue (le serveur refuse la connexion de données) : les listes "
+     "gardent ce qu'elles montraient.",
+     true},
+    {"port_ferme_retr", "prog.exe",
+     "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
+     "rien n'a été remplacé sur ce PC.",
+     true},
+    // Names with a CR or a TAB are shown, the character in caret notation, and fetched by
+    // their own bytes.
+    {.scenario = "noms_controle",
+     .a_choisir = "a^Mb.exe",
+     .dit = "",
+     .reste_connecte = true,
+     .garde = true,
+     .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
+    {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
+    {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
+    {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
+};
+
+}  // namespace
+
+// Each scenario a test of its own, so that the table's waits run side by side.
+class FtpHostile : public Ftp, public ::testing::WithParamInterface<ServeurHostileCas> {};
+
+TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
+    const ServeurHostileCas& c = GetParam();
+    host.log.clear();
+    std::optional<PetitDisque> disque;
+    int64_t libre_avant = -1, libre_min = -1;
+    if (c.petit_disque) {
+        disque.emplace(inst.lieux.programme, "4m");
+        if (!disque->pourquoi_pas.empty()) {
+            GTEST_SKIP() << "the small disk: " << disque->pourquoi_pas;
+        }
+        libre_avant = libre_min = place_libre(inst.lieux.programme);
+    }
+    const fs::path journal = inst.racine / ("journal_" + c.scenario);
+    fs::remove(journal);
+    // An upload starts on the reports' tab; the others on the updates' tab, where a
+    // download is saved in the program folder.
+    const fs::path rapport = inst.lieux.bureau / "RAPPORT DIAG" / c.a_envoyer;
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET",
+                         c.a_envoyer.empty() ? "0\r\n0\r\n2\r\n" : "0\r\n0\r\n1\r\n");
+    if (!c.a_envoyer.empty()) Installation::ecrire(rapport, programme(300000));
+    // The unreachable and forbidden addresses are routes of a network of the test's own.
+    std::optional<ServeurHostile> s;
+    std::optional<ReseauIsole> reseau;
+    if (c.scenario == "injoignable" || c.scenario == "interdit") {
+        reseau.emplace();
+        if (!reseau->pourquoi_pas.empty()) {
+            GTEST_SKIP() << "the unreachable addresses: " << reseau->pourquoi_pas;
+        }
+        inst.serveur(
+            c.scenario == "injoignable" ? ReseauIsole::kInjoignable : ReseauIsole::kInterdit, 21);
+    } else {
+        s.emplace(c.scenario, journal);
+        ASSERT_GT(s->port(), 0);
+        inst.serveur("127.0.0.1", s->port());
+    }
+    // The tool's own settings files come and go; nothing else may.
+    auto sans_reglages = [](std::vector<std::string> v) {
+        std::erase_if(v, [](const std::string& n) { return n.starts_with("RUVO_USER"); });
+        return v;
     };
-    const Cas cas[] = {
-        {"sans_fin", "prog.exe",
-         "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
-         "annoncés)",
-         true},
-        {"liste_sans_fin", "", "Liste du dossier trop longue", true},
-        {"ligne_sans_fin", "", "Connexion impossible (réponse du serveur trop longue", false},
-        {"code_flottant", "", "Connexion impossible (réponse illisible du serveur : 5E9 ok)",
-         false},
-        {"maj_vide", "update_1.txt",
-         "La mise à jour update_1.zip est vide sur le serveur : rien n'a été installé.", true},
-        {"gel", "prog.exe",
-         "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
-         "répond plus, connexion fermée)",
-         false},
-        {"accueil_sans_fin", "",
-         "Connexion impossible (réponse du serveur trop longue, plus de 64 Kio sans fin de "
-         "ligne).",
-         false, true},
-        {"feat_sans_fin", "",
-         "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
-         "lignes).",
-         false, true},
-        {"feat_long", "",
-         "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
-         "lignes).",
-         false, true},
-        {"feat_9000", "", "", true, true},
-        {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
-         true},
-        {"feat_inacheve", "", "Connexion impossible (réponse du serveur inachevée en 3 s).", false,
-         true},
-        {"goutte", "prog.exe",
-         "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "
-         "remplacé sur ce PC.",
-         true},
-        {"sans_place", "prog.exe",
-         "Téléchargement de prog.exe refusé : pas assez de place sur le disque", true, false, true},
-        {"maj_sans_place", "update_1.txt",
-         "Téléchargement de update_1.zip refusé : pas assez de place sur le disque", true, false,
-         true},
-        {"liste_goutte", "",
-         "Liste du dossier interrompue (débit sous 1 Ko/s depuis 2 s) : les listes gardent ce "
-         "qu'elles montraient.",
-         true},
-        {"ferme_stor", "",
-         "Envoi de gros.zip interrompu (le serveur a fermé la connexion) : le fichier reste sur "
-         "ce PC, à envoyer de nouveau.",
-         false, false, false, "gros.zip"},
-        {"taille_moins_un", "prog.exe", "", true, false, false, "", true},
-        {"taille_abc", "prog.exe", "", true, false, false, "", true},
-        {"taille_abc_sans_fin", "prog.exe",
-         "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
-         "annoncés)",
-         true},
-        // The listing cut is the connection's end: told once, as that.
-        {"liste_ferme", "", "le serveur a fermé la connexion", false},
-        {"liste_reset", "", "le serveur a fermé la connexion", false},
-        // "501 Invalid argument." to OPTS UTF8 ON, answered long before, is not the reason.
-        {"refus_perime", "", "le serveur a fermé la connexion", false},
-        {"pasv_refuse", "",
-         "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
-         "qu'elles montraient.",
-         true},
-        // A refusal told, then the server's end a second later: each told once, with its
-        // own reason.
-        {.scenario = "refus_ferme",
-         .a_choisir = "prog.exe",
-         .dit = "Téléchargement de prog.exe interrompu (550 Failed to open file.) : rien n'a été "
-                "remplacé sur ce PC.",
-         .reste_connecte = false,
-         .puis = "le serveur a fermé la connexion"},
-        {.scenario = "liste_refus_ferme",
-         .a_choisir = "",
-         .dit = "Liste du dossier interrompue (550 Permission denied.) : les listes gardent ce "
-                "qu'elles montraient.",
-         .reste_connecte = false,
-         .puis = "le serveur a fermé la connexion"},
-        {.scenario = "oops_ferme",
-         .a_choisir = "",
-         .dit = "Liste du dossier interrompue (500 OOPS: vsf_sysutil_bind) : les listes gardent "
-                "ce qu'elles montraient.",
-         .reste_connecte = false,
-         .puis = "le serveur a fermé la connexion"},
-        // A data port that refuses: told at once, in its own words; the connection stays.
-        {"port_ferme", "",
-         "Liste du dossier interrompue (le serveur refuse la connexion de données) : les listes "
-         "gardent ce qu'elles montraient.",
-         true},
-        {"port_ferme_retr", "prog.exe",
-         "Téléchargement de prog.exe interrompu (le serveur refuse la connexion de données) : "
-         "rien n'a été remplacé sur ce PC.",
-         true},
-        // Names with a CR or a TAB are shown, the character in caret notation, and fetched by
-        // their own bytes.
-        {.scenario = "noms_controle",
-         .a_choisir = "a^Mb.exe",
-         .dit = "",
-         .reste_connecte = true,
-         .garde = true,
-         .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
-        {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
-        {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
-        {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
+    const auto avant = sans_reglages(noms(inst.lieux.programme));
+    remettre_pic();
+    const long base = pic_ko();
+    QElapsedTimer t;
+    t.start();
+    ouvrir([&](Ruvo& v) {
+        v.delai_reponse_ms = 3000;
+        v.delai_inactivite_ms = 1000;
+        v.delai_lenteur_ms = 2000;
+        if (c.trace) v.form().text("DBG").set_visible(true);
+    });
+    Form& f = r->form();
+    auto suivre = [&] {
+        if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
     };
-    std::string sans_disque, sans_reseau;
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.scenario);
-        TearDown();
-        SetUp();
-        host.log.clear();
-        std::optional<PetitDisque> disque;
-        int64_t libre_avant = -1, libre_min = -1;
-        if (c.petit_disque) {
-            disque.emplace(inst.lieux.programme, "4m");
-            if (!disque->pourquoi_pas.empty()) {
-                sans_disque = disque->pourquoi_pas;
-                std::cout << "[ SKIPPED  ] " << c.scenario << ": " << sans_disque << "\n";
-                continue;
-            }
-            libre_avant = libre_min = place_libre(inst.lieux.programme);
-        }
-        const fs::path journal = inst.racine / ("journal_" + c.scenario);
-        fs::remove(journal);
-        // An upload starts on the reports' tab; the others on the updates' tab, where a
-        // download is saved in the program folder.
-        const fs::path rapport = inst.lieux.bureau / "RAPPORT DIAG" / c.a_envoyer;
-        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET",
-                             c.a_envoyer.empty() ? "0\r\n0\r\n2\r\n" : "0\r\n0\r\n1\r\n");
-        if (!c.a_envoyer.empty()) Installation::ecrire(rapport, programme(300000));
-        // The unreachable and forbidden addresses are routes of a network of the test's own.
-        std::optional<ServeurHostile> s;
-        std::optional<ReseauIsole> reseau;
-        if (c.scenario == "injoignable" || c.scenario == "interdit") {
-            reseau.emplace();
-            if (!reseau->pourquoi_pas.empty()) {
-                sans_reseau = reseau->pourquoi_pas;
-                std::cout << "[ SKIPPED  ] " << c.scenario << ": " << sans_reseau << "\n";
-                continue;
-            }
-            inst.serveur(
-                c.scenario == "injoignable" ? ReseauIsole::kInjoignable : ReseauIsole::kInterdit,
-                21);
-        } else {
-            s.emplace(c.scenario, journal);
-            ASSERT_GT(s->port(), 0);
-            inst.serveur("127.0.0.1", s->port());
-        }
-        // The tool's own settings files come and go; nothing else may.
-        auto sans_reglages = [](std::vector<std::string> v) {
-            std::erase_if(v, [](const std::string& n) { return n.starts_with("RUVO_USER"); });
-            return v;
-        };
-        const auto avant = sans_reglages(noms(inst.lieux.programme));
-        remettre_pic();
-        const long base = pic_ko();
-        QElapsedTimer t;
-        t.start();
-        ouvrir([&](Ruvo& v) {
-            v.delai_reponse_ms = 3000;
-            v.delai_inactivite_ms = 1000;
-            v.delai_lenteur_ms = 2000;
-            if (c.trace) v.form().text("DBG").set_visible(true);
-        });
-        Form& f = r->form();
-        auto suivre = [&] {
-            if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
-        };
-        if (!c.a_choisir.empty() || !c.a_envoyer.empty() || c.dit.empty()) {
-            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
-                << ::testing::PrintToString(host.messages());
-        }
-        if (!c.a_choisir.empty()) {
-            f.list("LST_DW").set_list_index(0);
-            ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
-            f.button("BT_DW").user_click();
-        }
-        if (!c.a_envoyer.empty()) {
-            f.file_list("File_UP").set_selected(0, true);
-            f.file_list("File_UP").set_list_index(0);
-            ASSERT_EQ(f.file_list("File_UP").text(), c.a_envoyer);
-            f.button("BT_UP").user_click();
-        }
-        const fs::path garde = inst.lieux.programme / c.a_choisir;
-        if (c.garde) {
-            ASSERT_TRUE(attendre([&] { return fs::exists(garde); }))
-                << ::testing::PrintToString(host.messages());
-            EXPECT_TRUE(repos());
-        }
-        if (!c.dit.empty()) {
-            ASSERT_TRUE(attendre(
-                [&] {
-                    suivre();
-                    return !host.messages().empty();
-                },
-                20000))
-                << ::testing::PrintToString(r->commandes);
-        }
-        laisser(300);
-        suivre();
-        EXPECT_LT(t.elapsed(), 15000);
+    if (!c.a_choisir.empty() || !c.a_envoyer.empty() || c.dit.empty()) {
+        ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
+            << ::testing::PrintToString(host.messages());
+    }
+    if (!c.a_choisir.empty()) {
+        f.list("LST_DW").set_list_index(0);
+        ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
+        f.button("BT_DW").user_click();
+    }
+    if (!c.a_envoyer.empty()) {
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        ASSERT_EQ(f.file_list("File_UP").text(), c.a_envoyer);
+        f.button("BT_UP").user_click();
+    }
+    const fs::path garde = inst.lieux.programme / c.a_choisir;
+    if (c.garde) {
+        ASSERT_TRUE(attendre([&] { return fs::exists(garde); }))
+            << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(repos());
+    }
+    if (!c.dit.empty()) {
+        ASSERT_TRUE(attendre(
+            [&] {
+                suivre();
+                return !host.messages().empty();
+            },
+            20000))
+            << ::testing::PrintToString(r->commandes);
+    }
+    laisser(300);
+    suivre();
+    EXPECT_LT(t.elapsed(), 15000);
+    if (!c.puis.empty()) {
+        EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
+    }
+    if (c.dit.empty()) {
+        EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    } else {
+        ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
+            << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
         if (!c.puis.empty()) {
-            EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
-        }
-        if (c.dit.empty()) {
-            EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
-        } else {
-            ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
-                << ::testing::PrintToString(host.messages());
-            EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
-            if (!c.puis.empty()) {
-                EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
-            }
-        }
-        if (!c.montre.empty()) {
-            EXPECT_EQ(f.list("LST_DW").items(), c.montre);
-        }
-        EXPECT_EQ(r->CONNECTE, c.reste_connecte);
-        EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
-        EXPECT_FALSE(host.busy);
-#if !defined(__SANITIZE_ADDRESS__)
-        // What the scenario adds to the process (the address sanitizer keeps freed memory).
-        EXPECT_LT(pic_ko() - base, 64 * 1024);
-#endif
-        // The control connection is read no further than its bounds, whatever the server
-        // sends; the trace keeps its newest lines only.
-        EXPECT_LT(r->octets_controle, 1000000);
-        if (c.trace) {
-            const std::string& trace = f.text("DBG").text();
-            EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
-            EXPECT_TRUE(trace.ends_with("\r\n"));
-            if (c.dit.empty()) {
-                EXPECT_NE(trace.find("  211 End"), std::string::npos);
-            }
-        }
-        if (c.scenario == "liste_goutte") {
-            // The server was told to stop, and the lists show no part of its listing.
-            EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
-            EXPECT_EQ(f.list("LST_DW").list_count(), 0);
-        }
-        if (c.garde) {
-            // The listing's 1,000 bytes were the size the download had to bring.
-            EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
-            fs::remove(garde);
-        }
-        if (!c.a_envoyer.empty()) {
-            // The report stays whole on this PC; the next connection removes what the server
-            // kept of it, and with it the tool's note of the upload.
-            EXPECT_EQ(suite::read_file(rapport), programme(300000));
-            f.button("BT_CONNECT").user_click();
-            EXPECT_TRUE(attendre(
-                [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
-            EXPECT_TRUE(repos());
-            EXPECT_NE(
-                suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
-                std::string::npos);
-            fs::remove(rapport);
-        }
-        // Nothing kept on this PC: no file, no temporary file, nothing installed.
-        EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
-        const std::string recu = suite::read_file(journal).value_or("");
-        // The server's journal is deleted only with an update that came whole.
-        EXPECT_EQ(recu.find("DELE JOURNAL"), std::string::npos) << recu;
-        if (c.petit_disque) {
-            // Refused before it began: nothing asked, and the free space never went under
-            // the reserve left to the other programs.
-            EXPECT_EQ(recu.find("RETR"), std::string::npos) << recu;
-            const int64_t reserve = std::min<int64_t>(libre_avant / 10, 64 << 20);
-            EXPECT_GE(libre_min, reserve) << libre_avant;
+            EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
         }
     }
-    if (!sans_disque.empty()) GTEST_SKIP() << "the small-disk cases: " << sans_disque;
-    if (!sans_reseau.empty()) GTEST_SKIP() << "the unreachable addresses: " << sans_reseau;
+    if (!c.montre.empty()) {
+        EXPECT_EQ(f.list("LST_DW").items(), c.montre);
+    }
+    EXPECT_EQ(r->CONNECTE, c.reste_connecte);
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
+    EXPECT_FALSE(host.busy);
+#if !defined(__SANITIZE_ADDRESS__)
+    // What the scenario adds to the process (the address sanitizer keeps freed memory).
+    EXPECT_LT(pic_ko() - base, 64 * 1024);
+#endif
+    // The control connection is read no further than its bounds, whatever the server
+    // sends; the trace keeps its newest lines only.
+    EXPECT_LT(r->octets_controle, 1000000);
+    if (c.trace) {
+        const std::string& trace = f.text("DBG").text();
+        EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
+        EXPECT_TRUE(trace.ends_with("\r\n"));
+        if (c.dit.empty()) {
+            EXPECT_NE(trace.find("  211 End"), std::string::npos);
+        }
+    }
+    if (c.scenario == "liste_goutte") {
+        // The server was told to stop, and the lists show no part of its listing.
+        EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
+        EXPECT_EQ(f.list("LST_DW").list_count(), 0);
+    }
+    if (c.garde) {
+        // The listing's 1,000 bytes were the size the download had to bring.
+        EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
+        fs::remove(garde);
+    }
+    if (!c.a_envoyer.empty()) {
+        // The report stays whole on this PC; the next connection removes what the server
+        // kept of it, and with it the tool's note of the upload.
+        EXPECT_EQ(suite::read_file(rapport), programme(300000));
+        f.button("BT_CONNECT").user_click();
+        EXPECT_TRUE(attendre(
+            [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
+        EXPECT_TRUE(repos());
+        EXPECT_NE(suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
+                  std::string::npos);
+        fs::remove(rapport);
+    }
+    // Nothing kept on this PC: no file, no temporary file, nothing installed.
+    EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
+    const std::string recu = suite::read_file(journal).value_or("");
+    // The server's journal is deleted only with an update that came whole.
+    EXPECT_EQ(recu.find("DELE JOURNAL"), std::string::npos) << recu;
+    if (c.petit_disque) {
+        // Refused before it began: nothing asked, and the free space never went under
+        // the reserve left to the other programs.
+        EXPECT_EQ(recu.find("RETR"), std::string::npos) << recu;
+        const int64_t reserve = std::min<int64_t>(libre_avant / 10, 64 << 20);
+        EXPECT_GE(libre_min, reserve) << libre_avant;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Serveurs, FtpHostile, ::testing::ValuesIn(kServeursHostiles),
+                         [](const auto& i) { return i.param.scenario; });
 
 namespace {
 // A user who reads each message a while, the window's events running meanwhile as under a
