@@ -1,11 +1,14 @@
 // SVG files: Qt's SVG renderer draws the document into a recording paint device, whose
 // engine receives every shape as a path with its pen and brush; each sub-path becomes a
-// start point followed by cubic pieces, flattened as the control always did.
+// start point followed by cubic pieces, flattened as the control always did. What the
+// renderer would draw elsewhere (nested viewports, symbols) is first rewritten into groups
+// that it draws where they lie.
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHash>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -13,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <suite/forms/app.hpp>
@@ -210,28 +214,13 @@ bool Longueur(QStringView texte, double& px) {
     return std::isfinite(px);
 }
 
-// The map from the view box to the document's pixels, as the root element asks it.
-QTransform transformation_racine(const QByteArray& contenu) {
-    QXmlStreamReader xml(contenu);
-    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-    if (!xml.isStartElement()) return {};
-    const QXmlStreamAttributes a = xml.attributes();
-    const QStringList vb =
-        a.value("viewBox").toString().simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
-    if (vb.size() != 4) return {};
-    double v[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        v[i] = vb[i].toDouble(&ok);
-        if (!ok || !std::isfinite(v[i])) return {};
-    }
-    if (!(v[2] > 0) || !(v[3] > 0)) return {};
-    double w = v[2], h = v[3];
-    if (!Longueur(a.value("width"), w)) w = v[2];
-    if (!Longueur(a.value("height"), h)) h = v[3];
+// The map from a view box (x, y, width, height) to a viewport of w x h, as
+// preserveAspectRatio `par` asks it; `fini` tells whether its scales and the viewport's
+// offsets are numbers.
+QTransform fenetre(const double v[4], QStringView par_, double w, double h, bool& fini) {
     double sx = w / v[2], sy = h / v[3];
     double tx = 0, ty = 0;
-    const QString par = a.value("preserveAspectRatio").toString().simplified();
+    const QString par = par_.toString().simplified();
     if (!par.startsWith("none")) {
         const bool couvrir = par.contains("slice");
         const double s = couvrir ? std::max(sx, sy) : std::min(sx, sy);
@@ -244,9 +233,37 @@ QTransform transformation_racine(const QByteArray& contenu) {
         ty = (h - v[3] * s) * ay;
         sx = sy = s;
     }
-    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty))
-        return {};
+    fini = std::isfinite(sx) && std::isfinite(sy) && std::isfinite(tx) && std::isfinite(ty);
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
+}
+
+// The root's view box; false when it has none that reads.
+bool vue_racine(const QXmlStreamAttributes& a, double v[4]) {
+    const QStringList vb =
+        a.value("viewBox").toString().simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
+    if (vb.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = vb[i].toDouble(&ok);
+        if (!ok || !std::isfinite(v[i])) return false;
+    }
+    return v[2] > 0 && v[3] > 0;
+}
+
+// The map from the view box to the document's pixels, as the root element asks it.
+QTransform transformation_racine(const QByteArray& contenu) {
+    QXmlStreamReader xml(contenu);
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (!xml.isStartElement()) return {};
+    const QXmlStreamAttributes a = xml.attributes();
+    double v[4];
+    if (!vue_racine(a, v)) return {};
+    double w = v[2], h = v[3];
+    if (!Longueur(a.value("width"), w)) w = v[2];
+    if (!Longueur(a.value("height"), h)) h = v[3];
+    bool fini = false;
+    const QTransform t = fenetre(v, a.value("preserveAspectRatio"), w, h, fini);
+    return fini ? t : QTransform();
 }
 
 // True for the number written from `debut` to `fin` (its mantissa ends at `exposant`) when
@@ -347,26 +364,267 @@ QByteArray NombresIlliblesMarques(const QByteArray& document) {
     return sortie;
 }
 
-// The document without its text elements. Qt's renderer turns text into outline paths
-// before the recording engine sees them, where they could no longer be told from
-// shapes; a label is no geometry to cut. Character references come out written as the
-// characters they stand for, so that the numbers looked at are those the renderer reads. A
-// document that does not read as XML is left as it is (the renderer refuses it anyway).
-QByteArray SansTexte(const QByteArray& contenu) {
-    if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#"))
+// The number written at the start of [d, f), read as written (never through the locale):
+// infinite past the doubles' range, 0 below it; `fin` is where it ends. False when none
+// starts there.
+bool nombre(const char* d, const char* f, double& v, const char*& fin) {
+    const bool negatif = d < f && *d == '-';
+    if (d < f && (*d == '+' || *d == '-')) ++d;
+    if (d == f || !(*d == '.' || (*d >= '0' && *d <= '9'))) return false;  // no "inf", no "nan"
+    const auto [reste, erreur] = std::from_chars(d, f, v);
+    if (erreur == std::errc::result_out_of_range) {
+        const char* e = d;
+        while (e < reste && *e != 'e' && *e != 'E') ++e;
+        v = NombreIllisible(d, e, reste) ? INFINITY : 0;
+    } else if (erreur != std::errc()) {
+        return false;
+    }
+    if (negatif) v = -v;
+    fin = reste;
+    return true;
+}
+
+// A length of a viewport in user units: a number, then a unit or a percentage of
+// `reference`; `defaut` when missing or unreadable.
+double longueur_utilisateur(QStringView texte, double reference, double defaut) {
+    const QByteArray t = texte.trimmed().toLatin1();
+    const char* f = t.constData() + t.size();
+    double v = 0;
+    const char* fin = nullptr;
+    if (!nombre(t.constData(), f, v, fin)) return defaut;
+    const std::string_view unite(fin, static_cast<size_t>(f - fin));
+    if (unite.empty() || unite == "px") return v;
+    if (unite == "%") return v * reference / 100;
+    static const struct {
+        std::string_view unite;
+        double facteur;
+    } unites[] = {{"pt", 96.0 / 72}, {"pc", 16}, {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
+    for (const auto& u : unites)
+        if (unite == u.unite) return v * u.facteur;
+    return defaut;
+}
+
+// The view box of a viewport: false when it has none that reads.
+bool vue(QStringView texte, double v[4]) {
+    const QByteArray t = texte.toLatin1();
+    const char* d = t.constData();
+    const char* f = d + t.size();
+    auto blanc = [&] {
+        while (d < f && std::strchr(" \t\r\n", *d) && *d != 0) ++d;
+    };
+    double lu[4];
+    for (int i = 0; i < 4; ++i) {
+        blanc();
+        if (i > 0 && d < f && *d == ',') ++d;
+        blanc();
+        if (!nombre(d, f, lu[i], d)) return false;
+    }
+    blanc();
+    if (d != f) return false;
+    std::copy(lu, lu + 4, v);
+    return true;
+}
+
+// A symbol's viewport as its uses need it.
+struct Symbole {
+    QString vue, proportions, largeur, hauteur;
+};
+
+// The symbols of the document by their id.
+QHash<QString, Symbole> symboles(const QByteArray& contenu) {
+    QHash<QString, Symbole> table;
+    QXmlStreamReader lecteur(contenu);
+    while (!lecteur.atEnd()) {
+        lecteur.readNext();
+        if (!lecteur.isStartElement() || lecteur.name() != u"symbol") continue;
+        const QXmlStreamAttributes a = lecteur.attributes();
+        if (a.hasAttribute("id"))
+            table.insert(a.value("id").toString(),
+                         {a.value("viewBox").toString(), a.value("preserveAspectRatio").toString(),
+                          a.value("width").toString(), a.value("height").toString()});
+    }
+    return table;
+}
+
+// The id a use refers to ("#id" in its href, or in its XLink href), else empty.
+QString cible(const QXmlStreamAttributes& a) {
+    const QStringView lien =
+        a.hasAttribute("href")
+            ? a.value("href")
+            : a.value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("href"));
+    return lien.startsWith('#') ? lien.mid(1).toString() : QString();
+}
+
+// Whether an svg element opens inside another: its start tag written twice.
+bool svg_imbrique(const QByteArray& d) {
+    int n = 0;
+    for (qsizetype i = d.indexOf("svg"); i >= 0 && i + 3 < d.size(); i = d.indexOf("svg", i + 3))
+        if (i > 0 && (d[i - 1] == '<' || d[i - 1] == ':') && d[i + 3] != 0 &&
+            std::strchr(" \t\r\n/>", d[i + 3]) && ++n == 2)
+            return true;
+    return false;
+}
+
+// The start tag of the group that maps a viewport's content: at (x, y), of w x h, showing
+// the view box `v` (when `boite`) as `proportions` asks. A viewport of no size draws nothing;
+// one whose map is no number (a length past the doubles' range) gets a transform the
+// renderer cannot read, so that the check of such numbers refuses the drawing where it is
+// drawn.
+void ouvrir_fenetre(QXmlStreamWriter& ecrivain, const QString& g, double x, double y, double w,
+                    double h, const double v[4], bool boite, QStringView proportions) {
+    ecrivain.writeStartElement(g);
+    if (!(w > 0) || !(h > 0) || !(v[2] > 0) || !(v[3] > 0)) {
+        ecrivain.writeAttribute("display", "none");
+        return;
+    }
+    bool fini = true;
+    QTransform t = boite ? fenetre(v, proportions, w, h, fini) : QTransform();
+    t *= QTransform::fromTranslate(x, y);
+    QByteArray m = "matrix(";
+    for (const double c :
+         {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), x, y, w, h, v[0], v[1], v[2], v[3]})
+        fini = fini && std::isfinite(c);
+    if (!fini) {
+        m += "1e39 0 0 1e39 1e39 1e39";
+    } else {
+        for (const double c : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
+            if (m.size() > 7) m += ' ';
+            char n[32];
+            m.append(n, std::to_chars(n, n + sizeof n, c).ptr - n);
+        }
+    }
+    ecrivain.writeAttribute("transform", QString::fromLatin1(m + ')'));
+}
+
+// The start tag of the group `g` standing for the reader's element, with its namespace
+// declarations and its attributes but those named in `retires`.
+void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStreamReader& lecteur,
+                   std::initializer_list<const char16_t*> retires) {
+    ecrivain.writeStartElement(g);
+    for (const QXmlStreamNamespaceDeclaration& n : lecteur.namespaceDeclarations()) {
+        if (n.prefix().isEmpty())
+            ecrivain.writeDefaultNamespace(n.namespaceUri().toString());
+        else
+            ecrivain.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
+    }
+    for (const QXmlStreamAttribute& a : lecteur.attributes()) {
+        bool garde = true;
+        for (const char16_t* r : retires) garde = garde && a.name() != QStringView(r);
+        if (garde) ecrivain.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+    }
+}
+
+// The document as the renderer draws it right. Text elements go: the renderer turns text
+// into outline paths before the recording engine sees them, where they could no longer be
+// told from shapes, and a label is no geometry to cut. The renderer draws an svg element
+// inside another over the whole device and a symbol where it is defined, not where it is
+// used: each nested viewport becomes a group with the transform of its x, y, width, height,
+// view box and preserveAspectRatio, each symbol a group among definitions and each use of
+// it a group with that of the symbol's viewport around a use of the group (a viewport of
+// no size draws nothing). Character references come out written as the characters they
+// stand for, so that the numbers looked at are those the renderer reads. A document that
+// does not read as XML is left as it is (the renderer refuses it anyway).
+QByteArray dessinable(const QByteArray& contenu) {
+    const bool symbole = contenu.contains("symbol");
+    if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#") &&
+        !symbole && !svg_imbrique(contenu))
         return contenu;
+    const QHash<QString, Symbole> table = symbole ? symboles(contenu) : QHash<QString, Symbole>();
     QByteArray sortie;
     QXmlStreamReader lecteur(contenu);
     QXmlStreamWriter ecrivain(&sortie);
+    // For each element open: the end tags it takes, and whether it is a viewport.
+    struct Ouvert {
+        int fins;
+        bool fenetre;
+    };
+    std::vector<Ouvert> ouverts;
+    std::vector<QSizeF> fenetres;  // sizes of the viewports open, in their user units
     while (!lecteur.atEnd()) {
         lecteur.readNext();
         if (lecteur.hasError()) return contenu;
-        if (lecteur.isStartElement() &&
-            (lecteur.name() == u"text" || lecteur.name() == u"textArea")) {
+        if (lecteur.isEndElement()) {
+            for (int i = 0; i < ouverts.back().fins; ++i) ecrivain.writeEndElement();
+            if (ouverts.back().fenetre) fenetres.pop_back();
+            ouverts.pop_back();
+            continue;
+        }
+        if (!lecteur.isStartElement()) {
+            ecrivain.writeCurrentToken(lecteur);
+            continue;
+        }
+        const QStringView nom = lecteur.name();
+        if (nom == u"text" || nom == u"textArea") {
             lecteur.skipCurrentElement();
             continue;
         }
-        ecrivain.writeCurrentToken(lecteur);
+        const QXmlStreamAttributes a = lecteur.attributes();
+        if (ouverts.empty()) {
+            // Percentages of the root refer to its view box, else to its size, else to 100.
+            double v[4] = {0, 0, 100, 100};
+            if (!vue_racine(a, v)) {
+                if (!Longueur(a.value("width"), v[2])) v[2] = 100;
+                if (!Longueur(a.value("height"), v[3])) v[3] = 100;
+            }
+            ecrivain.writeCurrentToken(lecteur);
+            ouverts.push_back({1, true});
+            fenetres.emplace_back(v[2], v[3]);
+            continue;
+        }
+        const QSizeF parent = fenetres.back();
+        // The elements written in its place, in the element's namespace.
+        auto nomme = [&](QStringView local) {
+            return lecteur.prefix().isEmpty()
+                       ? local.toString()
+                       : lecteur.prefix().toString() + u':' + local.toString();
+        };
+        if (nom == u"svg") {
+            const double x = longueur_utilisateur(a.value("x"), parent.width(), 0);
+            const double y = longueur_utilisateur(a.value("y"), parent.height(), 0);
+            const double w = longueur_utilisateur(a.value("width"), parent.width(), parent.width());
+            const double h =
+                longueur_utilisateur(a.value("height"), parent.height(), parent.height());
+            double v[4] = {0, 0, w, h};
+            const bool boite = vue(a.value("viewBox"), v);
+            ouvrir_groupe(ecrivain, nomme(u"g"), lecteur,
+                          {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio"});
+            ouvrir_fenetre(ecrivain, nomme(u"g"), x, y, w, h, v, boite,
+                           a.value("preserveAspectRatio"));
+            ouverts.push_back({2, true});
+            fenetres.emplace_back(v[2], v[3]);
+        } else if (nom == u"symbol") {
+            ecrivain.writeStartElement(nomme(u"defs"));
+            ouvrir_groupe(ecrivain, nomme(u"g"), lecteur,
+                          {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio",
+                           u"refX", u"refY"});
+            double v[4] = {0, 0, parent.width(), parent.height()};
+            vue(a.value("viewBox"), v);
+            ouverts.push_back({2, true});
+            fenetres.emplace_back(v[2], v[3]);
+        } else if (const auto s = nom == u"use" ? table.constFind(cible(a)) : table.cend();
+                   s != table.cend()) {
+            const double x = longueur_utilisateur(a.value("x"), parent.width(), 0);
+            const double y = longueur_utilisateur(a.value("y"), parent.height(), 0);
+            const double w = longueur_utilisateur(
+                a.value("width"), parent.width(),
+                longueur_utilisateur(s->largeur, parent.width(), parent.width()));
+            const double h = longueur_utilisateur(
+                a.value("height"), parent.height(),
+                longueur_utilisateur(s->hauteur, parent.height(), parent.height()));
+            double v[4] = {0, 0, w, h};
+            const bool boite = vue(s->vue, v);
+            ouvrir_groupe(ecrivain, nomme(u"g"), lecteur,
+                          {u"x", u"y", u"width", u"height", u"href"});
+            ouvrir_fenetre(ecrivain, nomme(u"g"), x, y, w, h, v, boite, s->proportions);
+            ecrivain.writeStartElement(nomme(u"use"));
+            ecrivain.writeAttribute("href", '#' + s.key());
+            ecrivain.writeEndElement();
+            ecrivain.writeEndElement();
+            ouverts.push_back({1, false});
+        } else {
+            ecrivain.writeCurrentToken(lecteur);
+            ouverts.push_back({1, false});
+        }
     }
     return lecteur.hasError() ? contenu : sortie;
 }
@@ -435,7 +693,7 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
 int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     m_Limite = PointsMax;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-    const QByteArray document = SansTexte(contenu);
+    const QByteArray document = dessinable(contenu);
     PeripheriqueEnregistreur peripherique;
     if (!Dessiner(document, peripherique)) return m_Segments.Nombre;
     const QByteArray marque = NombresIlliblesMarques(document);
