@@ -296,13 +296,14 @@ bool NombreIllisible(const char* debut, const char* exposant, const char* fin) {
     return ordre + e > 0;
 }
 
-// The document with every number the renderer cannot read written as 3e38, which it reads;
+// The document with every number the renderer cannot read written as 3, which it reads;
 // empty when it holds none. The renderer takes a number whose magnitude lies past single
 // precision for 0, so a scale, a translation or a point of that size would be drawn as other
 // geometry, at 0, without a word. Drawn as written and as marked, the document gives other
 // shapes exactly when such a number places something drawn, whatever places it (an
 // attribute, a style, a class, an animation, a use of a definition); one that is never drawn
-// changes nothing.
+// changes nothing. The mark is a plain small number: an arc's radius of 0 and one of 3e38
+// both draw no arc at all, one of 3 draws one.
 QByteArray NombresIlliblesMarques(const QByteArray& document) {
     const char* d = document.constData();
     const qsizetype n = document.size();
@@ -354,7 +355,7 @@ QByteArray NombresIlliblesMarques(const QByteArray& document) {
         // Without an exponent, only 39 digits or more before the point go past 3.4e38.
         if ((k > exposant || entiers >= 39) && NombreIllisible(d + debut, d + exposant, d + k)) {
             sortie.append(d + copie, debut - copie);
-            sortie.append("3e38");
+            sortie.append("3");
             copie = k;
         }
         i = k;

@@ -137,7 +137,8 @@ TEST_F(ImportsSvgTest, ViewBoxOriginsOutOfReachAreRefused) {
 // height (in units or percentages of the viewport around), view box and
 // preserveAspectRatio; a symbol comes in where each use places it, with its own view box.
 // Each polyline is checked against the expected shape (bounds, and every point on the
-// rectangle's edge or the circle); far numbers there refuse the drawing as elsewhere.
+// rectangle's edge or the circle); far numbers there, or in an arc's radius, refuse the
+// drawing as elsewhere.
 TEST_F(ImportsSvgTest, NestedViewportsAndSymbolsMapTheirContent) {
     // In the root's units; r > 0 for a circle (or an arc of it) around (cx, cy).
     struct Trace {
@@ -202,6 +203,12 @@ TEST_F(ImportsSvgTest, NestedViewportsAndSymbolsMapTheirContent) {
         {"viewport of no size",
          R"(<svg width="0">)" + carre + R"(</svg><rect x="1" y="1" width="2" height="2"/>)",
          {{1, 1, 3, 3}}},
+        {"arc beside a rect",
+         R"(<rect width="20" height="10"/><path d="M50 50 A5 5 0 0 1 60 50" fill="none" stroke="red"/>)",
+         {{0, 0, 20, 10}, {50, 45, 60, 50, 55, 50, 5}}},
+        {"arc of radius 1e39 beside a rect",
+         R"(<rect width="20" height="10"/><path d="M50 50 A1e39 1e39 0 0 1 60 50" fill="none" stroke="red"/>)",
+         {}},
         {"nested viewport at 1e39", R"(<svg x="1e39">)" + carre + "</svg>", {}},
         {"symbol used 1e400 wide",
          R"(<symbol id="s" viewBox="0 0 10 10">)" + carre +
