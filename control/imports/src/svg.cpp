@@ -468,9 +468,9 @@ bool svg_imbrique(const QByteArray& d) {
 
 // The start tag of the group that maps a viewport's content: at (x, y), of w x h, showing
 // the view box `v` (when `boite`) as `proportions` asks. A viewport of no size draws nothing;
-// one whose map is no number (a length past the doubles' range) gets a transform the
-// renderer cannot read, so that the check of such numbers refuses the drawing where it is
-// drawn.
+// one given or mapped by a number past single precision gets a transform the renderer
+// cannot read, so that the check of such numbers refuses the drawing where it is drawn, as
+// it would the number itself.
 void ouvrir_fenetre(QXmlStreamWriter& ecrivain, const QString& g, double x, double y, double w,
                     double h, const double v[4], bool boite, QStringView proportions) {
     ecrivain.writeStartElement(g);
@@ -484,7 +484,7 @@ void ouvrir_fenetre(QXmlStreamWriter& ecrivain, const QString& g, double x, doub
     QByteArray m = "matrix(";
     for (const double c :
          {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), x, y, w, h, v[0], v[1], v[2], v[3]})
-        fini = fini && std::isfinite(c);
+        fini = fini && std::isfinite(static_cast<float>(c));
     if (!fini) {
         m += "1e39 0 0 1e39 1e39 1e39";
     } else {

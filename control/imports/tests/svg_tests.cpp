@@ -210,6 +210,9 @@ TEST_F(ImportsSvgTest, NestedViewportsAndSymbolsMapTheirContent) {
          R"(<rect width="20" height="10"/><path d="M50 50 A1e39 1e39 0 0 1 60 50" fill="none" stroke="red"/>)",
          {}},
         {"nested viewport at 1e39", R"(<svg x="1e39">)" + carre + "</svg>", {}},
+        {"nested view box 1e39 wide",
+         R"(<svg width="10" height="10" viewBox="0 0 1e39 10">)" + carre + "</svg>",
+         {}},
         {"symbol used 1e400 wide",
          R"(<symbol id="s" viewBox="0 0 10 10">)" + carre +
              R"(</symbol><use href="#s" width="1e400" height="10"/>)",
