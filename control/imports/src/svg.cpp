@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -456,14 +457,27 @@ QString cible(const QXmlStreamAttributes& a) {
     return lien.startsWith('#') ? lien.mid(1).toString() : QString();
 }
 
-// Whether an svg element opens inside another: its start tag written twice.
-bool svg_imbrique(const QByteArray& d) {
-    int n = 0;
-    for (qsizetype i = d.indexOf("svg"); i >= 0 && i + 3 < d.size(); i = d.indexOf("svg", i + 3))
-        if (i > 0 && (d[i - 1] == '<' || d[i - 1] == ':') && d[i + 3] != 0 &&
-            std::strchr(" \t\r\n/>", d[i + 3]) && ++n == 2)
-            return true;
-    return false;
+// What of the document the renderer would draw elsewhere: symbols, svg elements inside
+// another. Only start tags are looked at, the document's '<' alone searched.
+struct Ailleurs {
+    bool symbole = false, imbrique = false;
+};
+Ailleurs ailleurs(const QByteArray& d) {
+    Ailleurs a;
+    int svg = 0;
+    const char* f = d.constData() + d.size();
+    for (const char* p = d.constData();
+         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(f - p))));) {
+        const char* nom = ++p;  // the local name, after any prefix
+        while (p < f && (std::isalnum(static_cast<unsigned char>(*p)) || *p == ':' || *p == '-' ||
+                         *p == '_' || *p == '.'))
+            if (*p++ == ':') nom = p;
+        const std::string_view local(nom, static_cast<size_t>(p - nom));
+        a.symbole = a.symbole || local == "symbol";
+        a.imbrique = a.imbrique || (local == "svg" && ++svg == 2);
+        if (a.symbole && a.imbrique) break;
+    }
+    return a;
 }
 
 // The start tag of the group that maps a viewport's content: at (x, y), of w x h, showing
@@ -526,11 +540,12 @@ void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStrea
 // stand for, so that the numbers looked at are those the renderer reads. A document that
 // does not read as XML is left as it is (the renderer refuses it anyway).
 QByteArray dessinable(const QByteArray& contenu) {
-    const bool symbole = contenu.contains("symbol");
+    const Ailleurs a_reecrire = ailleurs(contenu);
     if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#") &&
-        !symbole && !svg_imbrique(contenu))
+        !a_reecrire.symbole && !a_reecrire.imbrique)
         return contenu;
-    const QHash<QString, Symbole> table = symbole ? symboles(contenu) : QHash<QString, Symbole>();
+    const QHash<QString, Symbole> table =
+        a_reecrire.symbole ? symboles(contenu) : QHash<QString, Symbole>();
     QByteArray sortie;
     QXmlStreamReader lecteur(contenu);
     QXmlStreamWriter ecrivain(&sortie);
