@@ -427,23 +427,29 @@ bool vue(QStringView texte, double v[4]) {
     return true;
 }
 
-// A symbol's viewport as its uses need it.
+// The viewport of a symbol, or of an svg element inside another, as a use that places it
+// needs it.
 struct Symbole {
-    QString vue, proportions, largeur, hauteur;
+    QString x, y, largeur, hauteur, vue, proportions;
 };
 
-// The symbols of the document by their id.
+// The symbols and the inner svg elements of the document, by their id.
 QHash<QString, Symbole> symboles(const QByteArray& contenu) {
     QHash<QString, Symbole> table;
     QXmlStreamReader lecteur(contenu);
+    bool racine = true;
     while (!lecteur.atEnd()) {
         lecteur.readNext();
-        if (!lecteur.isStartElement() || lecteur.name() != u"symbol") continue;
+        if (!lecteur.isStartElement()) continue;
+        const bool fenetre = lecteur.name() == u"symbol" || (lecteur.name() == u"svg" && !racine);
+        racine = false;
         const QXmlStreamAttributes a = lecteur.attributes();
-        if (a.hasAttribute("id"))
-            table.insert(a.value("id").toString(),
-                         {a.value("viewBox").toString(), a.value("preserveAspectRatio").toString(),
-                          a.value("width").toString(), a.value("height").toString()});
+        if (fenetre && a.hasAttribute("id"))
+            table.insert(
+                a.value("id").toString(),
+                {a.value("x").toString(), a.value("y").toString(), a.value("width").toString(),
+                 a.value("height").toString(), a.value("viewBox").toString(),
+                 a.value("preserveAspectRatio").toString()});
     }
     return table;
 }
@@ -511,21 +517,25 @@ void ouvrir_fenetre(QXmlStreamWriter& ecrivain, const QString& g, double x, doub
     ecrivain.writeAttribute("transform", QString::fromLatin1(m + ')'));
 }
 
-// The start tag of the group `g` standing for the reader's element, with its namespace
-// declarations and its attributes but those named in `retires`.
+// The start tag of the group `g` standing for the reader's element: with its namespace
+// declarations when `espaces`, and with its attributes but those named in `noms`, or with
+// those alone when `seuls`.
 void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStreamReader& lecteur,
-                   std::initializer_list<const char16_t*> retires) {
+                   std::initializer_list<const char16_t*> noms, bool seuls = false,
+                   bool espaces = true) {
     ecrivain.writeStartElement(g);
-    for (const QXmlStreamNamespaceDeclaration& n : lecteur.namespaceDeclarations()) {
-        if (n.prefix().isEmpty())
-            ecrivain.writeDefaultNamespace(n.namespaceUri().toString());
-        else
-            ecrivain.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
-    }
+    if (espaces)
+        for (const QXmlStreamNamespaceDeclaration& n : lecteur.namespaceDeclarations()) {
+            if (n.prefix().isEmpty())
+                ecrivain.writeDefaultNamespace(n.namespaceUri().toString());
+            else
+                ecrivain.writeNamespace(n.namespaceUri().toString(), n.prefix().toString());
+        }
     for (const QXmlStreamAttribute& a : lecteur.attributes()) {
-        bool garde = true;
-        for (const char16_t* r : retires) garde = garde && a.name() != QStringView(r);
-        if (garde) ecrivain.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+        bool nomme = false;
+        for (const char16_t* n : noms) nomme = nomme || a.name() == QStringView(n);
+        if (nomme == seuls)
+            ecrivain.writeAttribute(a.qualifiedName().toString(), a.value().toString());
     }
 }
 
@@ -534,18 +544,19 @@ void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStrea
 // told from shapes, and a label is no geometry to cut. The renderer draws an svg element
 // inside another over the whole device and a symbol where it is defined, not where it is
 // used: each nested viewport becomes a group with the transform of its x, y, width, height,
-// view box and preserveAspectRatio, each symbol a group among definitions and each use of
-// it a group with that of the symbol's viewport around a use of the group (a viewport of
-// no size draws nothing). Character references come out written as the characters they
-// stand for, so that the numbers looked at are those the renderer reads. A document that
-// does not read as XML is left as it is (the renderer refuses it anyway).
+// view box and preserveAspectRatio, each symbol a group among definitions, and each use of
+// either a group with the transform of that viewport, sized by the use, around a use of
+// its content (a viewport of no size draws nothing). Character references come out
+// written as the characters they stand for, so that the numbers looked at are those the
+// renderer reads. A document that does not read as XML is left as it is (the renderer
+// refuses it anyway).
 QByteArray dessinable(const QByteArray& contenu) {
     const Ailleurs a_reecrire = ailleurs(contenu);
     if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#") &&
         !a_reecrire.symbole && !a_reecrire.imbrique)
         return contenu;
     const QHash<QString, Symbole> table =
-        a_reecrire.symbole ? symboles(contenu) : QHash<QString, Symbole>();
+        a_reecrire.symbole || a_reecrire.imbrique ? symboles(contenu) : QHash<QString, Symbole>();
     QByteArray sortie;
     QXmlStreamReader lecteur(contenu);
     QXmlStreamWriter ecrivain(&sortie);
@@ -602,11 +613,16 @@ QByteArray dessinable(const QByteArray& contenu) {
                 longueur_utilisateur(a.value("height"), parent.height(), parent.height());
             double v[4] = {0, 0, w, h};
             const bool boite = vue(a.value("viewBox"), v);
-            ouvrir_groupe(ecrivain, nomme(u"g"), lecteur,
-                          {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio"});
+            // Its own transform moves the viewport; its other attributes go to its content,
+            // which a use of it places in a viewport of its own.
+            ouvrir_groupe(ecrivain, nomme(u"g"), lecteur, {u"transform"}, true);
             ouvrir_fenetre(ecrivain, nomme(u"g"), x, y, w, h, v, boite,
                            a.value("preserveAspectRatio"));
-            ouverts.push_back({2, true});
+            ouvrir_groupe(
+                ecrivain, nomme(u"g"), lecteur,
+                {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio", u"transform"},
+                false, false);
+            ouverts.push_back({3, true});
             fenetres.emplace_back(v[2], v[3]);
         } else if (nom == u"symbol") {
             ecrivain.writeStartElement(nomme(u"defs"));
@@ -619,8 +635,10 @@ QByteArray dessinable(const QByteArray& contenu) {
             fenetres.emplace_back(v[2], v[3]);
         } else if (const auto s = nom == u"use" ? table.constFind(cible(a)) : table.cend();
                    s != table.cend()) {
-            const double x = longueur_utilisateur(a.value("x"), parent.width(), 0);
-            const double y = longueur_utilisateur(a.value("y"), parent.height(), 0);
+            const double x = longueur_utilisateur(a.value("x"), parent.width(), 0) +
+                             longueur_utilisateur(s->x, parent.width(), 0);
+            const double y = longueur_utilisateur(a.value("y"), parent.height(), 0) +
+                             longueur_utilisateur(s->y, parent.height(), 0);
             const double w = longueur_utilisateur(
                 a.value("width"), parent.width(),
                 longueur_utilisateur(s->largeur, parent.width(), parent.width()));

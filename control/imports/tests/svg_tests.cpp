@@ -135,7 +135,8 @@ TEST_F(ImportsSvgTest, ViewBoxOriginsOutOfReachAreRefused) {
 
 // Nested viewports and symbols map their content as the root maps its own: x, y, width,
 // height (in units or percentages of the viewport around), view box and
-// preserveAspectRatio; a symbol comes in where each use places it, with its own view box.
+// preserveAspectRatio; a symbol, or an svg element, comes in where each use places it, with
+// its own view box and the size the use gives.
 // Each polyline is checked against the expected shape (bounds, and every point on the
 // rectangle's edge or the circle); far numbers there, or in an arc's radius, refuse the
 // drawing as elsewhere.
@@ -200,6 +201,11 @@ TEST_F(ImportsSvgTest, NestedViewportsAndSymbolsMapTheirContent) {
         {"symbol without view box, used before it is defined",
          R"(<use href="#u" x="7" y="8"/><symbol id="u"><rect width="5" height="5"/></symbol>)",
          {{7, 8, 12, 13}}},
+        {"nested svg used twice, sized by the second use",
+         R"(<defs><svg id="i" x="5" width="10" height="10" viewBox="0 0 1 1">)"
+         R"(<rect width="1" height="1"/></svg></defs>)"
+         R"(<use href="#i" x="20" y="20"/><use href="#i" x="50" y="50" width="40" height="40"/>)",
+         {{25, 20, 35, 30}, {55, 50, 95, 90}}},
         {"viewport of no size",
          R"(<svg width="0">)" + carre + R"(</svg><rect x="1" y="1" width="2" height="2"/>)",
          {{1, 1, 3, 3}}},
