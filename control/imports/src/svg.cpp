@@ -589,7 +589,7 @@ QByteArray dessinable(const QByteArray& contenu) {
         if (ouverts.empty()) {
             // Percentages of the root refer to its view box, else to its size, else to 100.
             double v[4] = {0, 0, 100, 100};
-            if (!vue_racine(a, v)) {
+            if ((a_reecrire.symbole || a_reecrire.imbrique) && !vue_racine(a, v)) {
                 if (!Longueur(a.value("width"), v[2])) v[2] = 100;
                 if (!Longueur(a.value("height"), v[3])) v[3] = 100;
             }
