@@ -190,22 +190,29 @@ protected:
     }
 };
 
+// Pixels at 96 per inch in one of the absolute units; 0 for another.
+double PixelsParUnite(std::string_view unite) {
+    static const struct {
+        std::string_view unite;
+        double facteur;
+    } unites[] = {{"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
+                  {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
+    for (const auto& u : unites)
+        if (unite == u.unite) return u.facteur;
+    return 0;
+}
+
 // A length of the root element in pixels at 96 per inch; false for a missing,
 // relative or unreadable one.
 bool Longueur(QStringView texte, double& px) {
     QString t = texte.trimmed().toString();
     if (t.isEmpty() || t.endsWith('%')) return false;
     double facteur = 1;
-    static const struct {
-        const char* unite;
-        double facteur;
-    } unites[] = {{"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
-                  {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
-    for (const auto& u : unites) {
-        if (t.endsWith(QLatin1String(u.unite))) {
+    if (t.size() >= 2) {
+        const QByteArray unite = t.right(2).toLatin1();
+        if (const double f = PixelsParUnite({unite.constData(), 2}); f > 0) {
             t.chop(2);
-            facteur = u.facteur;
-            break;
+            facteur = f;
         }
     }
     bool ok = false;
@@ -236,35 +243,6 @@ QTransform fenetre(const double v[4], QStringView par_, double w, double h, bool
     }
     fini = std::isfinite(sx) && std::isfinite(sy) && std::isfinite(tx) && std::isfinite(ty);
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
-}
-
-// The root's view box; false when it has none that reads.
-bool vue_racine(const QXmlStreamAttributes& a, double v[4]) {
-    const QStringList vb =
-        a.value("viewBox").toString().simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
-    if (vb.size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        v[i] = vb[i].toDouble(&ok);
-        if (!ok || !std::isfinite(v[i])) return false;
-    }
-    return v[2] > 0 && v[3] > 0;
-}
-
-// The map from the view box to the document's pixels, as the root element asks it.
-QTransform transformation_racine(const QByteArray& contenu) {
-    QXmlStreamReader xml(contenu);
-    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-    if (!xml.isStartElement()) return {};
-    const QXmlStreamAttributes a = xml.attributes();
-    double v[4];
-    if (!vue_racine(a, v)) return {};
-    double w = v[2], h = v[3];
-    if (!Longueur(a.value("width"), w)) w = v[2];
-    if (!Longueur(a.value("height"), h)) h = v[3];
-    bool fini = false;
-    const QTransform t = fenetre(v, a.value("preserveAspectRatio"), w, h, fini);
-    return fini ? t : QTransform();
 }
 
 // True for the number written from `debut` to `fin` (its mantissa ends at `exposant`) when
@@ -395,15 +373,10 @@ double longueur_utilisateur(QStringView texte, double reference, double defaut) 
     const char* fin = nullptr;
     if (!nombre(t.constData(), f, v, fin)) return defaut;
     const std::string_view unite(fin, static_cast<size_t>(f - fin));
-    if (unite.empty() || unite == "px") return v;
+    if (unite.empty()) return v;
     if (unite == "%") return v * reference / 100;
-    static const struct {
-        std::string_view unite;
-        double facteur;
-    } unites[] = {{"pt", 96.0 / 72}, {"pc", 16}, {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
-    for (const auto& u : unites)
-        if (unite == u.unite) return v * u.facteur;
-    return defaut;
+    const double facteur = PixelsParUnite(unite);
+    return facteur > 0 ? v * facteur : defaut;
 }
 
 // The view box of a viewport: false when it has none that reads.
@@ -425,6 +398,28 @@ bool vue(QStringView texte, double v[4]) {
     if (d != f) return false;
     std::copy(lu, lu + 4, v);
     return true;
+}
+
+// The root's view box; false when it has none that reads.
+bool vue_racine(const QXmlStreamAttributes& a, double v[4]) {
+    return vue(a.value("viewBox"), v) && std::isfinite(v[0]) && std::isfinite(v[1]) &&
+           std::isfinite(v[2]) && std::isfinite(v[3]) && v[2] > 0 && v[3] > 0;
+}
+
+// The map from the view box to the document's pixels, as the root element asks it.
+QTransform transformation_racine(const QByteArray& contenu) {
+    QXmlStreamReader xml(contenu);
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (!xml.isStartElement()) return {};
+    const QXmlStreamAttributes a = xml.attributes();
+    double v[4];
+    if (!vue_racine(a, v)) return {};
+    double w = v[2], h = v[3];
+    if (!Longueur(a.value("width"), w)) w = v[2];
+    if (!Longueur(a.value("height"), h)) h = v[3];
+    bool fini = false;
+    const QTransform t = fenetre(v, a.value("preserveAspectRatio"), w, h, fini);
+    return fini ? t : QTransform();
 }
 
 // The viewport of a symbol, or of an svg element inside another, as a use that places it
