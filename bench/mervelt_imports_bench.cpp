@@ -1,5 +1,6 @@
 // Tracing cost on pictures of growing size: outlines (potrace), centre lines (thinning
-// and the walk), and the colour quantiser; the SVG import of growing documents.
+// and the walk), and the colour quantiser; the SVG import of growing documents and of
+// icon sheets (symbols and nested viewports).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -130,9 +131,32 @@ QByteArray DocumentSvg(int n, bool loin) {
     return d + "</svg>";
 }
 
-template <bool Loin>
+// An icon sheet: `n` symbols, each placed twice by a use with its own size, and `n` icons
+// nested as svg elements with their view boxes.
+QByteArray DocumentSymboles(int n, bool) {
+    QByteArray d = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000mm" height="1000mm" )"
+                   R"(viewBox="0 0 1000 1000">)";
+    std::mt19937 alea(5);
+    std::uniform_int_distribution<int> position(0, 980);
+    const QByteArray forme = R"(<path d="M1 1 c2 0 3 2 3 4 z" stroke="black" fill="none"/>)";
+    for (int k = 0; k < n; ++k)
+        d += "<symbol id=\"s" + QByteArray::number(k) + R"(" viewBox="0 0 10 10">)" + forme +
+             "</symbol>";
+    for (int k = 0; k < n; ++k) {
+        for (int j = 0; j < 2; ++j)
+            d += "<use href=\"#s" + QByteArray::number(k) + "\" x=\"" +
+                 QByteArray::number(position(alea)) + "\" y=\"" +
+                 QByteArray::number(position(alea)) + R"(" width="20" height="20"/>)";
+        d += "<svg x=\"" + QByteArray::number(position(alea)) + "\" y=\"" +
+             QByteArray::number(position(alea)) +
+             R"(" width="20" height="20" viewBox="0 0 10 10">)" + forme + "</svg>";
+    }
+    return d + "</svg>";
+}
+
+template <QByteArray (*Document)(int, bool), bool Loin>
 void LireSvg(benchmark::State& etat) {
-    const QByteArray document = DocumentSvg(static_cast<int>(etat.range(0)), Loin);
+    const QByteArray document = Document(static_cast<int>(etat.range(0)), Loin);
     CChemin segments;
     bool exterieur = false;
     Importateur imp(segments, exterieur);
@@ -163,8 +187,17 @@ BENCHMARK(Contours<Rayures>)
 BENCHMARK(Contours<Damier>)->Name("ContoursDamier")->Arg(25000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FibreNeutre)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Quantifier)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireSvg<false>)->Name("LireSvg")->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LireSvg<true>)
+BENCHMARK(LireSvg<DocumentSvg, false>)
+    ->Name("LireSvg")
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<DocumentSvg, true>)
     ->Name("LireSvgDefinitionLointaine")
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<DocumentSymboles, false>)
+    ->Name("LireSvgSymboles")
+    ->Arg(1000)
+    ->Arg(4000)
     ->Unit(benchmark::kMillisecond);
