@@ -73,7 +73,7 @@ void AFFICHER_BRUT(controles::Source& c, ServicesFenetre& fenetre, bool recopier
             int32_t attendu = b.axe_y ? reglages.SIGNE_OM_Y : reglages.SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer(c, "BRUT", b.index, suite::number_text(-NUM(brut_param(c, b.index))));
-                fenetre.refaire_listes(true);
+                fenetre.demander(Demande::listes_a_refaire);
             }
         });
     }

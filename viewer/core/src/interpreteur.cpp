@@ -150,7 +150,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     // blank: they are drawn again now, not at some later word. Their scales were fitted
     // before the layout, to the sizes the pictures had then: they are fitted again to the
     // sizes the layout gave them.
-    if (f.etat_rendu().MODES_VUES.deux_d()) {
+    if (f.etat_rendu().choix.MODES_VUES.deux_d()) {
         suite::step([&] { f.calcul_centrage(false); });
         suite::step([&] { f.dess_4d(true); });
     }
@@ -179,7 +179,7 @@ void GERER_BRUT(ServicesFenetre& f) {
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
     }
-    suite::step([&] { f.demander(DemandeVue::redessin); });
+    suite::step([&] { f.demander(Demande::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
     f.etat().BRUT_EN_COURS = 0;

@@ -59,7 +59,7 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
             case 6: basculer(formes_, 40); break;
             case 7:
                 basculer(formes_, 39);
-                rendu_.etat.MODE_VUE = controles::config_opt(formes_, 39) ? -1 : 0;
+                rendu_.etat.choix.MODE_VUE = controles::config_opt(formes_, 39) ? -1 : 0;
                 break;
             default: break;
         }
@@ -72,24 +72,24 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
 
 void FenetreOmbrix::mnu_centrer_Click() {
     suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::mnu_vue_brut_Click() {
     rendu_.etat.CADRAGE_BRUT = -1;
     suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
     rendu_.etat.CADRAGE_BRUT = 0;
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
     suite::step([&] { CENTRAGE(rendu_, *this); });
 }
-void FenetreOmbrix::mnu_chemin_Click() { demander(DemandeVue::redessin); }
+void FenetreOmbrix::mnu_chemin_Click() { demander(Demande::redessin); }
 
 void FenetreOmbrix::mnu_redess_3d_Click() {
     etat_.REDESSIN_DEMANDE = -1;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::mnu_2D_Click() {

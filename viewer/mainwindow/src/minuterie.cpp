@@ -87,7 +87,7 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 67 && shift == 1) {
         suite::step(
             [&] { formes_.set_valeur("config", "OPT", 97, config_opt(formes_, 97) ? 0 : -1); });
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
     if (etat_.MARQUAGE_ACTIF) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
@@ -217,9 +217,9 @@ void FenetreOmbrix::liaison_Change() {
     // The command link's words from other programs; inside the program the same requests
     // are made through demander.
     if (mot == "dess3D")
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     else if (mot == "centrage")
-        demander(DemandeVue::centrage);
+        demander(Demande::centrage);
     suite::step([this] { forme().text("liaison").set_text(""); });
 }
 

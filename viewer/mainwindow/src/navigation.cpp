@@ -221,7 +221,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         reglages.MVT_DEBUT = trouve;
     else
         rendu_.etat.MVT_FIN = trouve;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
@@ -264,7 +264,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
     double t = 0;
     suite::step([&] { t = rendu_.simi(0).scale_width() / 300; });
     if (std::floor(x) == etat_.APPUI_X && std::floor(y) == etat_.APPUI_Y && button == 2 &&
-        (index == 1 || rendu_.etat.MODES_VUES.iso())) {
+        (index == 1 || rendu_.etat.choix.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu_.simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
@@ -280,7 +280,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
         return;
     }
     if (etat_.MODE_SOURIS == 0) {
@@ -343,7 +343,7 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
             }
         }
     }
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 float FenetreOmbrix::Xpixel(float x) {

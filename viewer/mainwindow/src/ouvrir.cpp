@@ -59,7 +59,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, 0); });
         suite::step([&] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
     suite::step([&] { RECADRER(rendu_, *this, true); });
     pointeur(forme(), MousePointer::Default);

@@ -64,14 +64,14 @@ void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
         return [filaire, e, rd, cf] {
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf->button(nom).value()) return;
-            rd->etat.MODES_VUES.vue_3d(filaire);
+            rd->etat.choix.MODES_VUES.vue_3d(filaire);
             e->MODE_SOURIS = 0;
         };
     };
     auto deux_d = [e, rd, cf](bool iso) {
         return [iso, e, rd, cf] {
             if (!cf->button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            rd->etat.MODES_VUES.vues_2d(iso);
+            rd->etat.choix.MODES_VUES.vues_2d(iso);
             e->MODE_SOURIS = 0;
             suite::step([&] { cf->button("SSom").set_value(true); });
         };
@@ -94,14 +94,15 @@ void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, et
 void FenetreOmbrix::rendu_3d() { RENDU_3D(rendu_, travail_); }
 // A redraw is kept asked until the next tick's drain runs it; a re-centring takes
 // the 2D pictures' scales afresh, and so draws them again at once.
-void FenetreOmbrix::demander(DemandeVue demande) {
-    if (demande == DemandeVue::redessin) {
+void FenetreOmbrix::demander(Demande demande) {
+    if (noter_demande(etat_, demande)) return;
+    if (demande == Demande::redessin) {
         etat_.redessin_en_attente = true;
         return;
     }
     suite::step([&] {
         CADRER_CAMERA(rendu_, *this);
-        if (rendu_.etat.MODES_VUES.deux_d()) DESS_4D(-1);
+        if (rendu_.etat.choix.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -208,7 +209,7 @@ void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     // What was asked before the context existed is done now.
     gl_differe_ = false;
     etat_.REDESSIN_DEMANDE = -1;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::INIT_CHEMINS() {
@@ -247,7 +248,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     reglages.SENS_Y = 1;
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_.REDESSIN_DEMANDE = -2;
-    rendu_.etat.MODES_VUES.avec_2d();
+    rendu_.etat.choix.MODES_VUES.avec_2d();
     rendu_.etat.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
@@ -277,7 +278,7 @@ void FenetreOmbrix::Form_Activate() {
     activation_en_cours_ = true;
     if (etat_.MARQUE_REDESSIN == -1) {
         etat_.MARQUE_REDESSIN = 0;
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([this] { INIT_1(); });
@@ -419,7 +420,7 @@ void FenetreOmbrix::Form_Resize() {
         suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
         suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     }
-    if (rendu_.etat.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
     suite::step([this] { rendre_focus(); });
 }
 

@@ -99,9 +99,9 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     fenetre().formes().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     EXPECT_NE(fenetre().formes().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(fenetre().formes(), 97);
     f.key_down(67, 1);
@@ -118,11 +118,11 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(pres().button("bticono", 0).value());
     pres().key_down(50, 4);
-    ASSERT_TRUE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
     fenetre().etat().FILE_COMMANDES.clear();
     pres().button("bticono", 0).user_click();
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
@@ -276,10 +276,10 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     fenetre().etat().REDESSIN_DEMANDE = -1;
-    fenetre().demander(DemandeVue::redessin);
+    fenetre().demander(Demande::redessin);
     tic();
     EXPECT_EQ(fenetre().rendu().etat.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);

@@ -207,8 +207,8 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {

@@ -54,7 +54,7 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     programme_ = std::make_unique<Programme>(echantillon(), o);
     // Loaded and started, the job read and a redraw asked: nothing has reached GL yet.
     ASSERT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     EXPECT_EQ(fenetre().rendu().surface(), nullptr);
     EXPECT_EQ(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(gl_->make_current());

@@ -322,7 +322,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    d.fenetre().refaire_listes(false);
+    d.fenetre().demander(Demande::listes_gardees);
 }
 
 }  // namespace lpt

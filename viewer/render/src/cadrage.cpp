@@ -28,13 +28,13 @@ void CAMERA_DEFAUT(Rendu& r) {
 }
 
 void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
-    suite::step([&] { fenetre.demander(DemandeVue::redessin); });
+    suite::step([&] { fenetre.demander(Demande::redessin); });
 }
 
 void REDESSINER(Rendu& r, ServicesFenetre& fenetre) {
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         CADRER_CAMERA(r, fenetre);
-        fenetre.refaire_listes(true);
+        fenetre.demander(Demande::listes_a_refaire);
         DEMANDER_DESS3D(fenetre);
         RENDU_3D(r, fenetre.travail());
     } else {
@@ -54,10 +54,10 @@ void RECADRER(Rendu& r, ServicesFenetre& fenetre, bool redisposer) {
 void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(r, job, false);
-    if (r.etat.MODES_VUES.trois_d()) {
+    if (r.etat.choix.MODES_VUES.trois_d()) {
         reglages.VUE_ELEVATION = float(-PI_RENDU / 4);
         reglages.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
-        suite::step([&] { fenetre.demander(DemandeVue::centrage); });
+        suite::step([&] { fenetre.demander(Demande::centrage); });
     }
     DEMANDER_DESS3D(fenetre);
 }
@@ -65,7 +65,7 @@ void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
 void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(r, job, false);
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         suite::step([&] {
             const double w = r.vue().width(), h = r.vue().height();
             // A division by zero here took the first branch in the original statement
@@ -77,7 +77,7 @@ void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
         });
         if (config_opt(r.controles(), 40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
     }
-    if (!r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) {
+    if (!r.etat.choix.MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (reglages.MODE_MACHINE) {
             reglages.VUE_PAN_X = job.ETENDUE_X / 2;
             reglages.VUE_PAN_Y = 0;
@@ -146,7 +146,7 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
     else
         xmax = std::max(reglages.BRUT_P14, job.ETENDUE_X);
 
-    if (r.etat.MODES_VUES.iso()) {
+    if (r.etat.choix.MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
@@ -206,7 +206,7 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (r.etat.MODES_VUES.iso()) {
+    if (r.etat.choix.MODES_VUES.iso()) {
         suite::step([&] {
             auto& p = r.simi(0);
             const double h = p.scale_height();

@@ -88,7 +88,7 @@ void ETAT_GL(Rendu& r) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearDepth(1.0);
-    glPolygonMode(GL_FRONT_AND_BACK, r.etat.MODE_VUE ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, r.etat.choix.MODE_VUE ? GL_LINE : GL_FILL);
 
     if (ortho) {
         const double sc = double(reglages.VUE_DISTANCE) / 50;
@@ -151,13 +151,13 @@ void RENDU_3D(Rendu& r, const Travail& job) {
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
     if (base && controles::coche(r.controles(), "config", "SSom"))
         glCallList(r.etat.GL_BASE_LISTES + 0);
-    if (base && !r.etat.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
+    if (base && !r.etat.choix.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (r.etat.MODES_VUES.filaire() || config_opt(r.controles(), 44)))
+    if (base && (r.etat.choix.MODES_VUES.filaire() || config_opt(r.controles(), 44)))
         glCallList(r.etat.GL_BASE_LISTES + 37);
     glPopMatrix();
 
@@ -167,7 +167,7 @@ void RENDU_3D(Rendu& r, const Travail& job) {
 }
 
 void CHANGER_LISTE(Rendu& r, int16_t n) {
-    if (!r.etat.MODES_VUES.trois_d()) return;
+    if (!r.etat.choix.MODES_VUES.trois_d()) return;
     glEndList();
     glNewList(r.etat.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }

@@ -788,11 +788,11 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
     if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
     if (!(controles::coche(r.controles(), "config", "OPT_HD") && haute_resolution) ||
-        r.etat.MODE_3D_DEGRADE) {
+        r.etat.choix.MODE_3D_DEGRADE) {
         r0 = 2 * r0;
         b = proche(b / 2.0);
     }
-    if (r.etat.MODE_3D_DEGRADE) {
+    if (r.etat.choix.MODE_3D_DEGRADE) {
         r0 = 3 * r0;
         b = proche(b / 3.0);
     }
@@ -818,7 +818,7 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
 bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (r.etat.MODES_VUES.filaire()) return false;
+    if (r.etat.choix.MODES_VUES.filaire()) return false;
     r.etat.ARRET_DEMANDE = 0;
     r.etat.PROFONDEUR_MAXI = 0;
     try {
@@ -893,7 +893,7 @@ bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_reso
 
 void SIMULATION_3D(Rendu& r, Travail& job, int16_t& haute_resolution,
                    std::function<void(int32_t fait, int32_t total)> progression) {
-    if (r.etat.MODES_VUES.filaire()) return;
+    if (r.etat.choix.MODES_VUES.filaire()) return;
     OptionsSimulation o = lire_options_simulation(r);
     o.progression = std::move(progression);
     GrilleSimulation g;

@@ -155,13 +155,13 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     glEndList();
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    rendu.etat.MODES_VUES.vues_2d(false);           // a 2D rebuild: the list switch records nothing
+    rendu.etat.choix.MODES_VUES.vues_2d(false);     // a 2D rebuild: the list switch records nothing
     glNewList(rendu.etat.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(rendu, 35);
     glEndList();
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
-    rendu.etat.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
+    rendu.etat.choix.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
@@ -242,7 +242,7 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 }
 
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
     rendu.vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(rendu, ombrix::test::voisins_factices());
@@ -300,22 +300,22 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
     auto& fenetre = ombrix::test::voisins_factices();
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
     fenetre.job.MODE_CUT3D = -1;
     rendu.vue().move(0, 0, 640 * 15, 480 * 15);
     fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
-    std::vector<DemandeVue> demandes;
-    fenetre.sur_demander = [&](DemandeVue d) { demandes.push_back(d); };
+    std::vector<Demande> demandes;
+    fenetre.sur_demander = [&](Demande d) { demandes.push_back(d); };
     CENTRAGE(rendu, fenetre);
     EXPECT_FLOAT_EQ(reglages.VUE_ELEVATION, float(-3.141592654 / 4));
     EXPECT_FLOAT_EQ(reglages.VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     // The window is asked to fit its camera, then to draw again.
-    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
+    EXPECT_EQ(demandes, (std::vector<Demande>{Demande::centrage, Demande::redessin}));
     // In a 2D mode the camera is left as it is: only the redraw is asked for.
     demandes.clear();
-    rendu.etat.MODES_VUES.vues_2d(false);
+    rendu.etat.choix.MODES_VUES.vues_2d(false);
     CENTRAGE(rendu, fenetre);
-    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
+    EXPECT_EQ(demandes, (std::vector<Demande>{Demande::redessin}));
     etat_fenetre.DEMARRAGE = -1;
     reglages.VUE_DISTANCE = 5;
     RECADRER(rendu, fenetre, true);
@@ -367,7 +367,7 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
 }
 
 TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
-    rendu.etat.MODES_VUES.vues_2d(false);
+    rendu.etat.choix.MODES_VUES.vues_2d(false);
     auto& p0 = rendu.simi(0);
     auto& p1 = rendu.simi(1);
     echelle_mm(p0);

@@ -66,15 +66,13 @@ void menu_panoramique(DialogueConfig& d, bool oui) {
 
 // The dialog's view buttons ask the window for the view modes they stand for.
 template <class F>
-void choisir_vues(DialogueConfig& d, F changer) {
-    ModeVues m = d.fenetre().etat_rendu().MODES_VUES;
-    changer(m);
-    d.fenetre().choisir_vues(m);
+void choisir_modes(DialogueConfig& d, F changer) {
+    changer_vues(d.fenetre(), [&](ChoixVues& c) { changer(c.MODES_VUES); });
 }
 
 void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
-    choisir_vues(d, [](ModeVues& m) { m.vues_2d(false); });
+    choisir_modes(d, [](ModeVues& m) { m.vues_2d(false); });
     suite::step([&] { f.button("SSom").set_value(true); });
     if (d.fenetre().etat().DEMARRAGE) return;
     suite::step([&] { d.rendu().vue().set_visible(false); });
@@ -85,19 +83,19 @@ void vue_2d_plan(DialogueConfig& d) {
 
 void vue_2d_iso(DialogueConfig& d) {
     Form& f = d.forme();
-    choisir_vues(d, [](ModeVues& m) { m.vues_2d(true); });
+    choisir_modes(d, [](ModeVues& m) { m.vues_2d(true); });
     suite::step([&] { f.button("SSom").set_value(true); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
     suite::step([&] { CENTRAGE(d.rendu(), d.fenetre()); });
-    d.fenetre().pointeur_normal();
+    d.fenetre().demander(Demande::pointeur_normal);
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
-        choisir_vues(d, [](ModeVues& m) { m.vue_3d(false); });
-        d.fenetre().refaire_listes(true);
-        d.fenetre().pointeur_normal();
+        choisir_modes(d, [](ModeVues& m) { m.vue_3d(false); });
+        d.fenetre().demander(Demande::listes_a_refaire);
+        d.fenetre().demander(Demande::pointeur_normal);
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
@@ -109,15 +107,15 @@ void vue_3d(DialogueConfig& d, bool v) {
 
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
-        choisir_vues(d, [](ModeVues& m) { m.vue_3d(true); });
-        d.fenetre().refaire_listes(true);
+        choisir_modes(d, [](ModeVues& m) { m.vue_3d(true); });
+        d.fenetre().demander(Demande::listes_a_refaire);
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
-        d.fenetre().pointeur_normal();
+        d.fenetre().demander(Demande::pointeur_normal);
     };
     if (v) {
         sequence();
@@ -249,7 +247,9 @@ void installer_options(DialogueConfig& d) {
         f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f, &d] {
         d.fenetre().etat().REDESSIN_CONFIG = -1;
-        d.fenetre().choisir_degrade(f.check("OPT_SD").checked());
+        changer_vues(d.fenetre(), [&f](ChoixVues& c) {
+            c.MODE_3D_DEGRADE = f.check("OPT_SD").checked() ? -1 : 0;
+        });
     };
     // Check boxes.
     f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };

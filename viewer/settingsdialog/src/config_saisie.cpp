@@ -24,7 +24,7 @@ bool redessine(int i) {
 
 void changement(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    d.fenetre().choisir_marge_table(0.8f);
+    changer_vues(d.fenetre(), [](ChoixVues& c) { c.MARGE_TABLE = 0.8f; });
     suite::step([&] {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
         reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);

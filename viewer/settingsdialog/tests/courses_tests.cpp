@@ -194,7 +194,7 @@ TEST_F(Courses, CombinationsCorrected) {
     EXPECT_FALSE(C().check("OPT", 5).checked());
     EXPECT_TRUE(C().option("opt_fin", 3).value());
     EXPECT_TRUE(C().option("pos_mag", 4).value());
-    EXPECT_EQ(rendu_.etat.MODE_VUE, -1);
+    EXPECT_EQ(rendu_.etat.choix.MODE_VUE, -1);
     EXPECT_EQ(reglages.COMPTEURS_ACTIFS, 0);
     EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
     reglages.TYPE_CHARGEUR = 0;

@@ -21,7 +21,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
         sur_fin_immediate, sur_appliquer_brut, sur_eneb, sur_executer_redessin;
     std::function<std::pair<double, double>()> sur_ecran_twips;
     std::function<void(const std::string& form)> sur_montrer_modal;
-    std::function<void(DemandeVue)> sur_demander;
+    std::function<void(Demande)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;                                   // the job the fake window shows
     EtatFenetre etat_fenetre;                      // the fake window's state
@@ -43,15 +43,12 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander(DemandeVue d) override { appeler(sur_demander, d); }
+    void demander(Demande d) override {
+        appeler(sur_demander, d);
+        noter_demande(etat_fenetre, d);
+    }
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
-    void choisir_vues(const ModeVues& modes) override { rendu().MODES_VUES = modes; }
-    void choisir_filaire(bool filaire) override { rendu().MODE_VUE = filaire ? -1 : 0; }
-    void choisir_degrade(bool degrade) override { rendu().MODE_3D_DEGRADE = degrade ? -1 : 0; }
-    void choisir_marge_table(float marge) override { rendu().MARGE_TABLE = marge; }
-    void choisir_cinematique(int16_t type) override { rendu().TYPE_CINEMATIQUE = type; }
-    void refaire_listes(bool oui) override { etat_fenetre.REDESSIN_DEMANDE = oui ? -1 : 0; }
-    void pointeur_normal() override { etat_fenetre.MODE_SOURIS = 0; }
+    void choisir_vues(const ChoixVues& choix) override { rendu().choix = choix; }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

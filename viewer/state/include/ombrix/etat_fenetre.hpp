@@ -83,7 +83,7 @@ struct EtatFenetre {
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;  // words, each followed by ":"
-    // A redraw the program asked for (DemandeVue::redessin): the next drain runs it once,
+    // A redraw the program asked for (Demande::redessin): the next drain runs it once,
     // after the words it works off, and not while a modal dialog is up, so that what the
     // dialog's closing restores is what gets drawn.
     bool redessin_en_attente = false;

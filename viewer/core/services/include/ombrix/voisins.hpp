@@ -18,11 +18,19 @@
 
 namespace ombrix {
 
-// What is asked of the window for its views; the window carries it out itself.
-enum class DemandeVue {
-    redessin,  // draw the views again, on the window's next tick
-    centrage,  // fit the 3D camera to the job again; 2D views are drawn again at once
+// What is asked of the window by the renderer, the interpreter and the dialogs; the window
+// carries it out itself.
+enum class Demande {
+    redessin,          // draw the views again, on the window's next tick
+    centrage,          // fit the 3D camera to the job again; 2D views are drawn again at once
+    listes_a_refaire,  // the display lists rebuilt at the window's next redraw
+    listes_gardees,    // that rebuild given up
+    pointeur_normal,   // the pointer back to its ordinary use: a pick of the start or end given up
 };
+
+// A request that changes the window's own state alone, noted there; false for one the
+// window carries out itself (a redraw, a re-centring). The window and the stand-ins share it.
+bool noter_demande(EtatFenetre& etat, Demande demande);
 
 class Interpreteur;
 class ServicesDialogues;
@@ -51,21 +59,13 @@ public:
     virtual void redessiner() = 0;
     virtual void dimensionner_pres() = 0;
     virtual void rendu_3d() = 0;
-    // A redraw or a re-centring, asked by the renderer, the dialogs or the interpreter.
-    virtual void demander(DemandeVue demande) = 0;
+    // What the renderer, the dialogs or the interpreter ask of the window.
+    virtual void demander(Demande demande) = 0;
     // The state of the renderer that draws the window's views, as the core reads it.
     virtual const EtatRendu& etat_rendu() = 0;
-    // What a dialog chose of how the views are drawn; the window sets it on its renderer.
-    // The view modes, which the window shows.
-    virtual void choisir_vues(const ModeVues& modes) = 0;
-    virtual void choisir_filaire(bool filaire) = 0;      // "Filaire 3D": polygons as outlines
-    virtual void choisir_degrade(bool degrade) = 0;      // "3D dégradé": a coarser simulation
-    virtual void choisir_marge_table(float marge) = 0;   // below the stock: a cut's alert margin
-    virtual void choisir_cinematique(int16_t type) = 0;  // the 5-axis kinematics drawn, 0 none
-    // The display lists rebuilt at the window's next redraw (true), or that request dropped.
-    virtual void refaire_listes(bool oui) = 0;
-    // The pointer back to its ordinary use: a pick of the start or of the end is given up.
-    virtual void pointeur_normal() = 0;
+    // How the views are drawn, as a dialog chose it (changer_vues): the window hands it to
+    // its renderer whole.
+    virtual void choisir_vues(const ChoixVues& choix) = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -89,6 +89,14 @@ public:
     virtual fenetres::FormesReglages& formes() = 0;
 };
 
+// The window's view choices changed by `changer` (given a ChoixVues&), from those in effect.
+template <class F>
+void changer_vues(ServicesFenetre& fenetre, F changer) {
+    ChoixVues choix = fenetre.etat_rendu().choix;
+    changer(choix);
+    fenetre.choisir_vues(choix);
+}
+
 // The settings windows as the command interpreter shows them.
 class ServicesDialogues {
 public:
@@ -106,7 +114,7 @@ class Interpreteur {
 public:
     virtual ~Interpreteur() = default;
     virtual void executer(const std::string& mot, std::string& reponse, bool& garder) = 0;
-    // The redraw the window was asked for (DemandeVue::redessin).
+    // The redraw the window was asked for (Demande::redessin).
     virtual void executer_redessin() = 0;
 };
 
@@ -139,15 +147,9 @@ public:
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander(DemandeVue) override {}
+    void demander(Demande demande) override { noter_demande(etat_, demande); }
     const EtatRendu& etat_rendu() override { return rendu_; }
-    void choisir_vues(const ModeVues& modes) override { rendu_.MODES_VUES = modes; }
-    void choisir_filaire(bool filaire) override { rendu_.MODE_VUE = filaire ? -1 : 0; }
-    void choisir_degrade(bool degrade) override { rendu_.MODE_3D_DEGRADE = degrade ? -1 : 0; }
-    void choisir_marge_table(float marge) override { rendu_.MARGE_TABLE = marge; }
-    void choisir_cinematique(int16_t type) override { rendu_.TYPE_CINEMATIQUE = type; }
-    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
-    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
+    void choisir_vues(const ChoixVues& choix) override { rendu_.choix = choix; }
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
