@@ -249,9 +249,9 @@ struct Point5 {
 struct Traceur {
     Rendu& rendu_;
     Travail& job;
-    const EtatFenetre& fenetre;
-    int32_t n = 0;  // decimation counter
-    float r = 0;    // arm of the plunge crosses
+    bool debug = false;  // "Debug graphique": the plan view's moves numbered
+    int32_t n = 0;       // decimation counter
+    float r = 0;         // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
         if (job.NB_MVT > 4000 && rendu_.etat.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = job.NB_MVT / 4000;
@@ -261,7 +261,7 @@ struct Traceur {
         if (rendu_.etat.choix.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0,
                               reglages.COULEUR_FILAIRE_2D);
-            if (fenetre.DEBUG_GRAPHIQUE) {
+            if (debug) {
                 suite::step([&] {
                     auto& s = rendu_.simi(0);
                     s.print(std::to_string(i + 1), true);
@@ -304,7 +304,8 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     reglages.DUP_DX = reglages.DUP_DY = 0;
     if (config_opt(formes_, 2) && nb < 32000) suite::step([&] { LIRE_DUPLICATION(formes_); });
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
-    Traceur t{rendu_, job, etat_};
+    Traceur t{rendu_, job};
+    suite::step([&] { t.debug = config_opt(formes_, 52); });
     std::optional<LotDeTraits> lot;
     if (!rendu_.etat.choix.MODES_VUES.deux_d()) lot.emplace();
 

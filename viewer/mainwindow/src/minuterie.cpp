@@ -89,7 +89,9 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
             [&] { formes_.set_valeur("config", "OPT", 97, config_opt(formes_, 97) ? 0 : -1); });
         demander(Demande::redessin);
     }
-    if (etat_.MARQUAGE_ACTIF) {
+    bool marquage = false;  // "(simulation)": the mark keys act
+    suite::step([&] { marquage = config_opt(formes_, 97); });
+    if (marquage) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
         for (int k = 0; k < 6; ++k) {
             if (key_code != touches[k]) continue;

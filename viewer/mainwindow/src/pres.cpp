@@ -358,9 +358,7 @@ void FenetreOmbrix::INIT_1() {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         etat_.FICHIER_TRAVAIL = travail;
-        etat_.RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture(formes_)); });
-        etat_.RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(formes_, job, true); });
     } else {
         suite::step([&] { VUE_TOUR(formes_, job, true); });
@@ -433,7 +431,6 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = forme();
     Travail& job = travail_;
-    etat_.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche(formes_, "BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });

@@ -106,6 +106,14 @@ TEST_F(Conduite, KeysInTwoStages) {
     const bool avant = controles::config_opt(fenetre().formes(), 97);
     f.key_down(67, 1);
     EXPECT_NE(controles::config_opt(fenetre().formes(), 97), avant);
+    // The mark keys act while "(simulation)" is checked: A takes the pointer's place as mark 1.
+    fenetre().etat().SOURIS_X = 12;
+    for (const int16_t coche : {0, -1}) {
+        fenetre().formes().set_valeur("config", "OPT", 97, coche);
+        fenetre().etat().MARQUE_X(1) = 0;
+        f.key_down(65, 0);
+        EXPECT_EQ(fenetre().etat().MARQUE_X(1), coche ? 12.f : 0.f) << coche;
+    }
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
@@ -303,6 +311,25 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
     EXPECT_NE(avant, apres);
+}
+
+// "Debug graphique" numbers the plan view's moves and marks where each starts.
+TEST_F(Conduite, DebugDrawingNumbersThePlanViewsMoves) {
+    demarrer(echantillon());
+    fenetre().formes().set_valeur("config", "bt_bout_2d", -1, -1);
+    ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
+    auto plan = [&](int16_t debug) {
+        fenetre().formes().set_valeur("config", "OPT", 52, debug);
+        fenetre().DESS_4D(0);
+        return fenetre().rendu().simi(0).image().copy();
+    };
+    const QImage sans = plan(0), avec = plan(-1);
+    ASSERT_EQ(sans.size(), avec.size());
+    int64_t changes = 0;
+    for (int y = 0; y < sans.height(); ++y)
+        for (int x = 0; x < sans.width(); ++x) changes += sans.pixel(x, y) != avec.pixel(x, y);
+    EXPECT_GT(changes, 100);
+    EXPECT_EQ(plan(0), sans) << "unchecked again: the plain drawing";
 }
 
 // A second G-code program replaces the first in the 3D view, and the simulation's progress

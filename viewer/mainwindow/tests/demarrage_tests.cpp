@@ -238,7 +238,6 @@ TEST_F(Demarrage, CommandLineRules) {
     demarrer("");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
-    EXPECT_TRUE(fenetre().etat().RETOUR_DIALOGUE.empty());
 }
 
 TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {

@@ -281,7 +281,7 @@ void ok(DialogueLpt& d) {
             suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
     suite::step([&d] { d.fenetre().appliquer_brut(); });
-    d.fenetre().etat().RETOUR_DIALOGUE = "ok";
+    d.repondre(RetourDialogue::ok);
     f.hide();
 }
 

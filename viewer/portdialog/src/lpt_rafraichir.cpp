@@ -162,7 +162,7 @@ void calibration_port(DialogueLpt& d) {
         return;
     }
     suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
-    d.fenetre().etat().DRAPEAU_CLAVIER = 0;
+    d.fenetre().demander(Demande::clavier_libre);
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);

@@ -137,7 +137,7 @@ void clic_btfont(DialogueConfig& d, int i) {
 
 void EDITER_COULEUR(DialogueConfig& d, int n) {
     Form& f = d.forme();
-    if (n != 4) d.fenetre().etat().REDESSIN_CONFIG = -1;
+    if (n != 4) d.fenetre().demander(Demande::redessin_apres_reglages);
     suite::step([&] { reglages.COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
     reglages.RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
@@ -156,7 +156,7 @@ void EDITER_COULEUR(DialogueConfig& d, int n) {
 
 bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     Form& f = forme();
-    fenetre().etat().RETOUR_DIALOGUE.clear();
+    std::string nom;  // the font chosen; none when the chooser is cancelled
     // The chooser's size list starts at 7 points.
     int position = 0;
     suite::step([&] {
@@ -168,13 +168,13 @@ bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     });
     suite::step([&] {
         auto& d = f.dialog("DIAL");
-        if (d.show_font()) fenetre().etat().RETOUR_DIALOGUE = d.chosen_font.name;
+        if (d.show_font()) nom = d.chosen_font.name;
     });
-    if (fenetre().etat().RETOUR_DIALOGUE.empty()) return false;
+    if (nom.empty()) return false;
     suite::step([&] {
         const Font& choix = f.dialog("DIAL").chosen_font;
         position = int(std::nearbyint(choix.size)) - 7;
-        cible.set_font_name(fenetre().etat().RETOUR_DIALOGUE);
+        cible.set_font_name(nom);
         cible.set_font_bold(choix.bold);
         cible.set_font_italic(choix.italic);
         cible.set_font_size(float(position + 7));

@@ -168,7 +168,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
         suite::host().message_box("Z DEG très faible !!! (" +
                                   suite::format_mask(reglages.Z_DEGAGEMENT, "0.0") + "mm)");
     // 15.
-    fenetre().etat().RETOUR_DIALOGUE = "ok";
+    modele_.repondre(RetourDialogue::ok);
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
     ENREGISTRER_SI_PERMIS(fenetre().formes());

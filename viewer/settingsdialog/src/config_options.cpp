@@ -131,8 +131,6 @@ void clic_opt(DialogueConfig& d, int i) {
     Form& f = d.forme();
     bool v = false;
     suite::step([&] { v = coche(f, "OPT", i); });
-    suite::step([&] { d.fenetre().etat().MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
-    suite::step([&] { d.fenetre().etat().DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
     if (i == 83) {
         if (v) {
             suite::step(ouvrir_debug);
@@ -142,9 +140,8 @@ void clic_opt(DialogueConfig& d, int i) {
         }
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    if ((i == 1 || i == 2 || i == 4) && d.fenetre().etat().DIALOGUE_OUVERT)
-        d.fenetre().etat().MARQUE_REDESSIN = -1;
-    if (i == 44 || i == 60) d.fenetre().etat().REDESSIN_CONFIG = -1;
+    if (i == 1 || i == 2 || i == 4) d.fenetre().demander(Demande::redessin_au_retour);
+    if (i == 44 || i == 60) d.fenetre().demander(Demande::redessin_apres_reglages);
     if (i == 65 && !d.fenetre().etat().DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
     if (i == 66) reglages.VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
@@ -174,7 +171,7 @@ void clic_opt_om(DialogueConfig& d, int i) {
     }
     if (d.fenetre().etat().DIALOGUE_OUVERT) {
         suite::step([&] { choisir(f, "opt_fin", i == 1 ? 1 : 0); });
-        d.fenetre().etat().MARQUE_REDESSIN = -1;
+        d.fenetre().demander(Demande::redessin_au_retour);
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
@@ -244,9 +241,9 @@ void installer_options(DialogueConfig& d) {
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
-        f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
+        f.check(n).on.click = [&d] { d.fenetre().demander(Demande::redessin_apres_reglages); };
     f.check("OPT_SD").on.click = [&f, &d] {
-        d.fenetre().etat().REDESSIN_CONFIG = -1;
+        d.fenetre().demander(Demande::redessin_apres_reglages);
         changer_vues(d.fenetre(), [&f](ChoixVues& c) {
             c.MODE_3D_DEGRADE = f.check("OPT_SD").checked() ? -1 : 0;
         });
@@ -290,7 +287,7 @@ void installer_options(DialogueConfig& d) {
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [&d](int i) {
-        if (d.fenetre().etat().DIALOGUE_OUVERT) d.fenetre().etat().MARQUE_REDESSIN = -1;
+        d.fenetre().demander(Demande::redessin_au_retour);
         reglages.PCO_SUR_OM = vb(i == 3);
         d.RAFRAICHIR_CONFIG();
     };

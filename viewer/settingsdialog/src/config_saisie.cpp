@@ -29,7 +29,7 @@ void changement(DialogueConfig& d, int i) {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
         reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
-    if (redessine(i) && d.fenetre().etat().DIALOGUE_OUVERT) d.fenetre().etat().MARQUE_REDESSIN = -1;
+    if (redessine(i)) d.fenetre().demander(Demande::redessin_au_retour);
     if (i == 58) {
         bool libre = texte(f, "param", 58).empty();
         for (int k = 0; k <= 4; ++k) activer(f, "XYZA", k, libre);

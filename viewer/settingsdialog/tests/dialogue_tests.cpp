@@ -138,7 +138,7 @@ TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
         f.button("quitter").user_click();
     });
     executer_set();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FALSE(C().visible());
     EXPECT_EQ(reglages.VALEUR_333, 400.0f);
     EXPECT_EQ(reglages.CONFIG_P9, 2500);
@@ -152,7 +152,7 @@ TEST_F(ConfigTest, OptionThirtyFourForbidsTheSave) {
     C().check("OPT", 34).set_checked(true);
     modal_.scripts.push_back([](Form& f) { f.button("quitter").user_click(); });
     executer_set();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
 }
 
@@ -170,7 +170,7 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
             EXPECT_FALSE(f.visible());
         });
         executer_set();
-        EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+        EXPECT_EQ(repondus_.retour, RetourDialogue::aucun);
         EXPECT_FALSE(C().check("OPT", 9).checked());
         EXPECT_TRUE(C().loaded());
         EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
@@ -190,7 +190,7 @@ TEST_F(ConfigTest, FloatingOriginClearanceIsKeptWhenTheSettingsAreReadBack) {
         f.button("quitter").user_click();
     });
     executer_set();
-    ASSERT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    ASSERT_EQ(repondus_.retour, RetourDialogue::ok);
     ASSERT_EQ(reglages.LIMITE_Z_PLUS, 0.0f);
     EXPECT_EQ(reglages.Z_DEGAGEMENT, 5.0f);
     modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });

@@ -118,10 +118,6 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
 }
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
-    C().check("OPT", 97).set_checked(true);
-    EXPECT_EQ(etat_fenetre.MARQUAGE_ACTIF, -1);
-    C().check("OPT", 52).set_checked(true);
-    EXPECT_EQ(etat_fenetre.DEBUG_GRAPHIQUE, -1);
     C().check("OPT", 8).set_checked(true);
     C().check("OPT", 30).set_checked(true);
     C().check("OPT", 8).set_checked(false);

@@ -6,12 +6,22 @@
 // etat_propre() clears the actions.
 #pragma once
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "formes_factices.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/voisins.hpp"
+
+namespace ombrix {
+// A dialog's answer as the dialogs' own words, in a failed check.
+inline void PrintTo(RetourDialogue r, std::ostream* os) {
+    *os << (r == RetourDialogue::ok          ? "\"ok\""
+            : r == RetourDialogue::ok_relire ? "\"ok+\""
+                                             : "none");
+}
+}  // namespace ombrix
 
 namespace ombrix::test {
 
@@ -20,7 +30,8 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void()> sur_cadrer_camera, sur_load_images, sur_varip_ena, sur_rendre_focus,
         sur_fin_immediate, sur_appliquer_brut, sur_eneb, sur_executer_redessin;
     std::function<std::pair<double, double>()> sur_ecran_twips;
-    std::function<void(const std::string& form)> sur_montrer_modal;
+    // Shows a dialog: the answer it gives (none when no action is set).
+    std::function<RetourDialogue(const std::string& form)> sur_montrer_modal;
     std::function<void(Demande)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;                                   // the job the fake window shows
@@ -62,7 +73,9 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     Interpreteur& interpreteur() override { return interprete ? *interprete : *this; }
     ServicesDialogues& dialogues() override { return dialogues_poses ? *dialogues_poses : *this; }
     fenetres::FormesReglages& formes() override { return formes_fenetre; }
-    void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
+    RetourDialogue montrer_modal(const std::string& form) override {
+        return sur_montrer_modal ? sur_montrer_modal(form) : RetourDialogue::aucun;
+    }
     void eneb() override { appeler(sur_eneb); }
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
         if (sur_executer) sur_executer(mot, reponse, garder);
@@ -74,6 +87,16 @@ private:
     template <class F, class... A>
     static void appeler(const F& f, A&&... a) {
         if (f) f(std::forward<A>(a)...);
+    }
+};
+
+// The window's settings windows shown through their models, as the program shows them, with
+// the last answer one gave.
+struct DialoguesRepondus : fenetres::DialoguesFormes {
+    using DialoguesFormes::DialoguesFormes;
+    RetourDialogue retour = RetourDialogue::aucun;
+    RetourDialogue montrer_modal(const std::string& form) override {
+        return retour = DialoguesFormes::montrer_modal(form);
     }
 };
 

@@ -39,6 +39,8 @@ public:
     suite::forms::Form& forme() { return modele_.forme(); }
     Travail& travail() { return job_; }
     ServicesFenetre& fenetre() { return fenetre_; }
+    // The dialog's answer to the interpreter that shows it.
+    void repondre(RetourDialogue retour) { modele_.repondre(retour); }
 
     // Public procedures of the dialog.
     void REMPLIR_LISTES_BROCHES();

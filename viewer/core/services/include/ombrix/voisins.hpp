@@ -26,7 +26,17 @@ enum class Demande {
     listes_a_refaire,  // the display lists rebuilt at the window's next redraw
     listes_gardees,    // that rebuild given up
     pointeur_normal,   // the pointer back to its ordinary use: a pick of the start or end given up
+    // A settings change that needs a new drawing: while the interpreter shows the settings or
+    // port dialog (DIALOGUE_OUVERT), the window draws again when it is next active.
+    redessin_au_retour,
+    sans_redessin_au_retour,  // that drawing given up (the settings dialog comes up)
+    redessin_apres_reglages,  // the views drawn again once the settings dialog is closed
+    clavier_libre,            // the keys' flag cleared: the queue's words run again
 };
+
+// A settings window's answer when it is hidden: its edits kept ("ok"), kept with the work
+// file read again (the stock dialog's "ok+"), or none, which gives them up.
+enum class RetourDialogue { aucun, ok, ok_relire };
 
 // A request that changes the window's own state alone, noted there; false for one the
 // window carries out itself (a redraw, a re-centring). The window and the stand-ins share it.
@@ -45,7 +55,8 @@ public:
     // The job the window shows: the one the settings, the stock and the command words act on.
     virtual Travail& travail() = 0;
     // The window's own state: start-up, pointer and keys, its command queue and the
-    // interpreter's dialog flags.
+    // interpreter's dialog flags, which the core's services and the interpreter keep. A
+    // dialog reads it; what it changes there it asks for (demander).
     virtual EtatFenetre& etat() = 0;
     // Applies the stock values to the origins and the part's Z of the job it shows.
     virtual void appliquer_brut() = 0;
@@ -101,9 +112,9 @@ void changer_vues(ServicesFenetre& fenetre, F changer) {
 class ServicesDialogues {
 public:
     virtual ~ServicesDialogues() = default;
-    // Shows a settings window modally ("BRUT", "lptav", "config") and returns when it is
-    // hidden; its buttons set RETOUR_DIALOGUE.
-    virtual void montrer_modal(const std::string& form) = 0;
+    // Shows a settings window modally ("BRUT", "lptav", "config"), its answer empty until its
+    // buttons give one, and returns that answer when it is hidden.
+    virtual RetourDialogue montrer_modal(const std::string& form) = 0;
     // The stock dialog's layout refresh before it is shown.
     virtual void eneb() = 0;
 };
@@ -127,7 +138,7 @@ public:
 // Settings windows that show nothing.
 class SansDialogues : public ServicesDialogues {
 public:
-    void montrer_modal(const std::string&) override {}
+    RetourDialogue montrer_modal(const std::string&) override { return RetourDialogue::aucun; }
     void eneb() override {}
 };
 
