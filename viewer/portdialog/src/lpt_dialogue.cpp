@@ -186,7 +186,7 @@ std::string majuscules_sans_parentheses(const std::string& s) {
 void chargement(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step([&d] { d.REMPLIR_LISTES_BROCHES(); });
-    FACTEUR_ACCELERATION = 600;
+    d.FACTEUR_ACCELERATION = 600;
     const int pages[] = {3073, 2624, 2170, 2787, 220};
     for (int p = 0; p < 5; ++p)
         suite::step([&] { f.tab("Tab1").set_tab_caption(p, TXT(pages[p])); });

@@ -17,7 +17,7 @@ TEST_F(PortDialog, LoadFillsListsAndCaptions) {
     EXPECT_EQ(liste("l525", 1).list_index(), 3);
     EXPECT_EQ(L().control("OPT_SIMUL").caption(), "SIMULATEUR DÉMO");
     EXPECT_EQ(L().control("in_etic", 9).caption(), " (pince)");
-    EXPECT_EQ(FACTEUR_ACCELERATION, 600);
+    EXPECT_EQ(D().FACTEUR_ACCELERATION, 600);
     EXPECT_FALSE(L().control("bt_in_auto").enabled());
     EXPECT_FALSE(L().control("bt_init_in").enabled());
     EXPECT_EQ(L().control("bt_init_in").caption(), "INIT Ulvard");

@@ -76,10 +76,7 @@ protected:
         fermer_catalogue();
         remettre();
     }
-    static void remettre() {
-        ombrix::test::etat_propre();
-        FREQUENCES_VMAXI = {};
-    }
+    static void remettre() { ombrix::test::etat_propre(); }
     static void ecrire_catalogue(const fs::path& p) {
         int dernier = kTextes.rbegin()->first;
         std::string octets(std::size_t(dernier) * 80, ' ');

@@ -180,9 +180,9 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         GrilleSimulation rapide = simuler();
         const float p_rapide = rendu.etat.PROFONDEUR_MAXI;
         job.DRAPEAU_BOULE_GRAVURE = drapeau;
-        SIMULATION_EXHAUSTIVE = true;
-        GrilleSimulation complet = simuler();
-        SIMULATION_EXHAUSTIVE = false;
+        OptionsSimulation exhaustive;
+        exhaustive.exhaustive = true;
+        GrilleSimulation complet = simuler(exhaustive);
         ASSERT_EQ(rapide.nx, complet.nx);
         EXPECT_EQ(rapide.h, complet.h) << "tool type " << o.type;
         EXPECT_EQ(rapide.direction, complet.direction) << "tool type " << o.type;

@@ -17,8 +17,6 @@ namespace ombrix::config {
 
 using namespace suite::forms;
 
-extern bool g_pressage_polices;
-
 namespace {
 
 // The element colour that button n (7 to 12) shows, as a palette index.
@@ -205,8 +203,8 @@ void installer_couleurs_polices(DialogueConfig& d) {
     // presses the chosen one when it reads the file, which copies its font.
     for (int k : f.array("bt_pol").indices()) f.button("bt_pol", k).set_toggle(true);
     auto copie = f.array("bt_pol").on.click;
-    f.array("bt_pol").on.click = [copie](int k) {
-        if (!g_pressage_polices && copie) copie(k);
+    f.array("bt_pol").on.click = [copie, &d](int k) {
+        if (!d.pressage_polices() && copie) copie(k);
     };
     f.array("bt_pol").on.mouse_up = [&d](int i, int16_t, int16_t, float, float) {
         clic_bt_pol(d, i);
