@@ -41,7 +41,7 @@ struct Sauvegarde {
 
 Sauvegarde sauvegarder(ServicesFenetre& f) {
     Sauvegarde s;
-    suite::step([&] { s.image = image_reglages(f.formes()); });
+    suite::step([&] { s.image = image_reglages(f); });
     suite::step([&] { s.ecrite = ecrire_lignes_reglages(chemin_sauvegarde(), s.image); });
     return s;
 }

@@ -74,7 +74,7 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     set_opt(2, 0);
     reglages.COURSE_Y = 100;
     reglages.REP_DEFAUT[0] = "avant";
-    std::vector<std::string> attendu = image_reglages(ombrix::test::formes());
+    std::vector<std::string> attendu = image_reglages(ombrix::test::voisins_factices());
     dialogue_ = [&](const std::string&) {
         // The backup on disk is the record as it was before the dialog.
         auto bak = suite::read_text_lines(chemin_sauvegarde());
@@ -140,7 +140,8 @@ TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
     // The restore reads back the plain store's image: its font size and empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     reglages.COURSE_Y = 900;
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), chemin_sauvegarde()));  // an old backup
+    ASSERT_TRUE(
+        ECRIRE_REGLAGES(ombrix::test::voisins_factices(), chemin_sauvegarde()));  // an old backup
     reglages.COURSE_Y = 100;
     dialogue_ = [](const std::string&) {
         suite::simulate_write_failure_after(-1);
@@ -161,7 +162,7 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     std::vector<std::string> ordre;
     ombrix::test::voisins_factices().sur_reload_upa = [&](bool) {
         ordre.push_back("RELOAD");
-        ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+        ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
     };
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {

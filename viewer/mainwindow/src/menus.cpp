@@ -44,17 +44,25 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
     Travail& job = travail_;
     suite::step([&] {
         switch (index) {
-            case 0: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(PI_VB / 2); break;
-            case 1: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(-PI_VB / 2); break;
-            case 2: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 0; break;
-            case 3: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 3.1415927f; break;
+            case 0:
+                rendu_.etat.camera.VUE_ELEVATION = 0,
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
+                break;
+            case 1:
+                rendu_.etat.camera.VUE_ELEVATION = 0,
+                rendu_.etat.camera.VUE_AZIMUT = float(-PI_VB / 2);
+                break;
+            case 2: rendu_.etat.camera.VUE_ELEVATION = 0, rendu_.etat.camera.VUE_AZIMUT = 0; break;
+            case 3:
+                rendu_.etat.camera.VUE_ELEVATION = 0, rendu_.etat.camera.VUE_AZIMUT = 3.1415927f;
+                break;
             case 4:
-                reglages.VUE_ELEVATION = float(-PI_VB / 2 + 0.001),
-                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                rendu_.etat.camera.VUE_ELEVATION = float(-PI_VB / 2 + 0.001),
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
                 break;
             case 5:
-                reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
-                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                rendu_.etat.camera.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
                 break;
             case 6: basculer(formes_, 40); break;
             case 7:

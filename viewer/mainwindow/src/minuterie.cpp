@@ -41,12 +41,12 @@ void FenetreOmbrix::tim_Timer() {
     if (config_opt(formes_, 98) && !rendu_.etat.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
-            reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
-            const float e = float(-std::sin(double(reglages.VUE_AZIMUT)) * p / 3);
-            reglages.VUE_ELEVATION = float((double(e) - p / 2) / 2);
-            const float t = float(std::sin(double(reglages.VUE_AZIMUT)) * p / 4 + 1);
+            rendu_.etat.camera.VUE_AZIMUT = float(double(rendu_.etat.camera.VUE_AZIMUT) + p / 720);
+            const float e = float(-std::sin(double(rendu_.etat.camera.VUE_AZIMUT)) * p / 3);
+            rendu_.etat.camera.VUE_ELEVATION = float((double(e) - p / 2) / 2);
+            const float t = float(std::sin(double(rendu_.etat.camera.VUE_AZIMUT)) * p / 4 + 1);
             const double s = double(job.ETENDUE_X) + job.ETENDUE_Y;
-            reglages.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
+            rendu_.etat.camera.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
             RENDU_3D(rendu_, job);
         });
     }

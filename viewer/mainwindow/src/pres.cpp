@@ -87,7 +87,7 @@ void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
 void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(rendu_, travail_, m); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t, rendu_.etat.camera); }
 void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(rendu_, *this); }
 void FenetreOmbrix::redessiner() { REDESSINER(rendu_, *this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); }
@@ -185,10 +185,10 @@ void FenetreOmbrix::Form_Load() {
         job.NB_MVT_MAX = 0;
     });
     etat_.DEMARRAGE = -1;
-    reglages.VUE_DISTANCE = -150;
-    rendu_.etat.VUE_PAS_ZOOM = 1;
-    reglages.VUE_ELEVATION = float(-PI_VB / 4);
-    reglages.VUE_AZIMUT = float(PI_VB / 2);
+    rendu_.etat.camera.VUE_DISTANCE = -150;
+    rendu_.etat.camera.VUE_PAS_ZOOM = 1;
+    rendu_.etat.camera.VUE_ELEVATION = float(-PI_VB / 4);
+    rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
     suite::step([this] {
         if (suite::gl::Surface* s = plateforme_.surface_vue())
@@ -331,14 +331,14 @@ void FenetreOmbrix::INIT_1() {
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
         suite::step([this] {
-            lire_reglages_image(*this, image_reglages(formes_));
+            lire_reglages_image(*this, image_reglages(*this));
             reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
     suite::step([this] { rendu_.simi(1).set_visible(true); });
     suite::step([this] { rendu_.simi(0).set_visible(true); });
     etat_.HORS_MODE_OPERATEUR = config_opt(formes_, 49) ? 0 : -1;
-    suite::step([&] { VUE_TOUR(formes_, job, true); });
+    suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 
     const GenreFichier genre = genre_fichier(cmd);
@@ -353,15 +353,15 @@ void FenetreOmbrix::INIT_1() {
         if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         lire_choisi(cmd);
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     } else if (cmd.empty() && (config_opt(formes_, 9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         etat_.FICHIER_TRAVAIL = travail;
         if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture(formes_)); });
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     } else {
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
         job.ETENDUE_X = reglages.VALEUR_333 / 2;
         job.ETENDUE_Y = reglages.COURSE_Y / 2;
         job.ETENDUE_Z = 20;
@@ -451,8 +451,8 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
 }
 
 void FenetreOmbrix::ecrire_reglages_de_fermeture() {
-    suite::step([this] { enregistrer_reglages(formes_); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
+    suite::step([this] { enregistrer_reglages(*this); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(*this); });
 }
 
 void FenetreOmbrix::enregistrer_pour_la_session() {

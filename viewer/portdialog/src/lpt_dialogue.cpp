@@ -272,7 +272,7 @@ void rebatir_ports(Form& f) {
 
 void ok(DialogueLpt& d) {
     Form& f = d.forme();
-    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre()); });
     suite::step([&d] { CALCUL_FACTEURS_AXES(d.fenetre().formes(), d.travail()); });
     suite::step(
         [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });

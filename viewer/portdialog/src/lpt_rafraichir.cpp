@@ -161,7 +161,7 @@ void calibration_port(DialogueLpt& d) {
                                   suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Critical);
         return;
     }
-    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre()); });
     d.fenetre().demander(Demande::clavier_libre);
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);

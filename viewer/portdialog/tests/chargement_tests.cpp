@@ -169,14 +169,15 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     reglages.AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
-    lire_reglages_image(ombrix::test::voisins_factices(), image_reglages(ombrix::test::formes()));
+    lire_reglages_image(ombrix::test::voisins_factices(),
+                        image_reglages(ombrix::test::voisins_factices()));
     EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
     EXPECT_EQ(reglages.VITESSE_AXE[3], 13);
     EXPECT_EQ(reglages.CURSEUR_ACCEL_AXE[3], 8);
-    auto avant = image_reglages(ombrix::test::formes());
+    auto avant = image_reglages(ombrix::test::voisins_factices());
     lire_reglages_image(ombrix::test::voisins_factices(), avant);
-    auto apres = image_reglages(ombrix::test::formes());
+    auto apres = image_reglages(ombrix::test::voisins_factices());
     // The lines that hold the interface group.
     for (auto [de, a] : {std::pair{140, 140},
                          {197, 296},

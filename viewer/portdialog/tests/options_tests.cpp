@@ -19,7 +19,7 @@ TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
     EXPECT_EQ(reglages.TYPE_AXE_C, 5) << "the settings record keeps the index";
     EXPECT_EQ(liste("LST_A").list_index(), 3);
     EXPECT_EQ(liste("LST_C").list_index(), 3);
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(suite::val(img[400]), 5) << "line 401 saves the entry";
 }
 

@@ -184,8 +184,9 @@ TEST_F(ReadersOutils, StockApplication) {
     APPLIQUER_BRUT(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 30);
     job.MODE_TOUR = -1;
-    VUE_TOUR(ombrix::test::formes(), job, true);
-    EXPECT_NEAR(reglages.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
+    Camera camera;
+    VUE_TOUR(ombrix::test::formes(), job, true, camera);
+    EXPECT_NEAR(camera.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
     EXPECT_TRUE(controles::coche(ombrix::test::formes(), "BRUT", "opt_etau", 0));
 }
 

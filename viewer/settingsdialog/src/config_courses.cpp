@@ -171,7 +171,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     modele_.repondre(RetourDialogue::ok);
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
-    ENREGISTRER_SI_PERMIS(fenetre().formes());
+    ENREGISTRER_SI_PERMIS(fenetre());
 }
 
 }  // namespace ombrix::config

@@ -85,15 +85,15 @@ TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
 
 TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
     echecs_attendus_.assign(2, kSansMenuPres);
-    reglages.VUE_DISTANCE = 123;
+    rendu_.etat.camera.VUE_DISTANCE = 123;
     reglages.RETOUR_PALETTE = -1;
     job.ETENDUE_X = 50;
     C().button("BT_v3D").set_value(true);
-    EXPECT_EQ(reglages.VUE_DISTANCE, 123);
+    EXPECT_EQ(rendu_.etat.camera.VUE_DISTANCE, 123);
     reglages.RETOUR_PALETTE = 0;
     C().button("bt_bout_2d").set_value(true);
     C().button("BT_v3D").set_value(true);
-    EXPECT_NE(reglages.VUE_DISTANCE, 123);
+    EXPECT_NE(rendu_.etat.camera.VUE_DISTANCE, 123);
 }
 
 TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {

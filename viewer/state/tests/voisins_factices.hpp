@@ -60,6 +60,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     }
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
     void choisir_vues(const ChoixVues& choix) override { rendu().choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu().camera = camera; }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
@@ -81,6 +82,8 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
         if (sur_executer) sur_executer(mot, reponse, garder);
     }
     void executer_redessin() override { appeler(sur_executer_redessin); }
+    // The camera of the renderer the fake window shows (the test's or its own).
+    Camera& camera() { return rendu().camera; }
 
 private:
     EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
@@ -105,6 +108,8 @@ VoisinsFactices& voisins_factices();
 
 // The fake window's forms: the settings record's fields, as its routines reach them.
 inline FormesFactices& formes() { return voisins_factices().formes_fenetre; }
+// Its renderer's camera, which the settings file keeps.
+inline Camera& camera() { return voisins_factices().camera(); }
 
 // The fake window's settings windows' models, as its dialogs put them in.
 inline suite::forms::Form& config_fenetre() { return voisins_factices().formes().config(); }

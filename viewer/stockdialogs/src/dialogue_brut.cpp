@@ -328,8 +328,8 @@ void DialogueBrut::VALIDER_BRUT() {
     if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
     suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(fenetre().formes()); });
-    suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre().formes()); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(fenetre()); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre()); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre().formes(), job); });
     if (etat_.retour != RetourDialogue::ok_relire) etat_.retour = RetourDialogue::ok;
     suite::step([&] { f.hide(); });

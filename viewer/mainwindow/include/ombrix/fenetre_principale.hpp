@@ -73,6 +73,7 @@ public:
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
     void choisir_vues(const ChoixVues& choix) override { rendu_.etat.choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu_.etat.camera = camera; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;

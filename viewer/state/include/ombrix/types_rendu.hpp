@@ -61,6 +61,15 @@ struct ChoixVues {
     bool operator==(const ChoixVues&) const = default;
 };
 
+// The 3D view's camera: angles in radians, lengths in mm. The settings file keeps all but the
+// zoom step (lines 25, 181 to 183, 187 and 317), read into the renderer's and written from it.
+struct Camera {
+    float VUE_ELEVATION = 0, VUE_AZIMUT = 0;
+    float VUE_DISTANCE = -150;  // negative: the eye lies on the far side of the target
+    float VUE_PAS_ZOOM = 1.0f;  // the dolly's step, taken from the distance at each pointer move
+    float VUE_PAN_X = 0, VUE_PAN_Y = 0, VUE_PAN_Z = 0;  // the target
+};
+
 struct EtatRendu {
     // ---- What the window sets for the views it has drawn: how they are drawn, the last move
     // shown, a button held in a view, a stop the user asked for.
@@ -69,9 +78,9 @@ struct EtatRendu {
     int32_t DRAPEAU_SOURIS = 0;
     int16_t ARRET_DEMANDE = 0;
 
-    // ---- Camera (VUE_ELEVATION, VUE_AZIMUT, VUE_DISTANCE and the target VUE_PAN_* live with
-    // the settings record). The main window's load sets the start values.
-    float VUE_PAS_ZOOM = 1.0f;
+    // ---- Camera: the main window's load sets its start values, its navigation, the view
+    // fitting and the settings file's read change it.
+    Camera camera;
 
     // ---- OpenGL.
     uint32_t GL_BASE_LISTES = 0;  // first of the 60 reserved list names; 0: none

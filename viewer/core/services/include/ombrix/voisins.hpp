@@ -77,6 +77,8 @@ public:
     // How the views are drawn, as a dialog chose it (changer_vues): the window hands it to
     // its renderer whole.
     virtual void choisir_vues(const ChoixVues& choix) = 0;
+    // The 3D camera as the settings file gives it back: the window hands it to its renderer.
+    virtual void poser_camera(const Camera& camera) = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -161,6 +163,7 @@ public:
     void demander(Demande demande) override { noter_demande(etat_, demande); }
     const EtatRendu& etat_rendu() override { return rendu_; }
     void choisir_vues(const ChoixVues& choix) override { rendu_.choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu_.camera = camera; }
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
