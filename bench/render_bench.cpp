@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     Rendu rendu{controles};
     INIT_OPENGL(rendu, gl);
     Travail job;
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
     job.ETENDUE_X = 200, job.ETENDUE_Y = 100, job.ETENDUE_Z = 20;
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)

@@ -73,7 +73,7 @@ void AFFICHER_BRUT(controles::Source& c, ServicesFenetre& fenetre, bool recopier
             int32_t attendu = b.axe_y ? reglages.SIGNE_OM_Y : reglages.SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer(c, "BRUT", b.index, suite::number_text(-NUM(brut_param(c, b.index))));
-                fenetre.refaire_listes(true);
+                fenetre.demander(Demande::listes_a_refaire);
             }
         });
     }
@@ -177,21 +177,26 @@ void CALCUL_Z_DEGAGEMENT(controles::Source& c, const Travail& job) {
     });
 }
 
+Duplication duplication(controles::Source& c) {
+    Duplication d;
+    if (!controles::config_opt(c, 2)) return d;
+    // Counts are 16-bit: a count beyond that fails its step and one copy remains.
+    suite::step(
+        [&] { d.nx = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(c, 0))))); });
+    suite::step(
+        [&] { d.ny = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(c, 1))))); });
+    suite::step([&] { d.dx = lu(NUM(config_param(c, 2))); });
+    suite::step([&] { d.dy = lu(NUM(config_param(c, 3))); });
+    return d;
+}
+
 void LIRE_DUPLICATION(controles::Source& c) {
+    // One copy when the dialog's boxes cannot be read at all.
     reglages.DUP_NX = reglages.DUP_NY = 1;
     reglages.DUP_DX = reglages.DUP_DY = 0;
-    if (!controles::config_opt(c, 2)) return;
-    // Counts are 16-bit: a count beyond that fails its step and one copy remains.
-    suite::step([&] {
-        reglages.DUP_NX =
-            std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(c, 0)))));
-    });
-    suite::step([&] {
-        reglages.DUP_NY =
-            std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(c, 1)))));
-    });
-    suite::step([&] { reglages.DUP_DX = lu(NUM(config_param(c, 2))); });
-    suite::step([&] { reglages.DUP_DY = lu(NUM(config_param(c, 3))); });
+    const Duplication d = duplication(c);
+    reglages.DUP_NX = d.nx, reglages.DUP_NY = d.ny;
+    reglages.DUP_DX = d.dx, reglages.DUP_DY = d.dy;
 }
 
 void APPLIQUER_BRUT(controles::Source& c, const Travail& job) {
@@ -244,13 +249,13 @@ void DECODER_RAPPORT(controles::Source& c) {
     }
 }
 
-void VUE_TOUR(controles::Source& c, const Travail& job, bool appliquer) {
+void VUE_TOUR(controles::Source& c, const Travail& job, bool appliquer, Camera& camera) {
     suite::host().request_redraw();
     if (job.MODE_TOUR && appliquer) {
         c.set_valeur("BRUT", "opt_etau", 0, -1);
         c.set_valeur("BRUT", "opt_etau", 1, 0);
-        reglages.VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
-        reglages.VUE_AZIMUT = static_cast<float>(PI_VB / 2);
+        camera.VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
+        camera.VUE_AZIMUT = static_cast<float>(PI_VB / 2);
     }
 }
 

@@ -14,8 +14,7 @@ namespace ombrix {
 
 namespace {
 std::unique_ptr<std::ifstream> g_file;
-std::string g_tampon(kCatalogueRecord, ' ');
-std::string g_tampon_utf8(kCatalogueRecord, ' ');
+std::string g_tampon_utf8(kCatalogueRecord, ' ');  // the last record read, in UTF-8
 
 }  // namespace
 
@@ -49,8 +48,7 @@ std::string TXT(double n) {
             }
             for (char& c : buf)
                 if (c == '\0') c = ' ';
-            g_tampon = buf;
-            g_tampon_utf8 = suite::cp1252_to_utf8(g_tampon);
+            g_tampon_utf8 = suite::cp1252_to_utf8(buf);
         }
     } catch (const suite::OverflowError&) {}
     return SANS_BLANCS(g_tampon_utf8);

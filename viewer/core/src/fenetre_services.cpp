@@ -101,7 +101,6 @@ std::string AIDE_MACROS(std::string& texte) {
 
 double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string&, const std::string& b,
                      const std::string& c) {
-    fenetre.etat().RETOUR_DIALOGUE = c;
     fenetre.etat().VALEUR_SAISIE = b;
     return NUM(c);
 }

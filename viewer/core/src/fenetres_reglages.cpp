@@ -78,7 +78,8 @@ const char* const kParamConfig[98] = {
     "",      "10",    "0",     "0",     "0",   "0",     "0",     "3",  // 90..97
 };
 
-std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
+// The model of "config"; its continue button answers in `retour`.
+std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre, RetourDialogue& retour) {
     auto f = std::make_unique<Form>("config");
     f->set_caption(" ");
     f->border_style = 4;
@@ -184,7 +185,7 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
         reglages.OPTION_EDITEUR_ISO = F.check("opt_edit").value();
     };
     F.array("OPT").on.click = [&fenetre](int k) {
-        if (k == 44) fenetre.etat().REDESSIN_CONFIG = -1;
+        if (k == 44) fenetre.demander(Demande::redessin_apres_reglages);
     };
     F.array("bt_pol").on.click = [&F](int k) {
         const std::string& nom = F.button("bt_pol", k).font().name;
@@ -202,8 +203,8 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
     F.combo("liste_WEBCAM").on.click = [&F] {
         reglages.INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index());
     };
-    F.button("quitter").on.click = [&F, &fenetre] {
-        fenetre.etat().RETOUR_DIALOGUE = "ok";
+    F.button("quitter").on.click = [&F, &retour] {
+        retour = RetourDialogue::ok;
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
@@ -433,12 +434,15 @@ Form& FormesReglages::pres() {
 Form* FormesReglages::pres_posee() const { return pres_ ? pres_ : pres_sans_fenetre_.get(); }
 
 Form& FormesReglages::config() {
-    if (config_) return *config_;
+    if (config_) return config_->forme();
     throw std::logic_error("no settings dialog model held by the window");
 }
 Form& FormesReglages::lptav() {
-    if (lptav_) return *lptav_;
+    if (lptav_) return lptav_->forme();
     throw std::logic_error("no port dialog model held by the window");
+}
+ModeleFenetre* FormesReglages::modele(std::string_view nom) const {
+    return nom == "config" ? config_ : nom == "lptav" ? lptav_ : nullptr;
 }
 
 Form& FormesReglages::par_nom(std::string_view nom) {
@@ -485,19 +489,30 @@ void charger_fenetres_reglages(FormesReglages& formes) { formes.pres(); }
 
 ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre)
     : genre_(genre), formes_(fenetre.formes()) {
-    forme_ = charger(genre_ == Genre::config ? faire_config(fenetre) : faire_lptav(fenetre));
-    place() = forme_.get();
+    forme_ =
+        charger(genre_ == Genre::config ? faire_config(fenetre, retour_) : faire_lptav(fenetre));
+    place() = this;
 }
 
 ModeleFenetre::~ModeleFenetre() {
-    if (place() == forme_.get()) place() = nullptr;
+    if (place() == this) place() = nullptr;
 }
 
-Form*& ModeleFenetre::place() { return genre_ == Genre::config ? formes_.config_ : formes_.lptav_; }
+ModeleFenetre*& ModeleFenetre::place() {
+    return genre_ == Genre::config ? formes_.config_ : formes_.lptav_;
+}
 
-void DialoguesFormes::montrer_modal(const std::string& form) {
+RetourDialogue ModeleFenetre::montrer_modal() {
+    retour_ = RetourDialogue::aucun;
+    forme_->show_modal();
+    return retour_;
+}
+
+RetourDialogue DialoguesFormes::montrer_modal(const std::string& form) {
     if (!formes_) throw suite::StepError("no settings windows");
+    if (ModeleFenetre* m = formes_->modele(form)) return m->montrer_modal();
     formes_->par_nom(form).show_modal();
+    return RetourDialogue::aucun;
 }
 
 void liberer_fenetres_reglages(FormesReglages& formes) {

@@ -41,7 +41,7 @@ struct Sauvegarde {
 
 Sauvegarde sauvegarder(ServicesFenetre& f) {
     Sauvegarde s;
-    suite::step([&] { s.image = image_reglages(f.formes()); });
+    suite::step([&] { s.image = image_reglages(f); });
     suite::step([&] { s.ecrite = ecrire_lignes_reglages(chemin_sauvegarde(), s.image); });
     return s;
 }
@@ -61,18 +61,21 @@ void rendre_differes(ServicesFenetre& f) {
     for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
 }
 
-// Shows a window modally, the settings of `s` being those it was opened on; while it is
-// open the queue drain leaves the queue alone.
-void montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
+// Shows a window modally, the settings of `s` being those it was opened on, and returns its
+// answer (none when it could not be shown); while it is open the queue drain leaves the
+// queue alone.
+RetourDialogue montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
     bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
     f.etat().DIALOGUE_MODAL_EN_COURS = true;
     if (!avant) f.etat().REGLAGES_AVANT_DIALOGUE = s.image;
-    suite::step([&] { f.dialogues().montrer_modal(form); });
+    RetourDialogue retour = RetourDialogue::aucun;
+    suite::step([&] { retour = f.dialogues().montrer_modal(form); });
     f.etat().DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) {
         f.etat().REGLAGES_AVANT_DIALOGUE.clear();
         rendre_differes(f);
     }
+    return retour;
 }
 
 bool jauge_au_reload(ServicesFenetre& f) {
@@ -87,9 +90,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
     f.etat().DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
-    f.etat().RETOUR_DIALOGUE.clear();
-    montrer(f, "lptav", s);
-    if (f.etat().RETOUR_DIALOGUE != "ok") restaurer(f, s);
+    if (montrer(f, "lptav", s) != RetourDialogue::ok) restaurer(f, s);
     suite::step([&] {
         if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
     });
@@ -119,11 +120,9 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     f.etat().DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
     const std::string vue_avant = bouton_vue_bas(formes);
-    f.etat().RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
     f.etat().REDESSIN_CONFIG = 0;
-    montrer(f, "config", s);
-    if (f.etat().RETOUR_DIALOGUE != "ok") {
+    if (montrer(f, "config", s) != RetourDialogue::ok) {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
@@ -150,7 +149,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     // blank: they are drawn again now, not at some later word. Their scales were fitted
     // before the layout, to the sizes the pictures had then: they are fitted again to the
     // sizes the layout gave them.
-    if (f.etat_rendu().MODES_VUES.deux_d()) {
+    if (f.etat_rendu().choix.MODES_VUES.deux_d()) {
         suite::step([&] { f.calcul_centrage(false); });
         suite::step([&] { f.dess_4d(true); });
     }
@@ -166,20 +165,19 @@ void GERER_BRUT(ServicesFenetre& f) {
     Champs& formes = f.formes();
     suite::step([&] { formes.ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder(f);
-    f.etat().RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
-    montrer(f, "BRUT", s);
+    const RetourDialogue retour = montrer(f, "BRUT", s);
     suite::step([&] { CALCUL_Z_PIECE(formes, job); });
-    if (f.etat().RETOUR_DIALOGUE != "ok" && f.etat().RETOUR_DIALOGUE != "ok+") restaurer(f, s);
-    if (f.etat().RETOUR_DIALOGUE == "ok+") {
+    if (retour == RetourDialogue::aucun) restaurer(f, s);
+    if (retour == RetourDialogue::ok_relire) {
         suite::step([&] { f.reload_upa(jauge_au_reload(f)); });
     }
-    if (f.etat().RETOUR_DIALOGUE == "ok" && reglages.Z_DEGAGEMENT != z_deg) {
+    if (retour == RetourDialogue::ok && reglages.Z_DEGAGEMENT != z_deg) {
         suite::step([&] { f.ouvrir_usinage(true); });
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
     }
-    suite::step([&] { f.demander(DemandeVue::redessin); });
+    suite::step([&] { f.demander(Demande::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
     f.etat().BRUT_EN_COURS = 0;

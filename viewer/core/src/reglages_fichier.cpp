@@ -46,44 +46,52 @@ namespace {
 
 // ---- Values of the targets -------------------------------------------------------------
 
-double lire_cible_nombre(Champs& formes, const Cible& c) {
+// The targets' values, on the window the record is read for or written from: its forms, its
+// renderer's camera.
+double lire_cible_nombre(ServicesFenetre& fenetre, const Cible& c) {
     if (auto p = std::get_if<float*>(&c)) return **p;
     if (auto p = std::get_if<int32_t*>(&c)) return **p;
     if (auto p = std::get_if<int16_t*>(&c)) return **p;
     if (auto p = std::get_if<std::string*>(&c)) return NUM(**p);
-    if (auto p = std::get_if<Champ>(&c)) return formes.lire_nombre(*p);
+    if (auto p = std::get_if<Champ>(&c)) return fenetre.formes().lire_nombre(*p);
+    if (auto p = std::get_if<float Camera::*>(&c)) return fenetre.etat_rendu().camera.**p;
     throw suite::StepError("no value");
 }
 
-std::string lire_cible_texte(Champs& formes, const Cible& c) {
+std::string lire_cible_texte(ServicesFenetre& fenetre, const Cible& c) {
     if (auto p = std::get_if<std::string*>(&c)) return **p;
-    if (auto p = std::get_if<Champ>(&c)) return formes.lire_texte(*p);
-    return suite::number_text(lire_cible_nombre(formes, c));
+    if (auto p = std::get_if<Champ>(&c)) return fenetre.formes().lire_texte(*p);
+    return suite::number_text(lire_cible_nombre(fenetre, c));
 }
 
 enum class Sorte { Single, Long, Integer };
 
-void poser_nombre(Champs& formes, const Cible& c, double v, Sorte s) {
+void poser_nombre(ServicesFenetre& fenetre, const Cible& c, double v, Sorte s) {
     if (s == Sorte::Single) v = suite::to_single(v);
     if (s == Sorte::Long) v = suite::to_int32(v);
     if (s == Sorte::Integer) v = suite::to_int16(v);
-    if (auto p = std::get_if<float*>(&c))
+    if (auto p = std::get_if<float*>(&c)) {
         **p = suite::to_single(v);
-    else if (auto p = std::get_if<int32_t*>(&c))
+    } else if (auto p = std::get_if<int32_t*>(&c)) {
         **p = suite::to_int32(v);
-    else if (auto p = std::get_if<int16_t*>(&c))
+    } else if (auto p = std::get_if<int16_t*>(&c)) {
         **p = suite::to_int16(v);
-    else if (auto p = std::get_if<std::string*>(&c))
+    } else if (auto p = std::get_if<std::string*>(&c)) {
         **p = suite::number_text(v);
-    else if (auto p = std::get_if<Champ>(&c))
-        formes.ecrire_nombre(*p, v);
+    } else if (auto p = std::get_if<Champ>(&c)) {
+        fenetre.formes().ecrire_nombre(*p, v);
+    } else if (auto p = std::get_if<float Camera::*>(&c)) {
+        Camera camera = fenetre.etat_rendu().camera;
+        camera.** p = suite::to_single(v);
+        fenetre.poser_camera(camera);
+    }
 }
 
-void poser_texte(Champs& formes, const Cible& c, const std::string& s) {
+void poser_texte(ServicesFenetre& fenetre, const Cible& c, const std::string& s) {
     if (auto p = std::get_if<std::string*>(&c))
         **p = s;
     else if (auto p = std::get_if<Champ>(&c))
-        formes.ecrire_texte(*p, s);
+        fenetre.formes().ecrire_texte(*p, s);
     else
         throw suite::StepError("not a text field");
 }
@@ -95,37 +103,39 @@ std::string sur_une_ligne(std::string s) {
     return s;
 }
 
-std::string ecrire_ligne(Champs& formes, const Ligne& l) {
+std::string ecrire_ligne(ServicesFenetre& fenetre, const Ligne& l) {
     switch (l.ecrit) {
         case Ecrit::Vide: return {};
         case Ecrit::Litteral: return l.litteral;
-        case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(formes, l.cible));
-        case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(formes, l.cible) != 0);
-        case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(formes, l.cible)));
+        case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(fenetre, l.cible));
+        case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(fenetre, l.cible) != 0);
+        case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(fenetre, l.cible)));
         case Ecrit::Long:
-            return suite::print_number(std::trunc(lire_cible_nombre(formes, l.cible)));
+            return suite::print_number(std::trunc(lire_cible_nombre(fenetre, l.cible)));
         case Ecrit::Integer:
-            return suite::print_number(std::trunc(lire_cible_nombre(formes, l.cible)));
+            return suite::print_number(std::trunc(lire_cible_nombre(fenetre, l.cible)));
         case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
-        case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire(formes)) : std::string();
+        case Ecrit::Hook:
+            return l.ecrire ? sur_une_ligne(l.ecrire(fenetre.formes())) : std::string();
     }
     return {};
 }
 
 void appliquer(ServicesFenetre& fenetre, const Ligne& l, const std::string& s) {
-    Champs& formes = fenetre.formes();
     suite::step([&] {
         switch (l.lu) {
             case Lu::Ignore: break;
-            case Lu::Texte: poser_texte(formes, l.cible, s); break;
-            case Lu::Booleen: poser_nombre(formes, l.cible, lire_booleen(s), Sorte::Integer); break;
-            case Lu::NumSingle: poser_nombre(formes, l.cible, NUM(s), Sorte::Single); break;
-            case Lu::NumLong: poser_nombre(formes, l.cible, NUM(s), Sorte::Long); break;
-            case Lu::NumInteger: poser_nombre(formes, l.cible, NUM(s), Sorte::Integer); break;
-            case Lu::ValSingle: poser_nombre(formes, l.cible, suite::val(s), Sorte::Single); break;
-            case Lu::ValLong: poser_nombre(formes, l.cible, suite::val(s), Sorte::Long); break;
+            case Lu::Texte: poser_texte(fenetre, l.cible, s); break;
+            case Lu::Booleen:
+                poser_nombre(fenetre, l.cible, lire_booleen(s), Sorte::Integer);
+                break;
+            case Lu::NumSingle: poser_nombre(fenetre, l.cible, NUM(s), Sorte::Single); break;
+            case Lu::NumLong: poser_nombre(fenetre, l.cible, NUM(s), Sorte::Long); break;
+            case Lu::NumInteger: poser_nombre(fenetre, l.cible, NUM(s), Sorte::Integer); break;
+            case Lu::ValSingle: poser_nombre(fenetre, l.cible, suite::val(s), Sorte::Single); break;
+            case Lu::ValLong: poser_nombre(fenetre, l.cible, suite::val(s), Sorte::Long); break;
             case Lu::ValInteger:
-                poser_nombre(formes, l.cible, suite::val(s), Sorte::Integer);
+                poser_nombre(fenetre, l.cible, suite::val(s), Sorte::Integer);
                 break;
             case Lu::Brut: texte_brut(l.numero) = s; break;
             case Lu::Hook:
@@ -435,13 +445,13 @@ void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string
     suite::step([&] { appliquer(fenetre, ligne(numero), texte); });
 }
 
-std::vector<std::string> image_reglages(Champs& formes) {
+std::vector<std::string> image_reglages(ServicesFenetre& fenetre) {
     std::vector<std::string> lignes;
     lignes.reserve(kDerniereLigne);
     lignes.push_back("383" + sur_une_ligne(reglages.ENTETE_REGLAGES));
     for (const Ligne& l : table()) {
         std::string s;
-        suite::step([&] { s = ecrire_ligne(formes, l); });
+        suite::step([&] { s = ecrire_ligne(fenetre, l); });
         lignes.push_back(std::move(s));
     }
     return lignes;
@@ -495,13 +505,15 @@ bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::st
     return ok;
 }
 
-bool ECRIRE_REGLAGES(Champs& formes, const std::string& chemin, std::string* raison) {
+bool ECRIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, std::string* raison) {
     bool ok = false;
-    suite::step([&] { ok = ecrire_lignes_reglages(chemin, image_reglages(formes), raison); });
+    suite::step([&] { ok = ecrire_lignes_reglages(chemin, image_reglages(fenetre), raison); });
     return ok;
 }
 
-void enregistrer_reglages(Champs& formes) { enregistrer_reglages(image_reglages(formes)); }
+void enregistrer_reglages(ServicesFenetre& fenetre) {
+    enregistrer_reglages(image_reglages(fenetre));
+}
 
 void enregistrer_reglages(const std::vector<std::string>& lignes) {
     const std::string chemin = chemin_reglages();
@@ -521,20 +533,21 @@ void enregistrer_reglages(const std::vector<std::string>& lignes) {
     });
 }
 
-void ENREGISTRER_SI_PERMIS(Champs& formes) {
-    if (!controles::config_opt(formes, 34)) enregistrer_reglages(formes);
+void ENREGISTRER_SI_PERMIS(ServicesFenetre& fenetre) {
+    if (!controles::config_opt(fenetre.formes(), 34)) enregistrer_reglages(fenetre);
 }
 
-void ECRIRE_PILOTE_PRM(Champs& formes) {
+void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre) {
+    Champs& formes = fenetre.formes();
     suite::step([&] {
         if (controles::coche(formes, "BRUT", "OPT_SAVE_AUTO") &&
             !controles::config_opt(formes, 34)) {
             const std::string chemin =
                 suite::suite_path("PILOTES\\" + reglages.NOM_PILOTE + ".PRM").string();
-            if (EXISTE(chemin)) ECRIRE_REGLAGES(formes, chemin);
+            if (EXISTE(chemin)) ECRIRE_REGLAGES(fenetre, chemin);
         }
     });
-    suite::step([&] { ENREGISTRER_SI_PERMIS(formes); });
+    suite::step([&] { ENREGISTRER_SI_PERMIS(fenetre); });
 }
 
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) {

@@ -125,7 +125,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
         l.lu = Lu::Ignore;  // the unit file sets it again after the read
         t.push_back(l);
     }
-    t.push_back(simple_num(25, &reglages.VUE_PAN_X));
+    t.push_back(simple_num(25, &Camera::VUE_PAN_X));
     t.push_back(booleen(26, config("OPT", 2)));
     t.push_back(texte(27, config_t("param4")));
     {

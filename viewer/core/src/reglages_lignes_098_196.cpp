@@ -219,9 +219,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     }
     t.push_back(long_num(176, &reglages.VITESSE_MAXI_A));
     for (int i = 0; i <= 3; ++i) t.push_back(booleen(177 + i, config("posom", i)));
-    t.push_back(simple_num(181, &reglages.VUE_DISTANCE));
-    t.push_back(simple_num(182, &reglages.VUE_ELEVATION));
-    t.push_back(simple_num(183, &reglages.VUE_AZIMUT));
+    t.push_back(simple_num(181, &Camera::VUE_DISTANCE));
+    t.push_back(simple_num(182, &Camera::VUE_ELEVATION));
+    t.push_back(simple_num(183, &Camera::VUE_AZIMUT));
     t.push_back(booleen(184, config("OPT", 18)));
     {
         Ligne l = nombre_ctl(185, config("list_pm"), Lu::Hook);
@@ -234,7 +234,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     }
     t.push_back(liste_valeur(186, config("list_CAM")));
     // The pan target comes back with the file, as those of lines 25 and 317 do.
-    t.push_back(simple_num(187, &reglages.VUE_PAN_Y));
+    t.push_back(simple_num(187, &Camera::VUE_PAN_Y));
     {
         Ligne l = long_val(188, &reglages.VITESSE_COM);
         l.apres = [](ServicesFenetre&, const std::string&) {

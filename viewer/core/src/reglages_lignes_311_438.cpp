@@ -180,7 +180,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     t.push_back(ignoree(314));
     t.push_back(cinematique());
     t.push_back(avec_defaut(texte(316, cfg_t("param", 58)), ""));
-    t.push_back(simple_num(317, &reglages.VUE_PAN_Z));
+    t.push_back(simple_num(317, &Camera::VUE_PAN_Z));
     t.push_back(mode_vue());
     for (int n = 319; n <= 325; ++n) t.push_back(recent(n));
     t.push_back(long_ecrit(326, &reglages.POSITION_X));

@@ -41,6 +41,7 @@ static Ligne rangee(int n, Cible c, Ecrit e, Lu lu) {
 Ligne texte(int n, Cible c) { return rangee(n, std::move(c), Ecrit::Texte, Lu::Texte); }
 Ligne booleen(int n, Cible c) { return rangee(n, std::move(c), Ecrit::Booleen, Lu::Booleen); }
 Ligne simple_num(int n, float* v) { return rangee(n, v, Ecrit::Single, Lu::NumSingle); }
+Ligne simple_num(int n, float Camera::*v) { return rangee(n, v, Ecrit::Single, Lu::NumSingle); }
 Ligne long_num(int n, int32_t* v) { return rangee(n, v, Ecrit::Long, Lu::NumLong); }
 Ligne integer_num(int n, int16_t* v) { return rangee(n, v, Ecrit::Integer, Lu::NumInteger); }
 Ligne simple_val(int n, float* v) { return rangee(n, v, Ecrit::Single, Lu::ValSingle); }

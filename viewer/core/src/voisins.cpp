@@ -1,4 +1,4 @@
-// The display formats and units the dialogs use.
+// What the window notes of a request, and the display formats and units the dialogs use.
 #include "ombrix/voisins.hpp"
 
 #include <string>
@@ -11,6 +11,23 @@
 #include "suite/numbers.hpp"
 
 namespace ombrix {
+
+bool noter_demande(EtatFenetre& etat, Demande demande) {
+    switch (demande) {
+        case Demande::listes_a_refaire: etat.REDESSIN_DEMANDE = -1; return true;
+        case Demande::listes_gardees: etat.REDESSIN_DEMANDE = 0; return true;
+        case Demande::pointeur_normal: etat.MODE_SOURIS = 0; return true;
+        case Demande::redessin_au_retour:
+            if (etat.DIALOGUE_OUVERT) etat.MARQUE_REDESSIN = -1;
+            return true;
+        case Demande::sans_redessin_au_retour: etat.MARQUE_REDESSIN = 0; return true;
+        case Demande::redessin_apres_reglages: etat.REDESSIN_CONFIG = -1; return true;
+        case Demande::clavier_libre: etat.DRAPEAU_CLAVIER = 0; return true;
+        case Demande::redessin:
+        case Demande::centrage: return false;
+    }
+    return false;
+}
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
 std::string format_cote(double mm) { return FORMAT_COTE(mm); }

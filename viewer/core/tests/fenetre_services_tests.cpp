@@ -132,7 +132,6 @@ TEST_F(FenetreServices, MacroHelpText) {
 
 TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     EXPECT_DOUBLE_EQ(SAISIE_VALEUR(ombrix::test::voisins_factices(), "unused", "b", "12,5"), 12.5);
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "12,5");
     EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "b");
     RAZ_TOUCHES(ombrix::test::voisins_factices(), 118, 1);
     EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 118);

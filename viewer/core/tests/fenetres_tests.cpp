@@ -51,7 +51,7 @@ protected:
     Form& stock() { return *stock_; }
     std::unique_ptr<Form> stock_;
     void lire_avec(std::map<int, std::string> lignes) {
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
@@ -107,7 +107,7 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     EXPECT_TRUE(stock().option("opt_etau", 1).value());
     EXPECT_FALSE(stock().option("opt_etau", 0).value());
     EXPECT_EQ(ombrix::test::Pres().window_state(), 2);
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("AGAIN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
 
@@ -152,7 +152,7 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(ombrix::test::config_fenetre().combo("L_OPT28").list_index(), 4);
     EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
     EXPECT_EQ(reglages.TAUX_POURCENT, 120);
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("AGAIN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
 

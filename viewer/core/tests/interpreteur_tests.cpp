@@ -32,7 +32,7 @@ protected:
         ombrix::test::voisins_factices().interprete = &interpreteur_;
         ombrix::test::voisins_factices().sur_montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
-            if (dialogue_) dialogue_(f);
+            return dialogue_ ? dialogue_(f) : RetourDialogue::aucun;
         };
         ombrix::test::voisins_factices().sur_reload_upa = [this](bool) { ++reloads_; };
     }
@@ -53,14 +53,14 @@ protected:
     // The fake window's own interpreter, as the program's window owns its.
     InterpreteurReglages interpreteur_{ombrix::test::voisins_factices()};
     std::vector<std::string> montres_;
-    std::function<void(const std::string&)> dialogue_;
+    std::function<RetourDialogue(const std::string&)> dialogue_;
     int reloads_ = 0;
 };
 
 struct Cas {
     const char* mot;
     const char* form;
-    const char* reponse;
+    RetourDialogue reponse;
     bool garde;
 };
 
@@ -74,17 +74,16 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     set_opt(2, 0);
     reglages.COURSE_Y = 100;
     reglages.REP_DEFAUT[0] = "avant";
-    std::vector<std::string> attendu = image_reglages(ombrix::test::formes());
+    std::vector<std::string> attendu = image_reglages(ombrix::test::voisins_factices());
     dialogue_ = [&](const std::string&) {
         // The backup on disk is the record as it was before the dialog.
         auto bak = suite::read_text_lines(chemin_sauvegarde());
-        ASSERT_TRUE(bak.has_value());
-        EXPECT_EQ(*bak, attendu);
-        EXPECT_TRUE(etat_fenetre.RETOUR_DIALOGUE.empty());
+        EXPECT_TRUE(bak.has_value());
+        EXPECT_EQ(bak.value_or(std::vector<std::string>{}), attendu);
         set_opt(2, -1);
         reglages.COURSE_Y = 250;
         reglages.REP_DEFAUT[0] = "pendant";
-        etat_fenetre.RETOUR_DIALOGUE = k.reponse;
+        return k.reponse;
     };
     executer(k.mot);
     ASSERT_EQ(montres_, std::vector<std::string>{k.form});
@@ -93,24 +92,28 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     EXPECT_EQ(reglages.REP_DEFAUT[0], k.garde ? "pendant" : "avant");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mots, InterpreteurDialogue,
-    ::testing::Values(Cas{"SET", "config", "ok", true}, Cas{"SET", "config", "OK", false},
-                      Cas{"SET", "config", "", false}, Cas{"SET", "config", "ok+", false},
-                      Cas{"LPT", "lptav", "ok", true}, Cas{"LPT", "lptav", "annuler", false},
-                      Cas{"JAUGE", "BRUT", "ok", true}, Cas{"JAUGE", "BRUT", "ok+", true},
-                      Cas{"JAUGE", "BRUT", "Ok", false}),
-    [](const auto& i) {
-        std::string n = std::string(i.param.mot) + "_" + std::to_string(i.index);
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Mots, InterpreteurDialogue,
+                         ::testing::Values(Cas{"SET", "config", RetourDialogue::ok, true},
+                                           Cas{"SET", "config", RetourDialogue::aucun, false},
+                                           Cas{"SET", "config", RetourDialogue::ok_relire, false},
+                                           Cas{"LPT", "lptav", RetourDialogue::ok, true},
+                                           Cas{"LPT", "lptav", RetourDialogue::aucun, false},
+                                           Cas{"LPT", "lptav", RetourDialogue::ok_relire, false},
+                                           Cas{"JAUGE", "BRUT", RetourDialogue::ok, true},
+                                           Cas{"JAUGE", "BRUT", RetourDialogue::ok_relire, true},
+                                           Cas{"JAUGE", "BRUT", RetourDialogue::aucun, false}),
+                         [](const auto& i) {
+                             std::string n =
+                                 std::string(i.param.mot) + "_" + std::to_string(i.index);
+                             return n;
+                         });
 
 TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
-    dialogue_ = [this](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
+    dialogue_ = [](const std::string&) { return RetourDialogue::ok_relire; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
     EXPECT_EQ(etat_fenetre.BRUT_EN_COURS, 0);
-    dialogue_ = [this](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok"; };
+    dialogue_ = [](const std::string&) { return RetourDialogue::ok; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
 }
@@ -121,7 +124,7 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
         dialogue_ = [&](const std::string&) {
             EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, -1);
             if (change) reglages.MODE_MACHINE = -1;
-            etat_fenetre.RETOUR_DIALOGUE = "ok";
+            return RetourDialogue::ok;
         };
         etat_fenetre.FILE_COMMANDES.clear();
         ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "SET");
@@ -137,11 +140,13 @@ TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
     // The restore reads back the plain store's image: its font size and empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     reglages.COURSE_Y = 900;
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), chemin_sauvegarde()));  // an old backup
+    ASSERT_TRUE(
+        ECRIRE_REGLAGES(ombrix::test::voisins_factices(), chemin_sauvegarde()));  // an old backup
     reglages.COURSE_Y = 100;
     dialogue_ = [](const std::string&) {
         suite::simulate_write_failure_after(-1);
         reglages.COURSE_Y = 250;
+        return RetourDialogue::aucun;
     };
     suite::simulate_write_failure_after(0);
     executer("SET");
@@ -157,7 +162,7 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     std::vector<std::string> ordre;
     ombrix::test::voisins_factices().sur_reload_upa = [&](bool) {
         ordre.push_back("RELOAD");
-        ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+        ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
     };
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
@@ -167,6 +172,7 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_TRUE(ordre.empty());
         EXPECT_FALSE(fs::exists(chemin_reglages()));
+        return RetourDialogue::aucun;
     };
     reglages.COURSE_Y = 100;
     ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "LPT");
@@ -188,7 +194,7 @@ TEST_F(Interpreteur, LptKeepsTheSetPointUnderTheNewMaximum) {
         reglages.VITESSE_CONSIGNE = k.consigne;
         dialogue_ = [&](const std::string&) {
             reglages.VITESSE_MAXI = k.maxi;
-            etat_fenetre.RETOUR_DIALOGUE = "ok";
+            return RetourDialogue::ok;
         };
         executer("LPT");
         EXPECT_EQ(reglages.VITESSE_CONSIGNE, float(k.attendu));

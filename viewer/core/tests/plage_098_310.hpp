@@ -56,7 +56,7 @@ inline void comme_les_fenetres(const Table& t) {
 // line 272 again, and its later read is the one that stays: a written file has the same
 // value on both.
 inline std::vector<std::string> image_avec(const Table& t) {
-    auto img = ombrix::image_reglages(ombrix::test::formes());
+    auto img = ombrix::image_reglages(ombrix::test::voisins_factices());
     for (const auto& [n, s] : t) img[std::size_t(n - 1)] = s;
     if (t.count(272)) img[570 - 1] = t.at(272);
     return img;

@@ -64,7 +64,7 @@ protected:
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
     // after line `fin` (0: not cut).
     std::vector<std::string> image(const std::map<int, std::string>& lignes = {}, int fin = 0) {
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         for (auto& [n, t] : lignes_311_581::lignes()) img[std::size_t(n - 1)] = t;
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         if (fin) img.resize(std::size_t(fin));
@@ -100,14 +100,14 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     auto img = image();
     lire(img);
     EXPECT_TRUE(host_.messages().empty());
-    auto apres = image_reglages(ombrix::test::formes());
+    auto apres = image_reglages(ombrix::test::voisins_factices());
     for (int n = 311; n <= 581; ++n)
         EXPECT_EQ(apres[std::size_t(n - 1)], img[std::size_t(n - 1)]) << "line " << n;
     // A few fields the lines put back.
     EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 41).checked());
     EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 42).checked());
     EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 43).checked());
-    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
+    EXPECT_FLOAT_EQ(ombrix::test::camera().VUE_PAN_Z, 12.5f);
     EXPECT_EQ(reglages.CODE_VUE, 2);
     EXPECT_EQ(ombrix::test::config_fenetre().button("POLIC").font().name, "Times New Roman");
     EXPECT_TRUE(ombrix::test::config_fenetre().button("POLIC").font().bold);
@@ -196,7 +196,7 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
         EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 41).checked());
         EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 43).checked());
         // A default belongs to its own line: after line 316's, lines 317 and 318 keep theirs.
-        EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
+        EXPECT_FLOAT_EQ(ombrix::test::camera().VUE_PAN_Z, 12.5f);
         EXPECT_EQ(reglages.CODE_VUE, 2);
         EXPECT_EQ(t("config", "param", 62), "0")
             << "line 339's default, shown again by the clearance step";
@@ -300,7 +300,7 @@ TEST_F(Lignes311, EmptyLinesFrom368ReadAsTheirDefaults) {
         auto img = golden;
         for (int n = kDebutDefauts; n <= kDerniereLigne; ++n) img[std::size_t(n - 1)] = texte(n);
         lire(img);
-        return image_reglages(ombrix::test::formes());
+        return image_reglages(ombrix::test::voisins_factices());
     };
     const auto vides = lire_puis_ecrire([](int) { return std::string(); });
     const auto defauts = lire_puis_ecrire([](int n) {
@@ -418,7 +418,7 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT_NUM").checked());
     EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 45).checked());
     // And the next write still has every line.
-    EXPECT_EQ(image_reglages(ombrix::test::formes()).size(), 581u);
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices()).size(), 581u);
 }
 
 // ---- Lines with rules of their own -------------------------------------------------------
@@ -440,7 +440,7 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 40).checked(), k.o40) << k.ligne;
     }
     for (int k : {40, 41, 42, 43}) ombrix::test::config_fenetre().check("OPT", k).set_checked(true);
-    EXPECT_EQ(image_reglages(ombrix::test::formes())[314], " 30 ");
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[314], " 30 ");
     struct Vue {
         const char* bouton;
         const char* ligne;
@@ -449,7 +449,7 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         for (const char* b : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"})
             ombrix::test::config_fenetre().button(b).set_value(false);
         ombrix::test::config_fenetre().button(k.bouton).set_value(true);
-        EXPECT_EQ(image_reglages(ombrix::test::formes())[317], k.ligne) << k.bouton;
+        EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[317], k.ligne) << k.bouton;
     }
     reglages.CODE_VUE = 5;
     lire_avec({{318, "-2"}});
@@ -469,7 +469,7 @@ TEST_F(Lignes311, RecentFilesComeBackNewestFirst) {
     EXPECT_EQ(t("PRES", "mnuselect", 1), f[1]);
     EXPECT_EQ(t("PRES", "mnuselect", 2), f[0]);
     EXPECT_EQ(t("PRES", "mnuselect", 3), "");
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[324], f[2]);
     EXPECT_EQ(img[322], f[0]);
     EXPECT_EQ(img[318], "...");
@@ -481,8 +481,8 @@ TEST_F(Lignes311, PositionsAreWrittenButNotRestored) {
     lire_avec({{326, " 100 "}, {375, " 200 "}});
     EXPECT_EQ(reglages.POSITION_X, 5);
     EXPECT_EQ(reglages.POSITION_C, -7);
-    EXPECT_EQ(image_reglages(ombrix::test::formes())[325], " 5 ");
-    EXPECT_EQ(image_reglages(ombrix::test::formes())[374], "-7 ");
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[325], " 5 ");
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[374], "-7 ");
 }
 
 TEST_F(Lignes311, CradleNeedsAKinematicsTypeAndNoRevolution) {
@@ -553,13 +553,13 @@ TEST_F(Lignes311, GroupsAndTheToggleOfThreeLines) {
     lire_avec({{578, "-1"}, {581, "0"}});
     EXPECT_FALSE(ombrix::test::config_fenetre().button("SSom").value());
     ombrix::test::config_fenetre().button("SSom").set_value(true);
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[18], "-1");
     EXPECT_EQ(img[577], "-1");
     EXPECT_EQ(img[580], "-1");
     // Fillers are written with their fixed texts whatever they held.
     lire_avec({{516, "x"}, {573, "7"}, {562, "y"}});
-    img = image_reglages(ombrix::test::formes());
+    img = image_reglages(ombrix::test::voisins_factices());
     for (int n : {516, 520, 562, 566, 575, 576}) EXPECT_EQ(img[std::size_t(n - 1)], "") << n;
     for (int n : {573, 574}) EXPECT_EQ(img[std::size_t(n - 1)], "0") << n;
     EXPECT_EQ(img[465], "REM CTRL RMP");

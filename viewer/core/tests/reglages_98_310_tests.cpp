@@ -77,7 +77,7 @@ protected:
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     }
     std::string ligne_ecrite(int n) {
-        return image_reglages(ombrix::test::formes())[std::size_t(n - 1)];
+        return image_reglages(ombrix::test::voisins_factices())[std::size_t(n - 1)];
     }
 };
 
@@ -103,7 +103,7 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
         std::ofstream f(std::string(SUITE_TESTDATA) + "/" + nom, std::ios::binary);
         f << "# Settings file lines 98 to 310 as written under fr_FR.UTF-8: line<TAB>text "
              "(UTF-8).\n";
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         for (int n = 98; n <= 310; ++n) f << n << '\t' << img[std::size_t(n - 1)] << '\n';
         remettre_a_zero();
     }
@@ -111,16 +111,16 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     ASSERT_EQ(table.size(), 213u);
     ASSERT_EQ(table.begin()->first, 98);
     lire();
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     for (const auto& [n, t] : table) EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
 
     // A fresh record reading the written file writes the same bytes again.
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("UN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET")));
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(table);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), true);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), false);
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("DEUX.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("DEUX.SET")));
     EXPECT_EQ(lire_octets(fichier("DEUX.SET")), lire_octets(fichier("UN.SET")));
     EXPECT_TRUE(host_.messages().empty());
 
@@ -131,9 +131,9 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     EXPECT_FLOAT_EQ(reglages.PRE_AVANCE_LENTE, 2.5f);
     EXPECT_FLOAT_EQ(reglages.APPROCHE_PALPEUR, 12.5f);
     EXPECT_EQ(txt("config", "param", 43), "M03 ÉTÉ");
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 850.5f);
-    EXPECT_FLOAT_EQ(reglages.VUE_AZIMUT, -1.2f);
-    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Y, -12.5f);
+    EXPECT_FLOAT_EQ(ombrix::test::camera().VUE_DISTANCE, 850.5f);
+    EXPECT_FLOAT_EQ(ombrix::test::camera().VUE_AZIMUT, -1.2f);
+    EXPECT_FLOAT_EQ(ombrix::test::camera().VUE_PAN_Y, -12.5f);
     EXPECT_FLOAT_EQ(reglages.OFFSET_CAMERA_Y, -2.5f);
     EXPECT_EQ(reglages.ETAT_INTERFACE, 7) << "port 4 keeps the status";
     EXPECT_EQ(val("lptav", "in_pin", 10), 7);
@@ -163,7 +163,7 @@ TEST_F(Lignes98a310, FrenchTableReadUnderC) {
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     const Table c = plage_098_310::lire_table(plage_098_310::nom_table(false));
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     for (const auto& [n, t] : c) {
         const Ligne& l = ligne(n);
         if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
@@ -181,7 +181,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     echecs_attendus_.assign(2, kTailleNulle);
     // The current file, then the same one without line 2 and lines 191 to 196.
     lire();
-    auto courant = image_reglages(ombrix::test::formes());
+    auto courant = image_reglages(ombrix::test::voisins_factices());
     std::vector<std::string> ancien;
     ancien.push_back("212 ancien");
     for (int n = 3; n <= 581; ++n)
@@ -210,7 +210,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     EXPECT_GE(appliques, 2) << "the stock values after line 196 and at the end";
 
     // Every other line of the range comes back in its place.
-    auto relu = image_reglages(ombrix::test::formes());
+    auto relu = image_reglages(ombrix::test::voisins_factices());
     for (int n = 98; n <= 310; ++n)
         if (n < 191 || n > 196) {
             EXPECT_EQ(relu[std::size_t(n - 1)], courant[std::size_t(n - 1)]) << "line " << n;
@@ -398,7 +398,7 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
     lire();
     reglages.VITESSE_CONSIGNE = 1234.5f;
     reglages.VITESSE_PENETRATION = 444;
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[100], " 1234.5 ");
     EXPECT_EQ(img[128], " 1234.5 ");
     EXPECT_EQ(reglages.VITESSE_CONSIGNE_MEMO, 1234) << "rounded half to even by the writer";
@@ -409,7 +409,7 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
     fs::remove(fichier());
     lire({{298, "-1"}});
     fs::remove(fichier());
-    ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+    ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
     EXPECT_FALSE(fs::exists(fichier()));
 }
 
@@ -457,7 +457,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(ombrix::test::lptav_fenetre().combo("out_pin", 7).list_index(), 4);
     EXPECT_EQ(ombrix::test::config_fenetre().check("OPT_Z").value(), 1);
     // The file still writes every line, and reads back to the same record.
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img.size(), 581u);
     EXPECT_EQ(img[197], " 3 ");
     EXPECT_EQ(img[130], " 1 ");
@@ -480,7 +480,7 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     EXPECT_EQ(ombrix::test::config_fenetre().button("bt_fond", 2).fore_color(),
               suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     for (const auto& [n, t] : plage_098_310::table_locale())
         EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
 }

@@ -101,7 +101,7 @@ protected:
         // and the window state from the start-up placement (line 529 set).
         set_val("config", "SSom", -1, 0);
         reglages.UNITE_AVANCE = "mm/min";
-        reglages.VUE_PAN_X = -40;
+        ombrix::test::camera().VUE_PAN_X = -40;
         set_txt("config", "param4", -1, "0.000");
         reglages.POLICE_1_CHOISIE = 2;
         set_val("config", "BTFT", -1, -1, Prop::PoliceGras);
@@ -184,7 +184,7 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     // The record filled before its lines 311 to 581 are: the plain store's font size refused.
     echecs_attendus_ = {kTailleNulle};
     remplir();
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier()));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier()));
     const std::string ecrit = lire_octets(fichier());
     const fs::path golden = fs::path(SUITE_TESTDATA) / GetParam().golden;
     if (std::getenv("OMBRIX_UPDATE_GOLDEN")) ecrire_octets(golden, ecrit);
@@ -204,7 +204,7 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_TRUE(host_.messages().empty());
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("AGAIN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("AGAIN.SET")));
     EXPECT_EQ(lire_octets(fichier("AGAIN.SET")), ecrit);
 }
 
@@ -236,7 +236,7 @@ TEST_P(ReglagesDecimales, StartAndCloseKeepTheDecimals) {
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier()));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier()));
     const auto ecrit = suite::split_lines(lire_octets(fichier()));
     const bool fr = std::string(GetParam()) != "C";
     for (const Cas& k : cas)
@@ -252,7 +252,7 @@ TEST_F(Reglages, NumberFormsFollowTheLocale) {
     // The record filled before its lines 311 to 581 are: the plain store's font size refused.
     echecs_attendus_ = {kTailleNulle};
     remplir();
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[18 - 1], " 62,5 ");  // BRUT_P24
     EXPECT_EQ(img[25 - 1], "-40 ");    // VUE_PAN_X
     EXPECT_EQ(img[20 - 1], "0");       // literal
@@ -263,7 +263,7 @@ TEST_F(Reglages, NumberFormsFollowTheLocale) {
     EXPECT_EQ(img[66 - 1], "-0,001 ");
     EXPECT_EQ(img[36 - 1], " 1 ");
     reglages.VITESSE_MAXI = 1234.9f;
-    EXPECT_EQ(image_reglages(ombrix::test::formes())[31 - 1], " 1234 ");  // whole part
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[31 - 1], " 1234 ");  // whole part
 }
 
 // A file written on a French system keeps its decimals when read on another one: every
@@ -279,7 +279,7 @@ TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
     EXPECT_EQ(txt("config", "param", 15), "1.5");
     EXPECT_EQ(txt("config", "reso"), "0.2");
     auto c_golden = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_C.set"));
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     for (const Ligne& l : table()) {
         if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
             EXPECT_EQ(img[std::size_t(l.numero - 1)],
@@ -325,7 +325,7 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
     EXPECT_EQ(txt("config", "param", 2), "250");
     EXPECT_EQ(txt("config", "param", 3), "-1");
     // The next write has the current layout.
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[0], "383");
     EXPECT_EQ(img[1], "");
     EXPECT_EQ(img[2], "4");
@@ -358,7 +358,7 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     // Then the cut file's defaults meet the store's empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {6, kNombreVide}});
     remplir();
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     img.resize(71);
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
     test::etat_neuf();
@@ -381,7 +381,7 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
     // Then the cut file's defaults meet the store's empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {6, kNombreVide}});
     remplir();
-    auto complet = image_reglages(ombrix::test::formes());
+    auto complet = image_reglages(ombrix::test::voisins_factices());
     for (std::size_t coupe : {97u, 339u}) {
         auto img = complet;
         img.resize(coupe);
@@ -406,7 +406,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     // The record filled before its lines 311 to 581 are: the plain store's font size refused.
     echecs_attendus_ = {kTailleNulle};
     remplir();
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     std::string lf, utf8 = "\xEF\xBB\xBF";
     for (const auto& l : img) {
         lf += suite::utf8_to_cp1252(l) + "\n";
@@ -420,7 +420,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
         LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
         EXPECT_EQ(reglages.FORMAT_REGLAGES, -1);
-        auto relu = image_reglages(ombrix::test::formes());
+        auto relu = image_reglages(ombrix::test::voisins_factices());
         for (std::size_t i = 0; i < img.size(); ++i) EXPECT_EQ(relu[i], img[i]) << "line " << i + 1;
     }
     // A file whose lines end with lone CRs, and a Windows-1252 one with a mark in front
@@ -432,7 +432,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     reglages.FORMAT_COMPTEURS =
         "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    EXPECT_EQ(image_reglages(ombrix::test::formes()), img);
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices()), img);
 }
 
 TEST_F(Reglages, GarbageDoesNotCrash) {
@@ -445,7 +445,7 @@ TEST_F(Reglages, GarbageDoesNotCrash) {
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     ecrire_octets(fichier(), "\r\n\r\n\n");
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    EXPECT_EQ(image_reglages(ombrix::test::formes()).size(), 581u);
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices()).size(), 581u);
     // The garbage is refused line by line by the settings readers, and nothing else fails.
     echecs_attendus_ = suite::testing::failed_steps();
     for (const std::string& e : echecs_attendus_) EXPECT_EQ(e.rfind("reglages_", 0), 0u) << e;
@@ -470,7 +470,7 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
                                   {2, kNombreVide},
                                   {1, kTailleNulle}});
     auto lire = [&](std::map<int, std::string> lignes) {
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
@@ -517,7 +517,7 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         set_val("config", "bt_fond", 3, 1);
         reglages.NIVEAU_THEME = 3;
         reglages.POLICE_1_CHOISIE = 3;
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         img[16] = ligne17;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
@@ -542,16 +542,16 @@ TEST_F(Reglages, FailedWriteKeepsTheOldFile) {
     // The record filled before its lines 311 to 581 are: the plain store's font size refused.
     echecs_attendus_ = {kTailleNulle};
     remplir();
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier()));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier()));
     const std::string avant = lire_octets(fichier());
     reglages.VITESSE_MAXI_X = 1;
     suite::simulate_write_failure_after(100);
-    EXPECT_FALSE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier()));
+    EXPECT_FALSE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier()));
     suite::simulate_write_failure_after(-1);
     EXPECT_EQ(lire_octets(fichier()), avant);
     // A folder that does not exist: nothing written, no message.
-    EXPECT_FALSE(
-        ECRIRE_REGLAGES(ombrix::test::formes(), (dir_ / "NULLE" / "PART" / "X.SET").string()));
+    EXPECT_FALSE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(),
+                                 (dir_ / "NULLE" / "PART" / "X.SET").string()));
     EXPECT_TRUE(host_.messages().empty());
 }
 
@@ -561,7 +561,7 @@ TEST_F(Reglages, UnwritableSettingsStayAndTheUserIsToldOnce) {
     echecs_attendus_ = {kTailleNulle};
     remplir();
     const std::string chemin = chemin_reglages();
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), chemin));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), chemin));
     const std::string avant = lire_octets(chemin);
     reglages.VITESSE_MAXI_X = 1;
     struct Cas {
@@ -580,15 +580,15 @@ TEST_F(Reglages, UnwritableSettingsStayAndTheUserIsToldOnce) {
         SCOPED_TRACE(c.quoi);
         host_.log.clear();
         c.poser();
-        enregistrer_reglages(ombrix::test::formes());
-        ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+        enregistrer_reglages(ombrix::test::voisins_factices());
+        ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
         c.retirer();
         EXPECT_EQ(lire_octets(chemin), avant);
         ASSERT_EQ(host_.messages().size(), 1u);
         EXPECT_NE(host_.messages()[0].find("n'ont pas été enregistrés"), std::string::npos);
         EXPECT_NE(host_.messages()[0].find(c.raison), std::string::npos) << host_.messages()[0];
         // Writable again: saved, and the next failure is told again.
-        enregistrer_reglages(ombrix::test::formes());
+        enregistrer_reglages(ombrix::test::voisins_factices());
         EXPECT_NE(lire_octets(chemin), avant);
         std::ofstream(chemin, std::ios::binary | std::ios::trunc) << avant;
     }
@@ -597,17 +597,17 @@ TEST_F(Reglages, UnwritableSettingsStayAndTheUserIsToldOnce) {
 TEST_F(Reglages, TextsNeverBreakTheLayout) {
     set_txt("config", "param", 7, "a\r\nb");
     set_txt("config", "param", 7, std::string("a\r\nb\nc"));
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img.size(), 581u);
     EXPECT_EQ(img[13], "a  b c");
 }
 
 TEST_F(Reglages, SaveOnlyWhenPermitted) {
-    ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+    ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
     EXPECT_TRUE(fs::exists(fichier()));
     fs::remove(fichier());
     set_val("config", "OPT", 34, -1);
-    ENREGISTRER_SI_PERMIS(ombrix::test::formes());
+    ENREGISTRER_SI_PERMIS(ombrix::test::voisins_factices());
     EXPECT_FALSE(fs::exists(fichier()));
 }
 
@@ -618,7 +618,7 @@ TEST_F(Reglages, ChosenWindowPlacement) {
         return std::pair<double, double>(19200, 14400);
     };
     auto ecrire = [&](const char* etat, const char* memoriser) {
-        auto img = image_reglages(ombrix::test::formes());
+        auto img = image_reglages(ombrix::test::voisins_factices());
         img[29] = etat;
         img[131] = " 9000 ";   // width
         img[132] = " 12000 ";  // top

@@ -27,7 +27,7 @@ void FenetreOmbrix::bticono_Click(int index) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
         suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     } else if (index == 2) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
     }
@@ -63,7 +63,7 @@ void FenetreOmbrix::bout_OM_Click(bool value) {
     suite::step([this] { APPLIQUER_BRUT(formes_, travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     etat_.REDESSIN_DEMANDE = -1;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
     suite::step(
         [this] { formes_.set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1); });
 }

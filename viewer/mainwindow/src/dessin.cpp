@@ -66,13 +66,14 @@ void fin_liste(Rendu& r) {
 void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
     if (!etat_.DRAPEAU_NOUVEAU_PROGRAMME) return;
-    const ModeVues mode = rendu_.etat.MODES_VUES;
-    suite::Etape etape(job.chrono, rendu_.etat.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
-                                       ? "redessin sans listes"
-                                       : "redessin et listes");
+    const ModeVues mode = rendu_.etat.choix.MODES_VUES;
+    suite::Etape etape(job.chrono,
+                       rendu_.etat.choix.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
+                           ? "redessin sans listes"
+                           : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
-    if (rendu_.etat.MODES_VUES.trois_d() &&
+    if (rendu_.etat.choix.MODES_VUES.trois_d() &&
         (!rendu_.surface() || rendu_.etat.GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
         suite::step([this] { rendu_.vue().set_visible(true); });
@@ -87,7 +88,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         rendu_.simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
-    if (rendu_.etat.MODES_VUES.trois_d()) {
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
         if (etat_.REDESSIN_DEMANDE != -1) {
             suite::step([this] { rendu_.vue().set_visible(true); });
             suite::step([&] { RENDU_3D(rendu_, job); });
@@ -111,7 +112,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     suite::step([this] { rendu_.simi(0).set_visible(false); });
     suite::step([this] { rendu_.simi(1).set_visible(false); });
     suite::step([&] { DECALAGE_ETAU(rendu_, job); });
-    if (rendu_.etat.MODES_VUES.trois_d()) {
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
         suite::step([this] { Filaires(); });
         suite::step([this] { nouvelle_liste(rendu_, 33); });
     }
@@ -166,10 +167,10 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
     if (bouton_config(formes_, "bt_bout_2d") || bouton_config(formes_, "bt3diso"))
         suite::step([this] { Filaires(); });
-    else if (rendu_.etat.MODES_VUES.trois_d())
+    else if (rendu_.etat.choix.MODES_VUES.trois_d())
         suite::step([this] { fin_liste(rendu_); });
 
-    if (rendu_.etat.MODES_VUES.trois_d()) {
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
         if (!rendu_.etat.DRAPEAU_SOURIS) {
             suite::step([&] {
                 nouvelle_liste(rendu_, 35);
@@ -193,7 +194,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
-        if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.MODES_VUES == mode)
+        if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.choix.MODES_VUES == mode)
             etat_.redessin_en_attente = false;
         suite::step([this] { RAZ_JAUGE(*this); });
     } else {
@@ -227,14 +228,14 @@ void FenetreOmbrix::Filaires() {
     Travail& job = travail_;
     if ((job.NB_MVT < 150000 && rendu_.etat.DRAPEAU_SOURIS) || !rendu_.etat.DRAPEAU_SOURIS)
         suite::step([this] { TRACER_FILAIRE(); });
-    if (rendu_.etat.MODES_VUES.trois_d()) {
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
         suite::step([this] { fin_liste(rendu_); });
         suite::step([this] {
             nouvelle_liste(rendu_, 34);
             fin_liste(rendu_);
         });
     }
-    suite::step([this] { rendu_.vue().set_visible(rendu_.etat.MODES_VUES.trois_d()); });
+    suite::step([this] { rendu_.vue().set_visible(rendu_.etat.choix.MODES_VUES.trois_d()); });
 }
 
 namespace {
@@ -248,19 +249,19 @@ struct Point5 {
 struct Traceur {
     Rendu& rendu_;
     Travail& job;
-    const EtatFenetre& fenetre;
-    int32_t n = 0;  // decimation counter
-    float r = 0;    // arm of the plunge crosses
+    bool debug = false;  // "Debug graphique": the plan view's moves numbered
+    int32_t n = 0;       // decimation counter
+    float r = 0;         // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
         if (job.NB_MVT > 4000 && rendu_.etat.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = job.NB_MVT / 4000;
             n = (n + 1) % d;
             if (n != 0) return;
         }
-        if (rendu_.etat.MODES_VUES.deux_d()) {
+        if (rendu_.etat.choix.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0,
                               reglages.COULEUR_FILAIRE_2D);
-            if (fenetre.DEBUG_GRAPHIQUE) {
+            if (debug) {
                 suite::step([&] {
                     auto& s = rendu_.simi(0);
                     s.print(std::to_string(i + 1), true);
@@ -303,9 +304,10 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     reglages.DUP_DX = reglages.DUP_DY = 0;
     if (config_opt(formes_, 2) && nb < 32000) suite::step([&] { LIRE_DUPLICATION(formes_); });
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
-    Traceur t{rendu_, job, etat_};
+    Traceur t{rendu_, job};
+    suite::step([&] { t.debug = config_opt(formes_, 52); });
     std::optional<LotDeTraits> lot;
-    if (!rendu_.etat.MODES_VUES.deux_d()) lot.emplace();
+    if (!rendu_.etat.choix.MODES_VUES.deux_d()) lot.emplace();
 
     Point5 cur;
     if (reglages.MODE_MACHINE)
@@ -405,7 +407,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         if (fin_marche) break;
     }
 
-    const bool retours = !job.MODE_TOUR && rendu_.etat.TYPE_CINEMATIQUE == 0;
+    const bool retours = !job.MODE_TOUR && rendu_.etat.choix.TYPE_CINEMATIQUE == 0;
     if (cur.z < reglages.Z_DEGAGEMENT && !job.MODE_CUT3D) {
         Point5 q = cur;
         q.z = reglages.Z_DEGAGEMENT;

@@ -60,7 +60,7 @@ void DIMENSIONNER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
     suite::step([&] {
         auto& v = r.vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
+        if (r.etat.choix.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = r.simi(0);
         auto& s1 = r.simi(1);
         if (config_opt(r.controles(), 66)) {
@@ -88,7 +88,7 @@ void DISPOSER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
         pres.disposer_deja_appele = true;
         return;
     }
-    if (r.etat.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+    if (r.etat.choix.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche(r.controles(), "config", "OPT_Z"))
         pres.simi0 = pres.vue;
     else if (pres.simi0_plan.width > 0)

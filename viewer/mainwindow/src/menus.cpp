@@ -44,22 +44,30 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
     Travail& job = travail_;
     suite::step([&] {
         switch (index) {
-            case 0: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(PI_VB / 2); break;
-            case 1: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(-PI_VB / 2); break;
-            case 2: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 0; break;
-            case 3: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 3.1415927f; break;
+            case 0:
+                rendu_.etat.camera.VUE_ELEVATION = 0,
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
+                break;
+            case 1:
+                rendu_.etat.camera.VUE_ELEVATION = 0,
+                rendu_.etat.camera.VUE_AZIMUT = float(-PI_VB / 2);
+                break;
+            case 2: rendu_.etat.camera.VUE_ELEVATION = 0, rendu_.etat.camera.VUE_AZIMUT = 0; break;
+            case 3:
+                rendu_.etat.camera.VUE_ELEVATION = 0, rendu_.etat.camera.VUE_AZIMUT = 3.1415927f;
+                break;
             case 4:
-                reglages.VUE_ELEVATION = float(-PI_VB / 2 + 0.001),
-                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                rendu_.etat.camera.VUE_ELEVATION = float(-PI_VB / 2 + 0.001),
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
                 break;
             case 5:
-                reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
-                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                rendu_.etat.camera.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
+                rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
                 break;
             case 6: basculer(formes_, 40); break;
             case 7:
                 basculer(formes_, 39);
-                rendu_.etat.MODE_VUE = controles::config_opt(formes_, 39) ? -1 : 0;
+                rendu_.etat.choix.MODE_VUE = controles::config_opt(formes_, 39) ? -1 : 0;
                 break;
             default: break;
         }
@@ -72,24 +80,24 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
 
 void FenetreOmbrix::mnu_centrer_Click() {
     suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::mnu_vue_brut_Click() {
     rendu_.etat.CADRAGE_BRUT = -1;
     suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
     rendu_.etat.CADRAGE_BRUT = 0;
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
     suite::step([&] { CENTRAGE(rendu_, *this); });
 }
-void FenetreOmbrix::mnu_chemin_Click() { demander(DemandeVue::redessin); }
+void FenetreOmbrix::mnu_chemin_Click() { demander(Demande::redessin); }
 
 void FenetreOmbrix::mnu_redess_3d_Click() {
     etat_.REDESSIN_DEMANDE = -1;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::mnu_2D_Click() {

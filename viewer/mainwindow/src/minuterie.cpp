@@ -41,12 +41,12 @@ void FenetreOmbrix::tim_Timer() {
     if (config_opt(formes_, 98) && !rendu_.etat.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
-            reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
-            const float e = float(-std::sin(double(reglages.VUE_AZIMUT)) * p / 3);
-            reglages.VUE_ELEVATION = float((double(e) - p / 2) / 2);
-            const float t = float(std::sin(double(reglages.VUE_AZIMUT)) * p / 4 + 1);
+            rendu_.etat.camera.VUE_AZIMUT = float(double(rendu_.etat.camera.VUE_AZIMUT) + p / 720);
+            const float e = float(-std::sin(double(rendu_.etat.camera.VUE_AZIMUT)) * p / 3);
+            rendu_.etat.camera.VUE_ELEVATION = float((double(e) - p / 2) / 2);
+            const float t = float(std::sin(double(rendu_.etat.camera.VUE_AZIMUT)) * p / 4 + 1);
             const double s = double(job.ETENDUE_X) + job.ETENDUE_Y;
-            reglages.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
+            rendu_.etat.camera.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
             RENDU_3D(rendu_, job);
         });
     }
@@ -87,9 +87,11 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 67 && shift == 1) {
         suite::step(
             [&] { formes_.set_valeur("config", "OPT", 97, config_opt(formes_, 97) ? 0 : -1); });
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
-    if (etat_.MARQUAGE_ACTIF) {
+    bool marquage = false;  // "(simulation)": the mark keys act
+    suite::step([&] { marquage = config_opt(formes_, 97); });
+    if (marquage) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
         for (int k = 0; k < 6; ++k) {
             if (key_code != touches[k]) continue;
@@ -217,9 +219,9 @@ void FenetreOmbrix::liaison_Change() {
     // The command link's words from other programs; inside the program the same requests
     // are made through demander.
     if (mot == "dess3D")
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     else if (mot == "centrage")
-        demander(DemandeVue::centrage);
+        demander(Demande::centrage);
     suite::step([this] { forme().text("liaison").set_text(""); });
 }
 

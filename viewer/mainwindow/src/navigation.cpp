@@ -42,12 +42,13 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
             // A step about the last pointer position: the anchor is that position too.
             Zoom_M(int16_t(pres ? 1 : 2), etat_.SOURIS_X, etat_.SOURIS_Y, etat_.VUE_SURVOLEE);
         } else if (pres) {
-            if (reglages.VUE_DISTANCE > -4000) {
-                reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) * 1.1);
+            if (rendu_.etat.camera.VUE_DISTANCE > -4000) {
+                rendu_.etat.camera.VUE_DISTANCE =
+                    float(double(rendu_.etat.camera.VUE_DISTANCE) * 1.1);
                 RENDU_3D(rendu_, job);
             }
-        } else if (reglages.VUE_DISTANCE < -0.25f) {
-            reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) / 1.1);
+        } else if (rendu_.etat.camera.VUE_DISTANCE < -0.25f) {
+            rendu_.etat.camera.VUE_DISTANCE = float(double(rendu_.etat.camera.VUE_DISTANCE) / 1.1);
             RENDU_3D(rendu_, job);
         }
     });
@@ -69,16 +70,16 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
     etat_.VUE_SURVOLEE = 2;
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (x != etat_.APPUI_X || y != etat_.APPUI_Y)) etat_.SOURIS_DEPLACEE = -1;
-    const float d = reglages.VUE_DISTANCE;
+    const float d = rendu_.etat.camera.VUE_DISTANCE;
     float k;
     if (config_opt(formes_, 40)) {
-        rendu_.etat.VUE_PAS_ZOOM = d / 50;
+        rendu_.etat.camera.VUE_PAS_ZOOM = d / 50;
         k = (d / 50) * 8;
-        if (rendu_.etat.VUE_PAS_ZOOM < -0.12f) rendu_.etat.VUE_PAS_ZOOM = -0.12f;
+        if (rendu_.etat.camera.VUE_PAS_ZOOM < -0.12f) rendu_.etat.camera.VUE_PAS_ZOOM = -0.12f;
     } else {
-        rendu_.etat.VUE_PAS_ZOOM = d / 100;
+        rendu_.etat.camera.VUE_PAS_ZOOM = d / 100;
         k = (d / 100) / 8;
-        if (rendu_.etat.VUE_PAS_ZOOM < -10.f) rendu_.etat.VUE_PAS_ZOOM = -10.f;
+        if (rendu_.etat.camera.VUE_PAS_ZOOM < -10.f) rendu_.etat.camera.VUE_PAS_ZOOM = -10.f;
     }
     const float dx = etat_.SOURIS_X - x, dy = etat_.SOURIS_Y - y;
     if (shift != 2 && !etat_.ESPACE_ENFONCE) {
@@ -86,36 +87,41 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
             const bool vertical = std::fabs(etat_.APPUI_X - x) < std::fabs(etat_.APPUI_Y - y);
             const bool horizontal = std::fabs(etat_.APPUI_Y - y) < std::fabs(etat_.APPUI_X - x);
             if (shift == 0 || (shift == 1 && vertical))
-                reglages.VUE_ELEVATION = float(reglages.VUE_ELEVATION + dy * PI_VB / 360);
-            if (reglages.VUE_ELEVATION >= PI_VB / 2 - 0.001)
-                reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001);
-            if (reglages.VUE_ELEVATION <= -PI_VB / 2 + 0.001)
-                reglages.VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
+                rendu_.etat.camera.VUE_ELEVATION =
+                    float(rendu_.etat.camera.VUE_ELEVATION + dy * PI_VB / 360);
+            if (rendu_.etat.camera.VUE_ELEVATION >= PI_VB / 2 - 0.001)
+                rendu_.etat.camera.VUE_ELEVATION = float(PI_VB / 2 - 0.001);
+            if (rendu_.etat.camera.VUE_ELEVATION <= -PI_VB / 2 + 0.001)
+                rendu_.etat.camera.VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
             if (shift == 0 || (shift == 1 && horizontal))
-                reglages.VUE_AZIMUT = float(reglages.VUE_AZIMUT + dx * PI_VB / 360);
+                rendu_.etat.camera.VUE_AZIMUT =
+                    float(rendu_.etat.camera.VUE_AZIMUT + dx * PI_VB / 360);
         } else if (button == 2) {
-            reglages.VUE_DISTANCE = reglages.VUE_DISTANCE + dy * rendu_.etat.VUE_PAS_ZOOM;
-            if (reglages.VUE_DISTANCE < -40000 && config_opt(formes_, 40))
-                reglages.VUE_DISTANCE = -40000;
-            if (reglages.VUE_DISTANCE < -9000 && !config_opt(formes_, 40))
-                reglages.VUE_DISTANCE = -9000;
+            rendu_.etat.camera.VUE_DISTANCE =
+                rendu_.etat.camera.VUE_DISTANCE + dy * rendu_.etat.camera.VUE_PAS_ZOOM;
+            if (rendu_.etat.camera.VUE_DISTANCE < -40000 && config_opt(formes_, 40))
+                rendu_.etat.camera.VUE_DISTANCE = -40000;
+            if (rendu_.etat.camera.VUE_DISTANCE < -9000 && !config_opt(formes_, 40))
+                rendu_.etat.camera.VUE_DISTANCE = -9000;
         }
     }
     if ((shift == 2 && button != 0) || button == 4 || button == 3 || etat_.ESPACE_ENFONCE) {
-        const double e = reglages.VUE_AZIMUT, h = double(k) / 2;
-        if (std::fabs(reglages.VUE_ELEVATION) >= PI_VB / 3) {
-            reglages.VUE_PAN_X =
-                float(reglages.VUE_PAN_X + h * (dy * std::cos(e) - dx * std::sin(e)));
-            reglages.VUE_PAN_Y =
-                float(reglages.VUE_PAN_Y + h * (dy * std::sin(e) + dx * std::cos(e)));
+        const double e = rendu_.etat.camera.VUE_AZIMUT, h = double(k) / 2;
+        if (std::fabs(rendu_.etat.camera.VUE_ELEVATION) >= PI_VB / 3) {
+            rendu_.etat.camera.VUE_PAN_X =
+                float(rendu_.etat.camera.VUE_PAN_X + h * (dy * std::cos(e) - dx * std::sin(e)));
+            rendu_.etat.camera.VUE_PAN_Y =
+                float(rendu_.etat.camera.VUE_PAN_Y + h * (dy * std::sin(e) + dx * std::cos(e)));
         } else {
-            reglages.VUE_PAN_Z = float(reglages.VUE_PAN_Z + h * dy);
-            reglages.VUE_PAN_Y = float(reglages.VUE_PAN_Y + h * dx * std::cos(e));
-            reglages.VUE_PAN_X = float(reglages.VUE_PAN_X - h * dx * std::sin(e));
+            rendu_.etat.camera.VUE_PAN_Z = float(rendu_.etat.camera.VUE_PAN_Z + h * dy);
+            rendu_.etat.camera.VUE_PAN_Y =
+                float(rendu_.etat.camera.VUE_PAN_Y + h * dx * std::cos(e));
+            rendu_.etat.camera.VUE_PAN_X =
+                float(rendu_.etat.camera.VUE_PAN_X - h * dx * std::sin(e));
         }
     }
     if (button != 0) {
-        reglages.VUE_DISTANCE = -std::fabs(reglages.VUE_DISTANCE);
+        rendu_.etat.camera.VUE_DISTANCE = -std::fabs(rendu_.etat.camera.VUE_DISTANCE);
         suite::step([&] { RENDU_3D(rendu_, job); });
     }
     etat_.SOURIS_X = x;
@@ -221,7 +227,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         reglages.MVT_DEBUT = trouve;
     else
         rendu_.etat.MVT_FIN = trouve;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
@@ -264,7 +270,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
     double t = 0;
     suite::step([&] { t = rendu_.simi(0).scale_width() / 300; });
     if (std::floor(x) == etat_.APPUI_X && std::floor(y) == etat_.APPUI_Y && button == 2 &&
-        (index == 1 || rendu_.etat.MODES_VUES.iso())) {
+        (index == 1 || rendu_.etat.choix.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu_.simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
@@ -280,7 +286,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
         return;
     }
     if (etat_.MODE_SOURIS == 0) {
@@ -343,7 +349,7 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
             }
         }
     }
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 float FenetreOmbrix::Xpixel(float x) {

@@ -51,7 +51,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     // The converter has named the program as it read it.
     if (usinage) suite::step([&] { TITRE_FENETRE(rendu_, job); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
-    suite::step([&] { VUE_TOUR(formes_, job, true); });
+    suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     reglages.MVT_DEBUT = 0;
     reglages.MVT_DEBUT_2 = 0;
     fenetre_active(forme(), true);
@@ -59,7 +59,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, 0); });
         suite::step([&] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
     suite::step([&] { RECADRER(rendu_, *this, true); });
     pointeur(forme(), MousePointer::Default);
@@ -125,7 +125,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche(formes_, "config", "SS_REP", 3))
         reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
-    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
     etat_.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(*this, choisi); });
     if (EXISTE(choisi)) {
@@ -146,7 +146,7 @@ void FenetreOmbrix::mnuselect_Click(int index) {
         VIDER_PROGRAMME();
         return;
     }
-    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
     suite::step([&] { MAJ_RECENTS(*this, chemin); });
     ouvrir_choisi(chemin);
 }
@@ -179,7 +179,7 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
-            suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
+            suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
             ouvrir_choisi(etat_.TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
@@ -206,7 +206,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         if (forme().window_state() == 1) forme().set_window_state(0);
     });
     if (job.MODE_ISO) return;
-    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
     etat_.FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(rendu_, job); });
     bool lisible = false;

@@ -64,14 +64,14 @@ void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
         return [filaire, e, rd, cf] {
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf->button(nom).value()) return;
-            rd->etat.MODES_VUES.vue_3d(filaire);
+            rd->etat.choix.MODES_VUES.vue_3d(filaire);
             e->MODE_SOURIS = 0;
         };
     };
     auto deux_d = [e, rd, cf](bool iso) {
         return [iso, e, rd, cf] {
             if (!cf->button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            rd->etat.MODES_VUES.vues_2d(iso);
+            rd->etat.choix.MODES_VUES.vues_2d(iso);
             e->MODE_SOURIS = 0;
             suite::step([&] { cf->button("SSom").set_value(true); });
         };
@@ -87,21 +87,22 @@ void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
 void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(rendu_, travail_, m); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t, rendu_.etat.camera); }
 void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(rendu_, *this); }
 void FenetreOmbrix::redessiner() { REDESSINER(rendu_, *this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(rendu_, travail_); }
 // A redraw is kept asked until the next tick's drain runs it; a re-centring takes
 // the 2D pictures' scales afresh, and so draws them again at once.
-void FenetreOmbrix::demander(DemandeVue demande) {
-    if (demande == DemandeVue::redessin) {
+void FenetreOmbrix::demander(Demande demande) {
+    if (noter_demande(etat_, demande)) return;
+    if (demande == Demande::redessin) {
         etat_.redessin_en_attente = true;
         return;
     }
     suite::step([&] {
         CADRER_CAMERA(rendu_, *this);
-        if (rendu_.etat.MODES_VUES.deux_d()) DESS_4D(-1);
+        if (rendu_.etat.choix.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -184,10 +185,10 @@ void FenetreOmbrix::Form_Load() {
         job.NB_MVT_MAX = 0;
     });
     etat_.DEMARRAGE = -1;
-    reglages.VUE_DISTANCE = -150;
-    rendu_.etat.VUE_PAS_ZOOM = 1;
-    reglages.VUE_ELEVATION = float(-PI_VB / 4);
-    reglages.VUE_AZIMUT = float(PI_VB / 2);
+    rendu_.etat.camera.VUE_DISTANCE = -150;
+    rendu_.etat.camera.VUE_PAS_ZOOM = 1;
+    rendu_.etat.camera.VUE_ELEVATION = float(-PI_VB / 4);
+    rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
     suite::step([this] {
         if (suite::gl::Surface* s = plateforme_.surface_vue())
@@ -208,7 +209,7 @@ void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     // What was asked before the context existed is done now.
     gl_differe_ = false;
     etat_.REDESSIN_DEMANDE = -1;
-    demander(DemandeVue::redessin);
+    demander(Demande::redessin);
 }
 
 void FenetreOmbrix::INIT_CHEMINS() {
@@ -247,7 +248,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     reglages.SENS_Y = 1;
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_.REDESSIN_DEMANDE = -2;
-    rendu_.etat.MODES_VUES.avec_2d();
+    rendu_.etat.choix.MODES_VUES.avec_2d();
     rendu_.etat.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
@@ -277,7 +278,7 @@ void FenetreOmbrix::Form_Activate() {
     activation_en_cours_ = true;
     if (etat_.MARQUE_REDESSIN == -1) {
         etat_.MARQUE_REDESSIN = 0;
-        demander(DemandeVue::redessin);
+        demander(Demande::redessin);
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([this] { INIT_1(); });
@@ -330,14 +331,14 @@ void FenetreOmbrix::INIT_1() {
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
         suite::step([this] {
-            lire_reglages_image(*this, image_reglages(formes_));
+            lire_reglages_image(*this, image_reglages(*this));
             reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
     suite::step([this] { rendu_.simi(1).set_visible(true); });
     suite::step([this] { rendu_.simi(0).set_visible(true); });
     etat_.HORS_MODE_OPERATEUR = config_opt(formes_, 49) ? 0 : -1;
-    suite::step([&] { VUE_TOUR(formes_, job, true); });
+    suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 
     const GenreFichier genre = genre_fichier(cmd);
@@ -352,17 +353,15 @@ void FenetreOmbrix::INIT_1() {
         if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         lire_choisi(cmd);
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     } else if (cmd.empty() && (config_opt(formes_, 9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         etat_.FICHIER_TRAVAIL = travail;
-        etat_.RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture(formes_)); });
-        etat_.RETOUR_DIALOGUE.clear();
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     } else {
-        suite::step([&] { VUE_TOUR(formes_, job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
         job.ETENDUE_X = reglages.VALEUR_333 / 2;
         job.ETENDUE_Y = reglages.COURSE_Y / 2;
         job.ETENDUE_Z = 20;
@@ -419,7 +418,7 @@ void FenetreOmbrix::Form_Resize() {
         suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
         suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     }
-    if (rendu_.etat.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
     suite::step([this] { rendre_focus(); });
 }
 
@@ -432,7 +431,6 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = forme();
     Travail& job = travail_;
-    etat_.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche(formes_, "BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });
@@ -453,8 +451,8 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
 }
 
 void FenetreOmbrix::ecrire_reglages_de_fermeture() {
-    suite::step([this] { enregistrer_reglages(formes_); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
+    suite::step([this] { enregistrer_reglages(*this); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(*this); });
 }
 
 void FenetreOmbrix::enregistrer_pour_la_session() {

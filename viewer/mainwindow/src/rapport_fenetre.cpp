@@ -26,7 +26,7 @@ void RapportFenetre::programme_nomme(const Travail& job) {
 }
 
 void RapportFenetre::redessiner() {
-    rendu_.MODES_VUES.avec_3d();
+    rendu_.choix.MODES_VUES.avec_3d();
     fenetre_.etat().DRAPEAU_NOUVEAU_PROGRAMME = -1;
     fenetre_.etat().REDESSIN_DEMANDE = -1;
     suite::host().request_redraw();

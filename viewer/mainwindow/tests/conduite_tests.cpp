@@ -78,9 +78,9 @@ TEST_F(Conduite, KeysInTwoStages) {
     f.key_down(27, 0);
     EXPECT_EQ(fenetre().rendu().etat.ARRET_DEMANDE, -1);
     // H refits the views and resets the angles.
-    reglages.VUE_ELEVATION = 1;
+    fenetre().rendu().etat.camera.VUE_ELEVATION = 1;
     f.key_down(72, 0);
-    EXPECT_NE(reglages.VUE_ELEVATION, 1);
+    EXPECT_NE(fenetre().rendu().etat.camera.VUE_ELEVATION, 1);
     // An arrow released before the tick is dropped; a letter is not.
     f.key_down(37, 0);
     f.key_up(37, 0);
@@ -99,13 +99,21 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     fenetre().formes().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     EXPECT_NE(fenetre().formes().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(fenetre().formes(), 97);
     f.key_down(67, 1);
     EXPECT_NE(controles::config_opt(fenetre().formes(), 97), avant);
+    // The mark keys act while "(simulation)" is checked: A takes the pointer's place as mark 1.
+    fenetre().etat().SOURIS_X = 12;
+    for (const int16_t coche : {0, -1}) {
+        fenetre().formes().set_valeur("config", "OPT", 97, coche);
+        fenetre().etat().MARQUE_X(1) = 0;
+        f.key_down(65, 0);
+        EXPECT_EQ(fenetre().etat().MARQUE_X(1), coche ? 12.f : 0.f) << coche;
+    }
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
@@ -118,11 +126,11 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(pres().button("bticono", 0).value());
     pres().key_down(50, 4);
-    ASSERT_TRUE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
     fenetre().etat().FILE_COMMANDES.clear();
     pres().button("bticono", 0).user_click();
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
@@ -134,72 +142,76 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     nd.set_enabled(false);
     // Over the background nothing happens.
     fenetre().etat().SOURIS_SUR_VUE = 0;
-    reglages.VUE_DISTANCE = -3999;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -3999;
     fenetre().WheelRotate(-120);
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -3999);
+    EXPECT_FLOAT_EQ(fenetre().rendu().etat.camera.VUE_DISTANCE, -3999);
     v.user_mouse_move(0, 0, 10, 10);
     EXPECT_EQ(fenetre().etat().VUE_SURVOLEE, 2);
     fenetre().etat().FENETRE_ACTIVE = -1;
     fenetre().WheelRotate(-120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -4398.9, 0.05);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -4398.9, 0.05);
     fenetre().WheelRotate(-120);  // beyond -4000: refused
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -4398.9, 0.05);
-    reglages.VUE_DISTANCE = -0.26f;
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -4398.9, 0.05);
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -0.26f;
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
     // "Inverser le zoom roulette": the same turns go the other way.
     fenetre().formes().set_valeur("config", "OPT", 47, -1);
-    reglages.VUE_DISTANCE = -150;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -150;
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -165, 0.01);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -165, 0.01);
     fenetre().WheelRotate(-120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -150, 0.01);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -150, 0.01);
     fenetre().formes().set_valeur("config", "OPT", 47, 0);
-    reglages.VUE_DISTANCE = -0.236f;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
 
     // Left drag down 10 pixels lowers the elevation by 10 half-degrees; it stops at the pole.
-    reglages.VUE_ELEVATION = 0;
+    fenetre().rendu().etat.camera.VUE_ELEVATION = 0;
     v.user_mouse_down(1, 0, 50, 50);
     v.user_mouse_move(1, 0, 50, 60);
-    EXPECT_NEAR(reglages.VUE_ELEVATION, -10 * P / 360, 1e-6);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_ELEVATION, -10 * P / 360, 1e-6);
     v.user_mouse_move(1, 0, 50, 2000);
-    EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     v.user_mouse_up(1, 0, 50, 2000);
     EXPECT_EQ(fenetre().rendu().etat.DRAPEAU_SOURIS, 0);
     // Shift: only the dominant axis turns.
-    reglages.VUE_ELEVATION = 0;
-    reglages.VUE_AZIMUT = 0;
+    fenetre().rendu().etat.camera.VUE_ELEVATION = 0;
+    fenetre().rendu().etat.camera.VUE_AZIMUT = 0;
     v.user_mouse_down(1, 1, 100, 100);
     v.user_mouse_move(1, 1, 130, 110);
-    EXPECT_EQ(reglages.VUE_ELEVATION, 0);
-    EXPECT_NE(reglages.VUE_AZIMUT, 0);
+    EXPECT_EQ(fenetre().rendu().etat.camera.VUE_ELEVATION, 0);
+    EXPECT_NE(fenetre().rendu().etat.camera.VUE_AZIMUT, 0);
     v.user_mouse_up(1, 1, 130, 110);
     // Right drag in perspective at -150: 1.5 per pixel.
-    reglages.VUE_DISTANCE = -150;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -150;
     v.user_mouse_down(2, 0, 0, 100);
     v.user_mouse_move(2, 0, 0, 100);
     v.user_mouse_move(2, 0, 0, 90);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -165, 1e-3);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -165, 1e-3);
     v.user_mouse_up(2, 0, 0, 90);
     // Ctrl drag pans.
-    const float px = reglages.VUE_PAN_X, py = reglages.VUE_PAN_Y, pz = reglages.VUE_PAN_Z;
-    reglages.VUE_ELEVATION = 0;
+    const float px = fenetre().rendu().etat.camera.VUE_PAN_X,
+                py = fenetre().rendu().etat.camera.VUE_PAN_Y,
+                pz = fenetre().rendu().etat.camera.VUE_PAN_Z;
+    fenetre().rendu().etat.camera.VUE_ELEVATION = 0;
     v.user_mouse_down(1, 2, 10, 10);
     v.user_mouse_move(1, 2, 30, 20);
-    EXPECT_TRUE(reglages.VUE_PAN_X != px || reglages.VUE_PAN_Y != py || reglages.VUE_PAN_Z != pz);
+    EXPECT_TRUE(fenetre().rendu().etat.camera.VUE_PAN_X != px ||
+                fenetre().rendu().etat.camera.VUE_PAN_Y != py ||
+                fenetre().rendu().etat.camera.VUE_PAN_Z != pz);
     v.user_mouse_up(1, 2, 30, 20);
 }
 
 TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     demarrer(echantillon());
     fenetre().mnu_choix_vue_Click(4);
-    EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     const bool iso = controles::config_opt(fenetre().formes(), 40);
     fenetre().mnu_choix_vue_Click(6);
     fenetre().mnu_choix_vue_Click(6);
@@ -239,7 +251,7 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     // The timer stays off: the queue keeps what the words put there.
     fenetre().INHIBER_TIMER();
     fenetre().etat().FILE_COMMANDES.clear();
-    reglages.VUE_DISTANCE = -1;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
         const int attendus = recus + 1;
         std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom_lien_, mot)); });
@@ -259,7 +271,7 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
     EXPECT_EQ(pres().text("liaison").text(), "");
     poker("centrage");
-    EXPECT_NE(reglages.VUE_DISTANCE, -1);  // the camera is fitted at once
+    EXPECT_NE(fenetre().rendu().etat.camera.VUE_DISTANCE, -1);  // the camera is fitted at once
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
 
@@ -276,10 +288,10 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     fenetre().etat().REDESSIN_DEMANDE = -1;
-    fenetre().demander(DemandeVue::redessin);
+    fenetre().demander(Demande::redessin);
     tic();
     EXPECT_EQ(fenetre().rendu().etat.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);
@@ -303,6 +315,25 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
     EXPECT_NE(avant, apres);
+}
+
+// "Debug graphique" numbers the plan view's moves and marks where each starts.
+TEST_F(Conduite, DebugDrawingNumbersThePlanViewsMoves) {
+    demarrer(echantillon());
+    fenetre().formes().set_valeur("config", "bt_bout_2d", -1, -1);
+    ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
+    auto plan = [&](int16_t debug) {
+        fenetre().formes().set_valeur("config", "OPT", 52, debug);
+        fenetre().DESS_4D(0);
+        return fenetre().rendu().simi(0).image().copy();
+    };
+    const QImage sans = plan(0), avec = plan(-1);
+    ASSERT_EQ(sans.size(), avec.size());
+    int64_t changes = 0;
+    for (int y = 0; y < sans.height(); ++y)
+        for (int x = 0; x < sans.width(); ++x) changes += sans.pixel(x, y) != avec.pixel(x, y);
+    EXPECT_GT(changes, 100);
+    EXPECT_EQ(plan(0), sans) << "unchecked again: the plain drawing";
 }
 
 // A second G-code program replaces the first in the 3D view, and the simulation's progress

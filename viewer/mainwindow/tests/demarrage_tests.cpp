@@ -30,7 +30,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(fenetre().etat().FENETRE_PRETE, -1);
     EXPECT_TRUE(fenetre().etat().pres.tim_enabled);
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.f);
+    EXPECT_FLOAT_EQ(fenetre().rendu().etat.camera.VUE_DISTANCE, -300.f);
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used, once.
     ASSERT_EQ(guichet_->messages.size(), 1u);
@@ -90,11 +90,11 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
     for (const char* mot : {"SET", "JAUGE", "LPT"}) {
         SCOPED_TRACE(mot);
-        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), avant.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
         ENVOYER_COMMANDE(fenetre(), mot);
         tic();
-        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), apres.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
         ASSERT_TRUE(a && b);
         for (size_t n = 0; n < a->size() && n < b->size(); ++n)
@@ -151,7 +151,8 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
 TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
     demarrer(echantillon());
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
-    reglages.VUE_DISTANCE = -123;  // the camera moved: applied, not yet written
+    fenetre().rendu().etat.camera.VUE_DISTANCE =
+        -123;  // the camera moved: applied, not yet written
     fenetre().enregistrer_pour_la_session();
     const auto session = suite::read_text_lines(set);
     ASSERT_TRUE(session);
@@ -207,8 +208,8 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
-    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {
@@ -238,7 +239,6 @@ TEST_F(Demarrage, CommandLineRules) {
     demarrer("");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
-    EXPECT_TRUE(fenetre().etat().RETOUR_DIALOGUE.empty());
 }
 
 TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {

@@ -54,7 +54,7 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     programme_ = std::make_unique<Programme>(echantillon(), o);
     // Loaded and started, the job read and a redraw asked: nothing has reached GL yet.
     ASSERT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     EXPECT_EQ(fenetre().rendu().surface(), nullptr);
     EXPECT_EQ(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(gl_->make_current());
@@ -103,22 +103,23 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     pres().picture("vue").user_mouse_move(0, 0, 10, 10);
     fenetre().etat().FENETRE_ACTIVE = -1;
     pres().timer("no_dess").set_enabled(false);
-    reglages.VUE_DISTANCE = -100;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -100;
     const int avant = liste.verticalScrollBar()->value();
     const QPointF p(20, 20);
     QWheelEvent e(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &e);
     EXPECT_GT(liste.verticalScrollBar()->value(), avant) << "the list keeps its wheel";
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -110, 0.01) << "one turn, one step of the view";
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -110, 0.01)
+        << "one turn, one step of the view";
 
     // At the end of the list the turn travels on to its parents: still one step.
     liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
-    reglages.VUE_DISTANCE = -100;
+    fenetre().rendu().etat.camera.VUE_DISTANCE = -100;
     QWheelEvent fin(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &fin);
-    EXPECT_NEAR(reglages.VUE_DISTANCE, -110, 0.01);
+    EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -110, 0.01);
 }
 
 // The closing guard: a settings file whose line 43 holds 333 ends the program where it

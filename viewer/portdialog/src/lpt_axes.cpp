@@ -160,8 +160,9 @@ void copier_x(Form& f) {
     }
 }
 
-void vitesses_maxi(Form& f) {
-    FrequencesVmaxi q = FREQUENCES_VMAXI;
+void vitesses_maxi(DialogueLpt& d) {
+    Form& f = d.forme();
+    const FrequencesVmaxi q = d.FREQUENCES_VMAXI;
     if (!(q.F > 0)) return;  // no known step frequency: the speeds stay as typed
     float fq = q.Fmax > 0 && q.F > q.Fmax ? q.Fmax : q.F;
     double v = double(fq) * 60.0 * reglages.FACTEUR_REF;
@@ -213,9 +214,9 @@ void installer_axes(DialogueLpt& d) {
         suite::step([&d] { d.ECHELLE_RAMPE(); });
     };
     f.array("param").on.change = [&d](int i) { reaction_param(d, i); };
-    f.array("cop").on.click = [&f](int i) {
+    f.array("cop").on.click = [&f, &d](int i) {
         if (i == 0) copier_x(f);
-        if (i == 2) vitesses_maxi(f);
+        if (i == 2) vitesses_maxi(d);
     };
     auto tout_choisir = [](TextBox& t) { t.select_all(); };
     f.text("mmpas").on.got_focus = [&f, tout_choisir] { tout_choisir(f.text("mmpas")); };

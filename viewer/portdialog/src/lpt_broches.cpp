@@ -145,7 +145,8 @@ void installer_broches(DialogueLpt& d) {
 void installer_entrees(DialogueLpt& d) {
     Form& f = d.forme();
     f.array("out_pin").on.click = [&d](int i) {
-        if (i == 4 && d.fenetre().etat().DIALOGUE_OUVERT != 0) d.fenetre().refaire_listes(true);
+        if (i == 4 && d.fenetre().etat().DIALOGUE_OUVERT != 0)
+            d.fenetre().demander(Demande::listes_a_refaire);
         suite::step([&d] { d.RAFRAICHIR_LPT(); });
     };
     f.array("out_inv").on.click = [](int) {};

@@ -186,7 +186,7 @@ std::string majuscules_sans_parentheses(const std::string& s) {
 void chargement(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step([&d] { d.REMPLIR_LISTES_BROCHES(); });
-    FACTEUR_ACCELERATION = 600;
+    d.FACTEUR_ACCELERATION = 600;
     const int pages[] = {3073, 2624, 2170, 2787, 220};
     for (int p = 0; p < 5; ++p)
         suite::step([&] { f.tab("Tab1").set_tab_caption(p, TXT(pages[p])); });
@@ -272,7 +272,7 @@ void rebatir_ports(Form& f) {
 
 void ok(DialogueLpt& d) {
     Form& f = d.forme();
-    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre()); });
     suite::step([&d] { CALCUL_FACTEURS_AXES(d.fenetre().formes(), d.travail()); });
     suite::step(
         [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
@@ -281,7 +281,7 @@ void ok(DialogueLpt& d) {
             suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
     suite::step([&d] { d.fenetre().appliquer_brut(); });
-    d.fenetre().etat().RETOUR_DIALOGUE = "ok";
+    d.repondre(RetourDialogue::ok);
     f.hide();
 }
 
@@ -322,7 +322,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    d.fenetre().refaire_listes(false);
+    d.fenetre().demander(Demande::listes_gardees);
 }
 
 }  // namespace lpt

@@ -13,7 +13,7 @@ void installer_options(DialogueLpt& d) {
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ, &d] {
         if (typ) suite::step(typ);
-        d.fenetre().choisir_cinematique(0);
+        changer_vues(d.fenetre(), [](ChoixVues& c) { c.TYPE_CINEMATIQUE = 0; });
         reglages.REVOL_CINEMATIQUE = 0;
         suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
     };

@@ -161,8 +161,8 @@ void calibration_port(DialogueLpt& d) {
                                   suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Critical);
         return;
     }
-    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
-    d.fenetre().etat().DRAPEAU_CLAVIER = 0;
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre()); });
+    d.fenetre().demander(Demande::clavier_libre);
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);

@@ -90,13 +90,14 @@ void vitesse(Form& f) {
     suite::step(BORNER_VITESSE_LPT);
 }
 
-void acceleration(Form& f) {
+void acceleration(DialogueLpt& d) {
+    Form& f = d.forme();
     int a = 0;
     suite::step([&] { a = f.slider("acce").value(); });
     for (int k = 0; k <= 5; ++k) {
         if (!bas(f, k) || lecture_en_cours()) continue;
         suite::step([&] {
-            int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
+            int32_t r = suite::to_int32(double(a) * d.FACTEUR_ACCELERATION);
             auto poser = [&](int x) {
                 reglages.ACCEL_AXE.at(std::size_t(x)) = r;
                 reglages.CURSEUR_ACCEL_AXE.at(std::size_t(x)) = a;
@@ -124,8 +125,8 @@ void installer_rampes(DialogueLpt& d) {
     f.array("SELAX").on.click = [&f](int i) { clic_axe(f, i); };
     f.slider("vite").on.change = [&f] { vitesse(f); };
     f.slider("vite").on.scroll = [&f] { vitesse(f); };
-    f.slider("acce").on.change = [&f] { acceleration(f); };
-    f.slider("acce").on.scroll = [&f] { acceleration(f); };
+    f.slider("acce").on.change = [&d] { acceleration(d); };
+    f.slider("acce").on.scroll = [&d] { acceleration(d); };
     f.array("BT_mp").on.click = [&f](int i) {
         suite::step([&] {
             auto& a = f.slider("acce");

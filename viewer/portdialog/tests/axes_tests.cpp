@@ -143,7 +143,7 @@ TEST_F(PortDialog, MaximumSpeedButtonNeedsAFrequency) {
     vitesses(L(), "2000", "2000", "2000");
     L().button("cop", 2).user_click();
     EXPECT_EQ(L().text("param", 2).text(), "2000") << "no frequency known: nothing changes";
-    FREQUENCES_VMAXI = {1000, 500, 0};
+    D().FREQUENCES_VMAXI = {1000, 500, 0};
     reglages.FACTEUR_REF = 0.01f;
     reglages.FACTEUR_Y = reglages.FACTEUR_Z = 0.5f;
     L().button("cop", 2).user_click();

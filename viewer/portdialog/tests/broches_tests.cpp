@@ -118,7 +118,7 @@ TEST_F(PortDialog, InversionBoxesAreStoredAsTheyAre) {
     L().check("in_inv", 1).set_value(-1);
     L().check("in_inv", 9).set_value(-1);
     L().check("out_inv", 4).set_value(-1);
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     L().check("in_inv", 1).set_value(0);
     L().check("in_inv", 9).set_value(0);
     L().check("out_inv", 4).set_value(0);

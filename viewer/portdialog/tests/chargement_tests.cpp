@@ -17,7 +17,7 @@ TEST_F(PortDialog, LoadFillsListsAndCaptions) {
     EXPECT_EQ(liste("l525", 1).list_index(), 3);
     EXPECT_EQ(L().control("OPT_SIMUL").caption(), "SIMULATEUR DÉMO");
     EXPECT_EQ(L().control("in_etic", 9).caption(), " (pince)");
-    EXPECT_EQ(FACTEUR_ACCELERATION, 600);
+    EXPECT_EQ(D().FACTEUR_ACCELERATION, 600);
     EXPECT_FALSE(L().control("bt_in_auto").enabled());
     EXPECT_FALSE(L().control("bt_init_in").enabled());
     EXPECT_EQ(L().control("bt_init_in").caption(), "INIT Ulvard");
@@ -63,14 +63,15 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
 
 TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
     reglages.FACTEUR_UNITE = 25.4f;
-    L().show();
-    L().text("param", 24).set_text("3");
-    L().text("param", 9).set_text("2");
-    L().text("mmpas").set_text("0.01");
-    L().text("param", 11).set_text("0.02");
-    L().button("quitter").user_click();
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 24).set_text("3");
+        f.text("param", 9).set_text("2");
+        f.text("mmpas").set_text("0.01");
+        f.text("param", 11).set_text("0.02");
+        f.button("quitter").user_click();
+    });
+    EXPECT_EQ(repondus_.montrer_modal("lptav"), RetourDialogue::ok);
     EXPECT_FALSE(L().visible());
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
     EXPECT_FLOAT_EQ(reglages.TEMPO_MAGASIN, 3);
     EXPECT_FLOAT_EQ(reglages.INTERFACE_P9, 50.8f);
     EXPECT_FLOAT_EQ(reglages.FACTEUR_Y, 0.5f) << "the axis factors are recomputed";
@@ -81,12 +82,13 @@ TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
 // keep their decimals.
 TEST_F(PortDialog, OkKeepsDecimalsUnderTheFrenchLocale) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
-    L().show();
-    L().text("param", 24).set_text("2.5");
-    L().text("param", 9).set_text("0,75");
-    L().text("mmpas").set_text("0.02");
-    L().button("quitter").user_click();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 24).set_text("2.5");
+        f.text("param", 9).set_text("0,75");
+        f.text("mmpas").set_text("0.02");
+        f.button("quitter").user_click();
+    });
+    EXPECT_EQ(repondus_.montrer_modal("lptav"), RetourDialogue::ok);
     EXPECT_FLOAT_EQ(reglages.TEMPO_MAGASIN, 2.5f);
     EXPECT_FLOAT_EQ(reglages.INTERFACE_P9, 0.75f);
     EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.02f);
@@ -94,10 +96,9 @@ TEST_F(PortDialog, OkKeepsDecimalsUnderTheFrenchLocale) {
 
 TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     config_opt_sur_demande();
-    L().show();
-    L().button("annuler").user_click();
+    modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
+    EXPECT_EQ(repondus_.montrer_modal("lptav"), RetourDialogue::aucun);
     EXPECT_FALSE(L().visible());
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
     L().show();
     EXPECT_EQ(L().type_key(key::F1), 0) << "F1 is swallowed";
     EXPECT_TRUE(L().visible());
@@ -148,7 +149,7 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     });
     reglages.VITESSE_CONSIGNE = 2500;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FLOAT_EQ(reglages.VITESSE_MAXI, 1200);
     EXPECT_FLOAT_EQ(reglages.VITESSE_CONSIGNE, 1200);
     EXPECT_EQ(reglages.VITESSE_COURANTE, 1200);
@@ -168,14 +169,15 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     reglages.AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
-    lire_reglages_image(ombrix::test::voisins_factices(), image_reglages(ombrix::test::formes()));
+    lire_reglages_image(ombrix::test::voisins_factices(),
+                        image_reglages(ombrix::test::voisins_factices()));
     EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
     EXPECT_EQ(reglages.VITESSE_AXE[3], 13);
     EXPECT_EQ(reglages.CURSEUR_ACCEL_AXE[3], 8);
-    auto avant = image_reglages(ombrix::test::formes());
+    auto avant = image_reglages(ombrix::test::voisins_factices());
     lire_reglages_image(ombrix::test::voisins_factices(), avant);
-    auto apres = image_reglages(ombrix::test::formes());
+    auto apres = image_reglages(ombrix::test::voisins_factices());
     // The lines that hold the interface group.
     for (auto [de, a] : {std::pair{140, 140},
                          {197, 296},

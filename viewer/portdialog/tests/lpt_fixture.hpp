@@ -62,8 +62,7 @@ protected:
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
-        static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
-        ombrix::test::voisins_factices().dialogues_poses = &dialogues;
+        ombrix::test::voisins_factices().dialogues_poses = &repondus_;
         ombrix::test::voisins_factices().rendu_pose = &rendu_.etat;
         dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
     }
@@ -77,10 +76,7 @@ protected:
         fermer_catalogue();
         remettre();
     }
-    static void remettre() {
-        ombrix::test::etat_propre();
-        FREQUENCES_VMAXI = {};
-    }
+    static void remettre() { ombrix::test::etat_propre(); }
     static void ecrire_catalogue(const fs::path& p) {
         int dernier = kTextes.rbegin()->first;
         std::string octets(std::size_t(dernier) * 80, ' ');
@@ -111,6 +107,8 @@ protected:
     ombrix::test::DossierProgramme dossier_;
     fs::path dir_ = dossier_.chemin();
     std::unique_ptr<Form> stock_;
+    // The dialogs the interpreter shows, with the last answer.
+    ombrix::test::DialoguesRepondus repondus_{ombrix::test::voisins_factices().formes()};
     ScriptedModalHost modal_;
     ModalHost* host_prev_ = nullptr;
     suite::HeadlessHost host_;

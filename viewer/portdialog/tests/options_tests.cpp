@@ -9,17 +9,17 @@ using namespace lpt_test;
 TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
     liste("LST_A").set_list_index(3);
     liste("LST_C").set_list_index(3);
-    rendu_.etat.TYPE_CINEMATIQUE = 4;
+    rendu_.etat.choix.TYPE_CINEMATIQUE = 4;
     reglages.REVOL_CINEMATIQUE = -1;
     etat_fenetre.DECALAGE_VUE = 12;
     liste("TYP_C").set_list_index(5);
-    EXPECT_EQ(rendu_.etat.TYPE_CINEMATIQUE, 0);
+    EXPECT_EQ(rendu_.etat.choix.TYPE_CINEMATIQUE, 0);
     EXPECT_EQ(reglages.REVOL_CINEMATIQUE, 0);
     EXPECT_EQ(etat_fenetre.DECALAGE_VUE, 0);
     EXPECT_EQ(reglages.TYPE_AXE_C, 5) << "the settings record keeps the index";
     EXPECT_EQ(liste("LST_A").list_index(), 3);
     EXPECT_EQ(liste("LST_C").list_index(), 3);
-    auto img = image_reglages(ombrix::test::formes());
+    auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(suite::val(img[400]), 5) << "line 401 saves the entry";
 }
 

@@ -184,8 +184,9 @@ TEST_F(ReadersOutils, StockApplication) {
     APPLIQUER_BRUT(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 30);
     job.MODE_TOUR = -1;
-    VUE_TOUR(ombrix::test::formes(), job, true);
-    EXPECT_NEAR(reglages.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
+    Camera camera;
+    VUE_TOUR(ombrix::test::formes(), job, true, camera);
+    EXPECT_NEAR(camera.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
     EXPECT_TRUE(controles::coche(ombrix::test::formes(), "BRUT", "opt_etau", 0));
 }
 
@@ -311,7 +312,7 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     reglages.SENS_Y = -1;
     reglages.DATE_UPA = "hier", reglages.VITESSE_BROCHE = 5, reglages.OUTIL_INDEX = 3,
     reglages.UNITE_AVANCE = "mm/s";
-    ombrix::test::voisins_factices().rendu_etat.MODES_VUES.vues_2d(true);
+    ombrix::test::voisins_factices().rendu_etat.choix.MODES_VUES.vues_2d(true);
     ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS = -1,
     etat_fenetre.DRAPEAU_CLAVIER = -1;
     auto etat = [this] {
@@ -329,8 +330,8 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
             std::to_string(reglages.VITESSE_BROCHE),
             std::to_string(reglages.OUTIL_INDEX),
             reglages.UNITE_AVANCE,
-            std::to_string(ombrix::test::voisins_factices().rendu_etat.MODES_VUES.trois_d()) +
-                std::to_string(ombrix::test::voisins_factices().rendu_etat.MODES_VUES.iso()),
+            std::to_string(ombrix::test::voisins_factices().rendu_etat.choix.MODES_VUES.trois_d()) +
+                std::to_string(ombrix::test::voisins_factices().rendu_etat.choix.MODES_VUES.iso()),
             std::to_string(ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS),
             std::to_string(etat_fenetre.DRAPEAU_CLAVIER)};
     };

@@ -21,20 +21,20 @@ namespace ombrix {
 using controles::config_opt;
 
 void CAMERA_DEFAUT(Rendu& r) {
-    reglages.VUE_ELEVATION = kElevationDefaut;
-    reglages.VUE_AZIMUT = kAzimutDefaut;
-    reglages.VUE_DISTANCE = -150;
-    r.etat.VUE_PAS_ZOOM = 1.0f;
+    r.etat.camera.VUE_ELEVATION = kElevationDefaut;
+    r.etat.camera.VUE_AZIMUT = kAzimutDefaut;
+    r.etat.camera.VUE_DISTANCE = -150;
+    r.etat.camera.VUE_PAS_ZOOM = 1.0f;
 }
 
 void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
-    suite::step([&] { fenetre.demander(DemandeVue::redessin); });
+    suite::step([&] { fenetre.demander(Demande::redessin); });
 }
 
 void REDESSINER(Rendu& r, ServicesFenetre& fenetre) {
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         CADRER_CAMERA(r, fenetre);
-        fenetre.refaire_listes(true);
+        fenetre.demander(Demande::listes_a_refaire);
         DEMANDER_DESS3D(fenetre);
         RENDU_3D(r, fenetre.travail());
     } else {
@@ -54,10 +54,10 @@ void RECADRER(Rendu& r, ServicesFenetre& fenetre, bool redisposer) {
 void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(r, job, false);
-    if (r.etat.MODES_VUES.trois_d()) {
-        reglages.VUE_ELEVATION = float(-PI_RENDU / 4);
-        reglages.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
-        suite::step([&] { fenetre.demander(DemandeVue::centrage); });
+    if (r.etat.choix.MODES_VUES.trois_d()) {
+        r.etat.camera.VUE_ELEVATION = float(-PI_RENDU / 4);
+        r.etat.camera.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
+        suite::step([&] { fenetre.demander(Demande::centrage); });
     }
     DEMANDER_DESS3D(fenetre);
 }
@@ -65,40 +65,41 @@ void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
 void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(r, job, false);
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         suite::step([&] {
             const double w = r.vue().width(), h = r.vue().height();
             // A division by zero here took the first branch in the original statement
             // order; the same result is kept for a flat part or a view without height.
             if (h == 0 || job.ETENDUE_Y == 0 || w / h < double(job.ETENDUE_X) / job.ETENDUE_Y)
-                reglages.VUE_DISTANCE = -2 * job.ETENDUE_X;
+                r.etat.camera.VUE_DISTANCE = -2 * job.ETENDUE_X;
             else
-                reglages.VUE_DISTANCE = -3 * job.ETENDUE_Y;
+                r.etat.camera.VUE_DISTANCE = -3 * job.ETENDUE_Y;
         });
-        if (config_opt(r.controles(), 40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
+        if (config_opt(r.controles(), 40))
+            r.etat.camera.VUE_DISTANCE = r.etat.camera.VUE_DISTANCE / 45;
     }
-    if (!r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) {
+    if (!r.etat.choix.MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (reglages.MODE_MACHINE) {
-            reglages.VUE_PAN_X = job.ETENDUE_X / 2;
-            reglages.VUE_PAN_Y = 0;
+            r.etat.camera.VUE_PAN_X = job.ETENDUE_X / 2;
+            r.etat.camera.VUE_PAN_Y = 0;
         } else {
-            reglages.VUE_PAN_X = (job.ETENDUE_X - reglages.ORIGINE_X) / 2;
-            reglages.VUE_PAN_Y = (job.ETENDUE_Y - reglages.ORIGINE_Y) / 2;
+            r.etat.camera.VUE_PAN_X = (job.ETENDUE_X - reglages.ORIGINE_X) / 2;
+            r.etat.camera.VUE_PAN_Y = (job.ETENDUE_Y - reglages.ORIGINE_Y) / 2;
         }
-        reglages.VUE_PAN_Z = -job.ETENDUE_Z / 2;
+        r.etat.camera.VUE_PAN_Z = -job.ETENDUE_Z / 2;
     } else {
         if (job.MODE_TOUR && reglages.MODE_MACHINE) {
-            reglages.VUE_PAN_X = reglages.BRUT_P14 / 2;
-            reglages.VUE_PAN_Y = float(job.SENS_TOUR) * job.ETENDUE_Y / 2;
+            r.etat.camera.VUE_PAN_X = reglages.BRUT_P14 / 2;
+            r.etat.camera.VUE_PAN_Y = float(job.SENS_TOUR) * job.ETENDUE_Y / 2;
         } else if (job.MODE_TOUR) {
-            reglages.VUE_PAN_X = -reglages.ORIGINE_X / 2;
-            reglages.VUE_PAN_Y = -reglages.ORIGINE_Y / 2;
-            reglages.VUE_DISTANCE = -std::fabs(reglages.ORIGINE_X);
+            r.etat.camera.VUE_PAN_X = -reglages.ORIGINE_X / 2;
+            r.etat.camera.VUE_PAN_Y = -reglages.ORIGINE_Y / 2;
+            r.etat.camera.VUE_DISTANCE = -std::fabs(reglages.ORIGINE_X);
         } else {
-            reglages.VUE_PAN_X = job.ETENDUE_X / 2;
-            reglages.VUE_PAN_Y = job.ETENDUE_Y / 2;
+            r.etat.camera.VUE_PAN_X = job.ETENDUE_X / 2;
+            r.etat.camera.VUE_PAN_Y = job.ETENDUE_Y / 2;
         }
-        reglages.VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
+        r.etat.camera.VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
     }
     fenetre.rendre_focus();
 }
@@ -114,7 +115,10 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
     if (config_opt(r.controles(), 19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
         zs = double(reglages.CONFIG_P14) + reglages.Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
-    suite::step([&] { LIRE_DUPLICATION(r.controles()); });
+    // The copies as the settings dialog asks for them now; the settings record's are the
+    // display lists' own.
+    Duplication dup;
+    suite::step([&] { dup = duplication(r.controles()); });
     const double ex = job.ETENDUE_X, ey = job.ETENDUE_Y, ez = job.ETENDUE_Z;
     double m = (ex + ey) / 100;
     double xmin = job.MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
@@ -137,22 +141,22 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
                 ymax = std::max(ymax, double(-reglages.ORIGINE_Y));
         }
     } else {
-        ymax = reglages.DUP_NY * ey;
+        ymax = dup.ny * ey;
     }
     if (!job.MODE_TOUR)
-        xmax = reglages.DUP_NX * ex;
+        xmax = dup.nx * ex;
     else if (!reglages.MODE_MACHINE)
         xmax = -reglages.ORIGINE_X;
     else
         xmax = std::max(reglages.BRUT_P14, job.ETENDUE_X);
 
-    if (r.etat.MODES_VUES.iso()) {
+    if (r.etat.choix.MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
         } else {
-            ymax = ez + 0.35 * ey * reglages.DUP_NY;
-            xmax = reglages.DUP_NX * ex + 0.35 * ey * reglages.DUP_NY;
+            ymax = ez + 0.35 * ey * dup.ny;
+            xmax = dup.nx * ex + 0.35 * ey * dup.ny;
         }
     }
     const double ox = reglages.ORIGINE_X, oy = reglages.ORIGINE_Y, dy = r.etat.DECALAGE_Y_ETAU;
@@ -206,14 +210,14 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (r.etat.MODES_VUES.iso()) {
+    if (r.etat.choix.MODES_VUES.iso()) {
         suite::step([&] {
             auto& p = r.simi(0);
             const double h = p.scale_height();
             if (job.MODE_CUT3D)
                 p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
             else
-                p.set_scale_top(0.35 * reglages.DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
+                p.set_scale_top(0.35 * dup.ny * ey - h / 2 - (ez + 0.35 * ey) / 2);
         });
     }
     suite::step([&] {

@@ -43,17 +43,19 @@ void ETAT_GL(Rendu& r) {
     suite::gl::Surface* s = r.surface();
     if (!s) return;
     const double W = s->width_px(), H = s->height_px();
-    const double el = reglages.VUE_ELEVATION, az = reglages.VUE_AZIMUT, d = reglages.VUE_DISTANCE;
-    const double ex = d * std::cos(az) * std::cos(el) + reglages.VUE_PAN_X;
-    const double ey = d * std::sin(az) * std::cos(el) + reglages.VUE_PAN_Y;
-    const double ez = d * std::sin(el) + reglages.VUE_PAN_Z;
+    const double el = r.etat.camera.VUE_ELEVATION, az = r.etat.camera.VUE_AZIMUT,
+                 d = r.etat.camera.VUE_DISTANCE;
+    const double ex = d * std::cos(az) * std::cos(el) + r.etat.camera.VUE_PAN_X;
+    const double ey = d * std::sin(az) * std::cos(el) + r.etat.camera.VUE_PAN_Y;
+    const double ez = d * std::sin(el) + r.etat.camera.VUE_PAN_Z;
     const bool ortho = config_opt(r.controles(), 40);
 
     if (!ortho && H != 0) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(30.0, W / H, 1.0, 100000.0);
-        gluLookAt(ex, ey, ez, reglages.VUE_PAN_X, reglages.VUE_PAN_Y, reglages.VUE_PAN_Z, 0, 0, 1);
+        gluLookAt(ex, ey, ez, r.etat.camera.VUE_PAN_X, r.etat.camera.VUE_PAN_Y,
+                  r.etat.camera.VUE_PAN_Z, 0, 0, 1);
     }
     glViewport(0, 0, GLsizei(std::nearbyint(W)), GLsizei(std::nearbyint(H)));
     glMatrixMode(GL_MODELVIEW);
@@ -88,10 +90,10 @@ void ETAT_GL(Rendu& r) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearDepth(1.0);
-    glPolygonMode(GL_FRONT_AND_BACK, r.etat.MODE_VUE ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, r.etat.choix.MODE_VUE ? GL_LINE : GL_FILL);
 
     if (ortho) {
-        const double sc = double(reglages.VUE_DISTANCE) / 50;
+        const double sc = double(r.etat.camera.VUE_DISTANCE) / 50;
         double a = 0;
         // The view's shape in the main window's units; a view of no width gives no frame.
         bool forme = suite::step([&] {
@@ -104,8 +106,8 @@ void ETAT_GL(Rendu& r) {
             glLoadIdentity();
             glOrtho(-1000 * sc, 1000 * sc, -1000 * a * sc, 1000 * a * sc, 100000 * sc,
                     -100000 * sc);
-            gluLookAt(ex, ey, ez, reglages.VUE_PAN_X, reglages.VUE_PAN_Y, reglages.VUE_PAN_Z, 0, 0,
-                      -1);
+            gluLookAt(ex, ey, ez, r.etat.camera.VUE_PAN_X, r.etat.camera.VUE_PAN_Y,
+                      r.etat.camera.VUE_PAN_Z, 0, 0, -1);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
         }
@@ -151,13 +153,13 @@ void RENDU_3D(Rendu& r, const Travail& job) {
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
     if (base && controles::coche(r.controles(), "config", "SSom"))
         glCallList(r.etat.GL_BASE_LISTES + 0);
-    if (base && !r.etat.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
+    if (base && !r.etat.choix.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (r.etat.MODES_VUES.filaire() || config_opt(r.controles(), 44)))
+    if (base && (r.etat.choix.MODES_VUES.filaire() || config_opt(r.controles(), 44)))
         glCallList(r.etat.GL_BASE_LISTES + 37);
     glPopMatrix();
 
@@ -167,7 +169,7 @@ void RENDU_3D(Rendu& r, const Travail& job) {
 }
 
 void CHANGER_LISTE(Rendu& r, int16_t n) {
-    if (!r.etat.MODES_VUES.trois_d()) return;
+    if (!r.etat.choix.MODES_VUES.trois_d()) return;
     glEndList();
     glNewList(r.etat.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }

@@ -54,7 +54,7 @@ void DESSINER_DECOR(Rendu& r, const Travail& job, float x, float y, float z, flo
         ARETES_PAVE_3D(r, job, x, y, z, x2, y2, zb);
     } else {
         CADRE_3D(r, job, x, y, z, sx, sy, -profondeur, couleur);
-        if (plein != 0 && r.etat.MODES_VUES.deux_d())
+        if (plein != 0 && r.etat.choix.MODES_VUES.deux_d())
             PAVE_3D(x, y, zb, sx, sy, profondeur, couleur, alpha);
     }
     if (!libelle.empty()) ECRIRE_TEXTE_3D(r, job, x + 1, y2 + 1, z - 2, libelle, true);

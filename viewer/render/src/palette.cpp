@@ -34,7 +34,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
 }
 
 void COULEUR_TRAIT(Rendu& r, int32_t& indice) {
-    if (r.etat.MODES_VUES.deux_d()) {
+    if (r.etat.choix.MODES_VUES.deux_d()) {
         suite::step([&] { r.simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
         suite::step([&] { r.simi(1).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
     } else {

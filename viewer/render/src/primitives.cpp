@@ -50,7 +50,7 @@ void trait_2d(Rendu& r, const Travail& job, float x1, float y1, float z1, float 
     const float h = r.etat.DIAMETRE_OUTIL_TRAIT / 2;
     if (r.etat.TRAIT_USINAGE) p0.draw_width = 1;
     if (r.etat.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
-    if (r.etat.MODES_VUES.iso()) {
+    if (r.etat.choix.MODES_VUES.iso()) {
         Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
         if (!job.MODE_CUT3D && (r.etat.TRAIT_ALERTE == 1 || r.etat.TRAIT_ALERTE == 2)) {
             int16_t w = std::max<int16_t>(p0.draw_width, r.etat.TRAIT_ALERTE == 1 ? 1 : 3);
@@ -161,7 +161,7 @@ void LotDeTraits::interrompre() {
 
 void TRAIT_3D(Rendu& r, const Travail& job, float x1, float y1, float z1, float x2, float y2,
               float z2, int16_t vues) {
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         if (g_lot.vivants > 0) {
             ligne_en_lot(x1, y1, z1, x2, y2, z2, r.etat.TRAIT_POINTILLE == 2);
         } else if (r.etat.TRAIT_POINTILLE == 2) {
@@ -180,7 +180,7 @@ void TRAIT_2D(Rendu& r, const Travail& job, float x1, float y1, float z1, float 
               float z2, int32_t couleur) {
     suite::step([&] {
         PictureBox& p0 = r.simi(0);
-        if (r.etat.MODES_VUES.iso()) {
+        if (r.etat.choix.MODES_VUES.iso()) {
             Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
@@ -198,7 +198,7 @@ void TRAIT_TRAJECTOIRE(Rendu& r, const Travail& job, int32_t i, float x1, float 
         if (z2 <= -ez - reglages.Z_PIECE) {
             r.etat.TRAIT_ALERTE = 2;
             COULEUR_TRAIT(r, 12);
-        } else if (z2 <= niveau - ez - r.etat.MARGE_TABLE) {
+        } else if (z2 <= niveau - ez - r.etat.choix.MARGE_TABLE) {
             r.etat.TRAIT_ALERTE = 1;
             COULEUR_TRAIT(r, 12);
         } else {
@@ -209,7 +209,7 @@ void TRAIT_TRAJECTOIRE(Rendu& r, const Travail& job, int32_t i, float x1, float 
         return;
     }
     if (z2 >= niveau && !job.MODE_CUT) {
-        if (!job.MODE_REVOL && r.etat.TYPE_CINEMATIQUE >= 1 &&
+        if (!job.MODE_REVOL && r.etat.choix.TYPE_CINEMATIQUE >= 1 &&
             r.etat.AVANCE_TRAIT < 0.9 * reglages.VITESSE_MAXI) {
             COULEUR_TRAIT(r, couleur);
             TRAIT_3D(r, job, x1, y1, z1, x2, y2, z2, 0);
@@ -221,7 +221,7 @@ void TRAIT_TRAJECTOIRE(Rendu& r, const Travail& job, int32_t i, float x1, float 
         }
         return;
     }
-    if (!r.etat.MODES_VUES.deux_d()) {
+    if (!r.etat.choix.MODES_VUES.deux_d()) {
         COULEUR_TRAIT(r, reglages.COULEUR_FILAIRE_3D);
     } else {
         r.etat.TRAIT_USINAGE = -1;

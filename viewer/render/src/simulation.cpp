@@ -174,8 +174,8 @@ public:
     // The job walked; the tool changes it meets become its current tool.
     Travail& job;
     Rendu& r;
-    Marcheur(Rendu& r, Travail& job, GrilleSimulation& g)
-        : job(job), r(r), g_(g), tuiles_(g), cx_(g.cx), cy_(g.cy) {
+    Marcheur(Rendu& r, Travail& job, GrilleSimulation& g, bool exhaustive)
+        : job(job), r(r), exhaustive_(exhaustive), g_(g), tuiles_(g), cx_(g.cx), cy_(g.cy) {
         D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
         angle(-1.0f);
@@ -641,7 +641,7 @@ private:
 
     // Passing points over needs the node of the last of them only when a later point
     // lowers a node: it is worked out then.
-    bool sautable() const { return !job.MODE_REVOL && !SIMULATION_EXHAUSTIVE; }
+    bool sautable() const { return !job.MODE_REVOL && !exhaustive_; }
     void point(bool passe, float x, float y, float h) {
         if (passe)
             en_attente(x, y);
@@ -732,6 +732,7 @@ private:
         return liste[k];
     }
 
+    bool exhaustive_;  // every sample point visited (OptionsSimulation::exhaustive)
     GrilleSimulation& g_;
     CarteTuiles tuiles_;
     Cellule cx_, cy_;
@@ -788,11 +789,11 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
     if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
     if (!(controles::coche(r.controles(), "config", "OPT_HD") && haute_resolution) ||
-        r.etat.MODE_3D_DEGRADE) {
+        r.etat.choix.MODE_3D_DEGRADE) {
         r0 = 2 * r0;
         b = proche(b / 2.0);
     }
-    if (r.etat.MODE_3D_DEGRADE) {
+    if (r.etat.choix.MODE_3D_DEGRADE) {
         r0 = 3 * r0;
         b = proche(b / 3.0);
     }
@@ -818,7 +819,7 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
 bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (r.etat.MODES_VUES.filaire()) return false;
+    if (r.etat.choix.MODES_VUES.filaire()) return false;
     r.etat.ARRET_DEMANDE = 0;
     r.etat.PROFONDEUR_MAXI = 0;
     try {
@@ -832,7 +833,7 @@ bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_reso
         montrer(r, "PAN_GG", true);
         montrer(r, "Label1", true);
 
-        Marcheur m(r, job, g);
+        Marcheur m(r, job, g, o.exhaustive);
         float x = job.DEC_X, y = job.DEC_Y, z = 0;
         if (job.MODE_REVOL)
             y = float((double(job.ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
@@ -893,7 +894,7 @@ bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_reso
 
 void SIMULATION_3D(Rendu& r, Travail& job, int16_t& haute_resolution,
                    std::function<void(int32_t fait, int32_t total)> progression) {
-    if (r.etat.MODES_VUES.filaire()) return;
+    if (r.etat.choix.MODES_VUES.filaire()) return;
     OptionsSimulation o = lire_options_simulation(r);
     o.progression = std::move(progression);
     GrilleSimulation g;

@@ -34,11 +34,11 @@ void RenduTest::ouvrir_gl(int w, int h) {
     rendu.vue().set_visible(true);
     INIT_OPENGL(rendu, *gl);
     ASSERT_NE(rendu.etat.GL_BASE_LISTES, 0u);
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
 }
 
 suite::forms::PictureBox& plan_du_texte(Rendu& rendu) {
-    rendu.etat.MODES_VUES.avec_2d();
+    rendu.etat.choix.MODES_VUES.avec_2d();
     auto& p = rendu.simi(0);
     p.move(0, 0, 1000 * 15, 1000 * 15);
     p.scale(0, 100, 100, 0);

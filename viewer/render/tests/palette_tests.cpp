@@ -100,7 +100,7 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
 }
 
 TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
-    rendu.etat.MODES_VUES.vues_2d(false);
+    rendu.etat.choix.MODES_VUES.vues_2d(false);
     int32_t i = 2;
     COULEUR_TRAIT(rendu, i);
     EXPECT_EQ(rendu.simi(0).fore_color(), rgb(255, 255, 0));

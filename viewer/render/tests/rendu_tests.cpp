@@ -42,9 +42,10 @@ protected:
     // An orthographic top view of the 100 x 100 mm square at the origin.
     void vue_de_dessus() {
         ombrix::test::formes().set_valeur("config", "SSom", -1, -1);
-        reglages.VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4),
-        reglages.VUE_AZIMUT = float(PI_RENDU / 2);
-        reglages.VUE_PAN_X = 50, reglages.VUE_PAN_Y = 50, reglages.VUE_PAN_Z = 0;
+        rendu.etat.camera.VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4),
+        rendu.etat.camera.VUE_AZIMUT = float(PI_RENDU / 2);
+        rendu.etat.camera.VUE_PAN_X = 50, rendu.etat.camera.VUE_PAN_Y = 50,
+        rendu.etat.camera.VUE_PAN_Z = 0;
     }
     void set(const char* ctrl, int i, double v) {
         ombrix::test::formes().set_valeur("config", ctrl, i, v);
@@ -79,10 +80,11 @@ TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     EXPECT_LT((c >> 8) & 0xFF, 100);
     EXPECT_EQ(gl->pixel(32, 5), 0);
     // The eye: in front of the part and above it.
-    EXPECT_NEAR(
-        reglages.VUE_DISTANCE * std::sin(reglages.VUE_AZIMUT) * std::cos(reglages.VUE_ELEVATION),
-        -106.07, 0.01);
-    EXPECT_NEAR(reglages.VUE_DISTANCE * std::sin(reglages.VUE_ELEVATION), 106.07, 0.01);
+    EXPECT_NEAR(rendu.etat.camera.VUE_DISTANCE * std::sin(rendu.etat.camera.VUE_AZIMUT) *
+                    std::cos(rendu.etat.camera.VUE_ELEVATION),
+                -106.07, 0.01);
+    EXPECT_NEAR(rendu.etat.camera.VUE_DISTANCE * std::sin(rendu.etat.camera.VUE_ELEVATION), 106.07,
+                0.01);
 }
 
 TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
@@ -94,7 +96,7 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     // Half-width 3000 and half-height 3000 * 40 / 80, reversed by the negative distance.
     EXPECT_NEAR(std::fabs(m[0]), 1.0 / 3000, 1e-9);
-    reglages.VUE_DISTANCE = -300;
+    rendu.etat.camera.VUE_DISTANCE = -300;
     ETAT_GL(rendu);
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     EXPECT_NEAR(std::fabs(m[0]), 1.0 / 6000, 1e-9);
@@ -148,20 +150,20 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     ouvrir_gl(32, 32);
     vue_de_dessus();
     set("OPT", 40, -1);
-    reglages.VUE_DISTANCE = -150 / 45.0f;
+    rendu.etat.camera.VUE_DISTANCE = -150 / 45.0f;
     glNewList(rendu.etat.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(rendu, 35);
     PAVE_3D(0, 0, -1, 100, 100, 1, 10, 1);  // the stock, green
     glEndList();
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    rendu.etat.MODES_VUES.vues_2d(false);           // a 2D rebuild: the list switch records nothing
+    rendu.etat.choix.MODES_VUES.vues_2d(false);     // a 2D rebuild: the list switch records nothing
     glNewList(rendu.etat.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(rendu, 35);
     glEndList();
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
-    rendu.etat.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
+    rendu.etat.choix.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
@@ -242,22 +244,22 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 }
 
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
     rendu.vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(rendu, ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -600);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_DISTANCE, -600);
     job.ETENDUE_X = 0;
     CADRER_CAMERA(rendu, ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 0);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_DISTANCE, 0);
     job.ETENDUE_X = 100, job.ETENDUE_Y = 100;  // a square part in a wide view: the height limits
     CADRER_CAMERA(rendu, ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300);
-    EXPECT_FLOAT_EQ(reglages.VUE_PAN_X, 50);
-    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, -10);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_DISTANCE, -300);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_PAN_X, 50);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_PAN_Z, -10);
     set("OPT", 40, -1);
     CADRER_CAMERA(rendu, ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.0f / 45);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_DISTANCE, -300.0f / 45);
 
     // The plan view: 100 x 50 mm with 1.5 mm margins in a 2:1 box, width-limited.
     auto& p0 = rendu.simi(0);
@@ -300,26 +302,26 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
     auto& fenetre = ombrix::test::voisins_factices();
-    rendu.etat.MODES_VUES.vue_3d(false);
+    rendu.etat.choix.MODES_VUES.vue_3d(false);
     fenetre.job.MODE_CUT3D = -1;
     rendu.vue().move(0, 0, 640 * 15, 480 * 15);
     fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
-    std::vector<DemandeVue> demandes;
-    fenetre.sur_demander = [&](DemandeVue d) { demandes.push_back(d); };
+    std::vector<Demande> demandes;
+    fenetre.sur_demander = [&](Demande d) { demandes.push_back(d); };
     CENTRAGE(rendu, fenetre);
-    EXPECT_FLOAT_EQ(reglages.VUE_ELEVATION, float(-3.141592654 / 4));
-    EXPECT_FLOAT_EQ(reglages.VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_ELEVATION, float(-3.141592654 / 4));
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     // The window is asked to fit its camera, then to draw again.
-    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
+    EXPECT_EQ(demandes, (std::vector<Demande>{Demande::centrage, Demande::redessin}));
     // In a 2D mode the camera is left as it is: only the redraw is asked for.
     demandes.clear();
-    rendu.etat.MODES_VUES.vues_2d(false);
+    rendu.etat.choix.MODES_VUES.vues_2d(false);
     CENTRAGE(rendu, fenetre);
-    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
+    EXPECT_EQ(demandes, (std::vector<Demande>{Demande::redessin}));
     etat_fenetre.DEMARRAGE = -1;
-    reglages.VUE_DISTANCE = 5;
+    rendu.etat.camera.VUE_DISTANCE = 5;
     RECADRER(rendu, fenetre, true);
-    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 5);
+    EXPECT_FLOAT_EQ(rendu.etat.camera.VUE_DISTANCE, 5);
     EXPECT_EQ(demandes.size(), 1u) << "nothing is asked during start-up";
 }
 
@@ -367,7 +369,7 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
 }
 
 TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
-    rendu.etat.MODES_VUES.vues_2d(false);
+    rendu.etat.choix.MODES_VUES.vues_2d(false);
     auto& p0 = rendu.simi(0);
     auto& p1 = rendu.simi(1);
     echelle_mm(p0);
@@ -411,7 +413,7 @@ TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     ouvrir_gl(64, 64);
     vue_de_dessus();
     set("OPT", 40, -1);
-    reglages.VUE_DISTANCE = -150 / 45.0f;
+    rendu.etat.camera.VUE_DISTANCE = -150 / 45.0f;
     auto vert_maxi = [&](int32_t couleur) {
         enregistrer(0,
                     [&] { DESSINER_DECOR(rendu, job, 0, 0, 0, 100, 100, 10, "", couleur, -1, 1); });

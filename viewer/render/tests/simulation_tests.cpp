@@ -60,12 +60,12 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
                   {200, 100, false, true, 450, 225}}) {
         job.ETENDUE_X = c.ex, job.ETENDUE_Y = c.ey;
         ombrix::test::formes().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
-        rendu.etat.MODE_3D_DEGRADE = c.degrade ? -1 : 0;
+        rendu.etat.choix.MODE_3D_DEGRADE = c.degrade ? -1 : 0;
         ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, true);
         EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
         EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
     }
-    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, rendu.etat.MODE_3D_DEGRADE = 0;
+    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, rendu.etat.choix.MODE_3D_DEGRADE = 0;
     ombrix::test::formes().set_valeur("config", "OPT_HD", -1, 0);
     ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, false);
     EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
@@ -180,9 +180,9 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         GrilleSimulation rapide = simuler();
         const float p_rapide = rendu.etat.PROFONDEUR_MAXI;
         job.DRAPEAU_BOULE_GRAVURE = drapeau;
-        SIMULATION_EXHAUSTIVE = true;
-        GrilleSimulation complet = simuler();
-        SIMULATION_EXHAUSTIVE = false;
+        OptionsSimulation exhaustive;
+        exhaustive.exhaustive = true;
+        GrilleSimulation complet = simuler(exhaustive);
         ASSERT_EQ(rapide.nx, complet.nx);
         EXPECT_EQ(rapide.h, complet.h) << "tool type " << o.type;
         EXPECT_EQ(rapide.direction, complet.direction) << "tool type " << o.type;
@@ -199,7 +199,7 @@ TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     job.ETENDUE_X = 0;  // no stock extent: the run ends without a grid
     EXPECT_FALSE(SIMULER_GRILLE(rendu, job, g, false, {}));
     job.ETENDUE_X = 20;
-    rendu.etat.MODES_VUES.vue_3d(true);
+    rendu.etat.choix.MODES_VUES.vue_3d(true);
     EXPECT_FALSE(SIMULER_GRILLE(rendu, job, g, false, {}));
 }
 

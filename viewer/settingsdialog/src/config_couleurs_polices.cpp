@@ -17,8 +17,6 @@ namespace ombrix::config {
 
 using namespace suite::forms;
 
-extern bool g_pressage_polices;
-
 namespace {
 
 // The element colour that button n (7 to 12) shows, as a palette index.
@@ -137,7 +135,7 @@ void clic_btfont(DialogueConfig& d, int i) {
 
 void EDITER_COULEUR(DialogueConfig& d, int n) {
     Form& f = d.forme();
-    if (n != 4) d.fenetre().etat().REDESSIN_CONFIG = -1;
+    if (n != 4) d.fenetre().demander(Demande::redessin_apres_reglages);
     suite::step([&] { reglages.COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
     reglages.RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
@@ -156,7 +154,7 @@ void EDITER_COULEUR(DialogueConfig& d, int n) {
 
 bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     Form& f = forme();
-    fenetre().etat().RETOUR_DIALOGUE.clear();
+    std::string nom;  // the font chosen; none when the chooser is cancelled
     // The chooser's size list starts at 7 points.
     int position = 0;
     suite::step([&] {
@@ -168,13 +166,13 @@ bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     });
     suite::step([&] {
         auto& d = f.dialog("DIAL");
-        if (d.show_font()) fenetre().etat().RETOUR_DIALOGUE = d.chosen_font.name;
+        if (d.show_font()) nom = d.chosen_font.name;
     });
-    if (fenetre().etat().RETOUR_DIALOGUE.empty()) return false;
+    if (nom.empty()) return false;
     suite::step([&] {
         const Font& choix = f.dialog("DIAL").chosen_font;
         position = int(std::nearbyint(choix.size)) - 7;
-        cible.set_font_name(fenetre().etat().RETOUR_DIALOGUE);
+        cible.set_font_name(nom);
         cible.set_font_bold(choix.bold);
         cible.set_font_italic(choix.italic);
         cible.set_font_size(float(position + 7));
@@ -205,8 +203,8 @@ void installer_couleurs_polices(DialogueConfig& d) {
     // presses the chosen one when it reads the file, which copies its font.
     for (int k : f.array("bt_pol").indices()) f.button("bt_pol", k).set_toggle(true);
     auto copie = f.array("bt_pol").on.click;
-    f.array("bt_pol").on.click = [copie](int k) {
-        if (!g_pressage_polices && copie) copie(k);
+    f.array("bt_pol").on.click = [copie, &d](int k) {
+        if (!d.pressage_polices() && copie) copie(k);
     };
     f.array("bt_pol").on.mouse_up = [&d](int i, int16_t, int16_t, float, float) {
         clic_bt_pol(d, i);

@@ -90,14 +90,15 @@ void DialogueConfig::SET_COURSES_LIMITES() {
             choisir(f, "pos_mag", 4);
     }
     // 6 to 10.
-    fenetre().choisir_filaire(coche(f, "OPT", 39));
+    changer_vues(fenetre(), [&f](ChoixVues& c) { c.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0; });
     CALCUL_FACTEURS_AXES(fenetre().formes(), travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
     reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
     if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
     if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    if (empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE) fenetre().refaire_listes(true);
+    if (empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE)
+        fenetre().demander(Demande::listes_a_refaire);
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
     reglages.POINT_OP_X = longueur(f, 13);
@@ -167,10 +168,10 @@ void DialogueConfig::SET_COURSES_LIMITES() {
         suite::host().message_box("Z DEG très faible !!! (" +
                                   suite::format_mask(reglages.Z_DEGAGEMENT, "0.0") + "mm)");
     // 15.
-    fenetre().etat().RETOUR_DIALOGUE = "ok";
+    modele_.repondre(RetourDialogue::ok);
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
-    ENREGISTRER_SI_PERMIS(fenetre().formes());
+    ENREGISTRER_SI_PERMIS(fenetre());
 }
 
 }  // namespace ombrix::config

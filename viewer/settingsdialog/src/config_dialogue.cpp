@@ -606,7 +606,7 @@ void activer_dialogue(DialogueConfig& d) {
     for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     suite::step([&] { f.option("pos_mag", reglages.POSITION_PCO).set_value(true); });
     suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
-    d.fenetre().etat().MARQUE_REDESSIN = 0;
+    d.fenetre().demander(Demande::sans_redessin_au_retour);
     switch (reglages.COULEUR_FILAIRE_2D) {
         case 3:
         case 9:

@@ -66,15 +66,13 @@ void menu_panoramique(DialogueConfig& d, bool oui) {
 
 // The dialog's view buttons ask the window for the view modes they stand for.
 template <class F>
-void choisir_vues(DialogueConfig& d, F changer) {
-    ModeVues m = d.fenetre().etat_rendu().MODES_VUES;
-    changer(m);
-    d.fenetre().choisir_vues(m);
+void choisir_modes(DialogueConfig& d, F changer) {
+    changer_vues(d.fenetre(), [&](ChoixVues& c) { changer(c.MODES_VUES); });
 }
 
 void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
-    choisir_vues(d, [](ModeVues& m) { m.vues_2d(false); });
+    choisir_modes(d, [](ModeVues& m) { m.vues_2d(false); });
     suite::step([&] { f.button("SSom").set_value(true); });
     if (d.fenetre().etat().DEMARRAGE) return;
     suite::step([&] { d.rendu().vue().set_visible(false); });
@@ -85,19 +83,19 @@ void vue_2d_plan(DialogueConfig& d) {
 
 void vue_2d_iso(DialogueConfig& d) {
     Form& f = d.forme();
-    choisir_vues(d, [](ModeVues& m) { m.vues_2d(true); });
+    choisir_modes(d, [](ModeVues& m) { m.vues_2d(true); });
     suite::step([&] { f.button("SSom").set_value(true); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
     suite::step([&] { CENTRAGE(d.rendu(), d.fenetre()); });
-    d.fenetre().pointeur_normal();
+    d.fenetre().demander(Demande::pointeur_normal);
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
-        choisir_vues(d, [](ModeVues& m) { m.vue_3d(false); });
-        d.fenetre().refaire_listes(true);
-        d.fenetre().pointeur_normal();
+        choisir_modes(d, [](ModeVues& m) { m.vue_3d(false); });
+        d.fenetre().demander(Demande::listes_a_refaire);
+        d.fenetre().demander(Demande::pointeur_normal);
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
@@ -109,15 +107,15 @@ void vue_3d(DialogueConfig& d, bool v) {
 
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
-        choisir_vues(d, [](ModeVues& m) { m.vue_3d(true); });
-        d.fenetre().refaire_listes(true);
+        choisir_modes(d, [](ModeVues& m) { m.vue_3d(true); });
+        d.fenetre().demander(Demande::listes_a_refaire);
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
-        d.fenetre().pointeur_normal();
+        d.fenetre().demander(Demande::pointeur_normal);
     };
     if (v) {
         sequence();
@@ -133,8 +131,6 @@ void clic_opt(DialogueConfig& d, int i) {
     Form& f = d.forme();
     bool v = false;
     suite::step([&] { v = coche(f, "OPT", i); });
-    suite::step([&] { d.fenetre().etat().MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
-    suite::step([&] { d.fenetre().etat().DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
     if (i == 83) {
         if (v) {
             suite::step(ouvrir_debug);
@@ -144,9 +140,8 @@ void clic_opt(DialogueConfig& d, int i) {
         }
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    if ((i == 1 || i == 2 || i == 4) && d.fenetre().etat().DIALOGUE_OUVERT)
-        d.fenetre().etat().MARQUE_REDESSIN = -1;
-    if (i == 44 || i == 60) d.fenetre().etat().REDESSIN_CONFIG = -1;
+    if (i == 1 || i == 2 || i == 4) d.fenetre().demander(Demande::redessin_au_retour);
+    if (i == 44 || i == 60) d.fenetre().demander(Demande::redessin_apres_reglages);
     if (i == 65 && !d.fenetre().etat().DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
     if (i == 66) reglages.VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
@@ -176,7 +171,7 @@ void clic_opt_om(DialogueConfig& d, int i) {
     }
     if (d.fenetre().etat().DIALOGUE_OUVERT) {
         suite::step([&] { choisir(f, "opt_fin", i == 1 ? 1 : 0); });
-        d.fenetre().etat().MARQUE_REDESSIN = -1;
+        d.fenetre().demander(Demande::redessin_au_retour);
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
@@ -246,10 +241,12 @@ void installer_options(DialogueConfig& d) {
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
-        f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
+        f.check(n).on.click = [&d] { d.fenetre().demander(Demande::redessin_apres_reglages); };
     f.check("OPT_SD").on.click = [&f, &d] {
-        d.fenetre().etat().REDESSIN_CONFIG = -1;
-        d.fenetre().choisir_degrade(f.check("OPT_SD").checked());
+        d.fenetre().demander(Demande::redessin_apres_reglages);
+        changer_vues(d.fenetre(), [&f](ChoixVues& c) {
+            c.MODE_3D_DEGRADE = f.check("OPT_SD").checked() ? -1 : 0;
+        });
     };
     // Check boxes.
     f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };
@@ -290,7 +287,7 @@ void installer_options(DialogueConfig& d) {
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [&d](int i) {
-        if (d.fenetre().etat().DIALOGUE_OUVERT) d.fenetre().etat().MARQUE_REDESSIN = -1;
+        d.fenetre().demander(Demande::redessin_au_retour);
         reglages.PCO_SUR_OM = vb(i == 3);
         d.RAFRAICHIR_CONFIG();
     };

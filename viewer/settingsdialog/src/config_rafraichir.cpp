@@ -12,10 +12,6 @@ namespace ombrix::config {
 
 using namespace suite::forms;
 
-// True while the refresh presses the preset font buttons: their own click then copies
-// nothing (pressing shows a match, it chooses no font).
-bool g_pressage_polices = false;
-
 namespace {
 
 // Runs one assignment; a failure is remembered for the font fallback of step 5.
@@ -49,10 +45,11 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
             essai([&] {
                 auto& b = f.button("bt_pol", i);
                 if (b.font().name != f.button(r.bouton).font().name) return;
-                g_pressage_polices = true;
+                pressage_polices_ = true;
                 struct Fin {
-                    ~Fin() { g_pressage_polices = false; }
-                } fin;
+                    bool& pressage;
+                    ~Fin() { pressage = false; }
+                } fin{pressage_polices_};
                 b.set_value(true);
             });
         }

@@ -24,12 +24,12 @@ bool redessine(int i) {
 
 void changement(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    d.fenetre().choisir_marge_table(0.8f);
+    changer_vues(d.fenetre(), [](ChoixVues& c) { c.MARGE_TABLE = 0.8f; });
     suite::step([&] {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
         reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
-    if (redessine(i) && d.fenetre().etat().DIALOGUE_OUVERT) d.fenetre().etat().MARQUE_REDESSIN = -1;
+    if (redessine(i)) d.fenetre().demander(Demande::redessin_au_retour);
     if (i == 58) {
         bool libre = texte(f, "param", 58).empty();
         for (int k = 0; k <= 4; ++k) activer(f, "XYZA", k, libre);

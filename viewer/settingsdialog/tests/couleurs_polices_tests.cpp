@@ -140,7 +140,6 @@ TEST_F(Fontes, ChooserOpensOnTheTargetAndTakesTheChoice) {
     EXPECT_EQ(b.font().size, 16.0f);
     EXPECT_TRUE(b.font().bold);
     EXPECT_TRUE(b.font().italic);
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "Arial");
     EXPECT_EQ(b.tool_tip(), "Police GRANDS compteurs : Arial") << "refreshed";
 }
 

@@ -57,7 +57,12 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
                           std::string(k.attendu) + " mm.");
         }
     }
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    // The apply step answers "ok": what it raised is kept.
+    modal_.scripts.push_back([this](Form& f) {
+        D().SET_COURSES_LIMITES();
+        f.hide();
+    });
+    EXPECT_EQ(repondus_.montrer_modal("config"), RetourDialogue::ok);
 }
 
 TEST_F(Courses, NoZCheckWithMachineOriginLatheOrCutter) {
@@ -194,7 +199,7 @@ TEST_F(Courses, CombinationsCorrected) {
     EXPECT_FALSE(C().check("OPT", 5).checked());
     EXPECT_TRUE(C().option("opt_fin", 3).value());
     EXPECT_TRUE(C().option("pos_mag", 4).value());
-    EXPECT_EQ(rendu_.etat.MODE_VUE, -1);
+    EXPECT_EQ(rendu_.etat.choix.MODE_VUE, -1);
     EXPECT_EQ(reglages.COMPTEURS_ACTIFS, 0);
     EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
     reglages.TYPE_CHARGEUR = 0;
@@ -227,7 +232,7 @@ TEST_F(Courses, OverflowStopsBeforeOk) {
     std::string reponse;
     bool garder = false;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::aucun);
     EXPECT_EQ(reglages.VALEUR_333, 0) << "the travel taken before the failure is restored";
     EXPECT_FALSE(host_.busy);
     EXPECT_EQ(C().mouse_pointer(), MousePointer::Arrow);

@@ -138,7 +138,7 @@ TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
         f.button("quitter").user_click();
     });
     executer_set();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FALSE(C().visible());
     EXPECT_EQ(reglages.VALEUR_333, 400.0f);
     EXPECT_EQ(reglages.CONFIG_P9, 2500);
@@ -152,7 +152,7 @@ TEST_F(ConfigTest, OptionThirtyFourForbidsTheSave) {
     C().check("OPT", 34).set_checked(true);
     modal_.scripts.push_back([](Form& f) { f.button("quitter").user_click(); });
     executer_set();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
 }
 
@@ -170,7 +170,7 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
             EXPECT_FALSE(f.visible());
         });
         executer_set();
-        EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+        EXPECT_EQ(repondus_.retour, RetourDialogue::aucun);
         EXPECT_FALSE(C().check("OPT", 9).checked());
         EXPECT_TRUE(C().loaded());
         EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
@@ -190,7 +190,7 @@ TEST_F(ConfigTest, FloatingOriginClearanceIsKeptWhenTheSettingsAreReadBack) {
         f.button("quitter").user_click();
     });
     executer_set();
-    ASSERT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    ASSERT_EQ(repondus_.retour, RetourDialogue::ok);
     ASSERT_EQ(reglages.LIMITE_Z_PLUS, 0.0f);
     EXPECT_EQ(reglages.Z_DEGAGEMENT, 5.0f);
     modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
@@ -208,19 +208,19 @@ TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
     for (bool entete : {true, false})
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
     EXPECT_EQ(C().combo("param4").text(), "0.00");
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier_reglages()));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages()));
     const auto premier = suite::read_text_lines(fichier_reglages()).value();
     EXPECT_EQ(premier[8 - 1], "-2147483633 ");
     EXPECT_EQ(premier[112 - 1], "-2147483630 ");
     for (bool entete : {true, false})
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
     EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0u) << "a system colour reads as black";
-    const std::vector<std::string> avant = image_reglages(ombrix::test::formes());
+    const std::vector<std::string> avant = image_reglages(ombrix::test::voisins_factices());
     for (int n : {110, 116, 299, 301}) EXPECT_NE(avant[std::size_t(n - 1)], "") << "line " << n;
     EXPECT_EQ(avant[299 - 1], "1024.00");
     modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
     executer_set();
-    const std::vector<std::string> apres = image_reglages(ombrix::test::formes());
+    const std::vector<std::string> apres = image_reglages(ombrix::test::voisins_factices());
     for (std::size_t i = 0; i < avant.size(); ++i)
         EXPECT_EQ(apres[i], avant[i]) << "line " << i + 1;
 }
@@ -230,21 +230,21 @@ TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
 TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
     for (bool entete : {true, false})
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
-    auto lignes = image_reglages(ombrix::test::formes());
+    auto lignes = image_reglages(ombrix::test::voisins_factices());
     lignes[110 - 1] = "55.00";
     lignes[116 - 1] = "9999.00";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
     EXPECT_EQ(reglages.PRE_AVANCE_LENTE, 20.0f);
     EXPECT_EQ(reglages.APPROCHE_PALPEUR, reglages.COURSE_Z);
-    const auto img = image_reglages(ombrix::test::formes());
+    const auto img = image_reglages(ombrix::test::voisins_factices());
     EXPECT_EQ(img[110 - 1], "20.00");
     EXPECT_EQ(img[116 - 1], suite::format_mask(reglages.COURSE_Z, "0.00"));
     // A value inside its bounds is only formatted, as every read formats it.
     lignes[110 - 1] = "12.5";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
-    EXPECT_EQ(image_reglages(ombrix::test::formes())[110 - 1], "12.50");
+    EXPECT_EQ(image_reglages(ombrix::test::voisins_factices())[110 - 1], "12.50");
 }
 
 TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {

@@ -36,8 +36,7 @@ void ConfigTest::SetUp() {
     dialogue_ = std::make_unique<config::DialogueConfig>(voisinage_,
                                                          ombrix::test::voisins_factices(), rendu_);
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
-    static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
-    ombrix::test::voisins_factices().dialogues_poses = &dialogues;
+    ombrix::test::voisins_factices().dialogues_poses = &repondus_;
     // The dialog is shown from the main window, which has finished its start-up.
     etat_fenetre.DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);

@@ -63,6 +63,8 @@ protected:
     Rendu rendu_{ombrix::test::voisins_factices().formes()};
     std::unique_ptr<config::DialogueConfig> dialogue_;
     std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
+    // The dialogs the interpreter shows, with the last answer.
+    DialoguesRepondus repondus_{voisins_factices().formes()};
 };
 
 }  // namespace ombrix::test

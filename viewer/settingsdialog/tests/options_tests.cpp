@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         ConfigTest::SetUp();
         // Each redraw the dialog asks of the window.
-        ombrix::test::voisins_factices().sur_demander = [this](DemandeVue d) {
-            if (d == DemandeVue::redessin) ++redessins;
+        ombrix::test::voisins_factices().sur_demander = [this](Demande d) {
+            if (d == Demande::redessin) ++redessins;
         };
     }
     int redessins = 0;
@@ -35,9 +35,9 @@ TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
     etat_fenetre.DEMARRAGE = -1;
     rendu_.vue().set_visible(true);
     C().button("bt_bout_2d").set_value(true);
-    EXPECT_FALSE(rendu_.etat.MODES_VUES.trois_d());
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.deux_d());
-    EXPECT_FALSE(rendu_.etat.MODES_VUES.iso());
+    EXPECT_FALSE(rendu_.etat.choix.MODES_VUES.trois_d());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.deux_d());
+    EXPECT_FALSE(rendu_.etat.choix.MODES_VUES.iso());
     EXPECT_TRUE(C().button("SSom").value());
     EXPECT_TRUE(rendu_.vue().visible());
     EXPECT_EQ(redessins, 0);
@@ -52,7 +52,7 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
     etat_fenetre.DEMARRAGE = -1;
     etat_fenetre.MODE_SOURIS = 11;
     C().button("bt3diso").set_value(true);
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.iso());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.iso());
     EXPECT_EQ(etat_fenetre.MODE_SOURIS, 0);
     EXPECT_EQ(redessins, 1) << "CENTRAGE asks for a redraw";
 }
@@ -60,22 +60,22 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
 TEST_F(Options, ThreeDViewButtons) {
     rendu_.pres().add<Menu>("mnu_choix_vue_pan");
     C().button("BT_v3D").set_value(true);
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.trois_d());
-    EXPECT_FALSE(rendu_.etat.MODES_VUES.filaire());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.trois_d());
+    EXPECT_FALSE(rendu_.etat.choix.MODES_VUES.filaire());
     EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(rendu_.pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.
-    rendu_.etat.MODES_VUES.vues_2d(false);
+    rendu_.etat.choix.MODES_VUES.vues_2d(false);
     C().button("BT_v3D").set_value(false);
-    EXPECT_FALSE(rendu_.etat.MODES_VUES.trois_d());
+    EXPECT_FALSE(rendu_.etat.choix.MODES_VUES.trois_d());
     EXPECT_FALSE(rendu_.pres().menu("mnu_choix_vue_pan").enabled());
 }
 
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
     echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.filaire());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.filaire());
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
     C().button("BT_v3D").set_value(true);
     redessins = 0;
@@ -85,15 +85,15 @@ TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
 
 TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
     echecs_attendus_.assign(2, kSansMenuPres);
-    reglages.VUE_DISTANCE = 123;
+    rendu_.etat.camera.VUE_DISTANCE = 123;
     reglages.RETOUR_PALETTE = -1;
     job.ETENDUE_X = 50;
     C().button("BT_v3D").set_value(true);
-    EXPECT_EQ(reglages.VUE_DISTANCE, 123);
+    EXPECT_EQ(rendu_.etat.camera.VUE_DISTANCE, 123);
     reglages.RETOUR_PALETTE = 0;
     C().button("bt_bout_2d").set_value(true);
     C().button("BT_v3D").set_value(true);
-    EXPECT_NE(reglages.VUE_DISTANCE, 123);
+    EXPECT_NE(rendu_.etat.camera.VUE_DISTANCE, 123);
 }
 
 TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {
@@ -102,7 +102,7 @@ TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {
         C().check(n).user_click();
         EXPECT_EQ(etat_fenetre.REDESSIN_CONFIG, -1) << n;
     }
-    EXPECT_EQ(rendu_.etat.MODE_3D_DEGRADE, -1);
+    EXPECT_EQ(rendu_.etat.choix.MODE_3D_DEGRADE, -1);
     EXPECT_EQ(redessins, 0) << "nothing redrawn at once";
 }
 
@@ -110,18 +110,14 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
     echecs_attendus_.assign(1, kSansMenuPres);
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(1);
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.deux_d());
     EXPECT_FALSE(C().button("bt_bout_2d").value()) << "the button itself is not pressed";
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(0);
-    EXPECT_TRUE(rendu_.etat.MODES_VUES.deux_d());
+    EXPECT_TRUE(rendu_.etat.choix.MODES_VUES.deux_d());
 }
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
-    C().check("OPT", 97).set_checked(true);
-    EXPECT_EQ(etat_fenetre.MARQUAGE_ACTIF, -1);
-    C().check("OPT", 52).set_checked(true);
-    EXPECT_EQ(etat_fenetre.DEBUG_GRAPHIQUE, -1);
     C().check("OPT", 8).set_checked(true);
     C().check("OPT", 30).set_checked(true);
     C().check("OPT", 8).set_checked(false);

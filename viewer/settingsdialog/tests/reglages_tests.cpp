@@ -44,7 +44,7 @@ TEST_P(Golden, FileRoundTripsWithTheDialogInstalled) {
     EXPECT_EQ(C().button("BTFT").font().name, "Times New Roman");
     EXPECT_EQ(reglages.TYPE_CHARGEUR, 4) << "the changer list's handler ran";
     const std::string again = (dir_ / "AGAIN.SET").string();
-    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), again));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::voisins_factices(), again));
     EXPECT_EQ(suite::read_file(again), suite::read_file(golden()));
 }
 

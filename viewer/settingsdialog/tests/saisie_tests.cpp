@@ -27,9 +27,9 @@ TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
         boite(61, k.texte);
         EXPECT_EQ(reglages.FACTEUR_LISSAGE, k.facteur) << k.texte;
     }
-    rendu_.etat.MARGE_TABLE = 0;
+    rendu_.etat.choix.MARGE_TABLE = 0;
     boite(75, "3");
-    EXPECT_FLOAT_EQ(rendu_.etat.MARGE_TABLE, 0.8f);
+    EXPECT_FLOAT_EQ(rendu_.etat.choix.MARGE_TABLE, 0.8f);
 }
 
 TEST_F(ConfigTest, CustomAxisSequenceGreysThePresetOrders) {

@@ -6,12 +6,22 @@
 // etat_propre() clears the actions.
 #pragma once
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 
 #include "formes_factices.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/voisins.hpp"
+
+namespace ombrix {
+// A dialog's answer as the dialogs' own words, in a failed check.
+inline void PrintTo(RetourDialogue r, std::ostream* os) {
+    *os << (r == RetourDialogue::ok          ? "\"ok\""
+            : r == RetourDialogue::ok_relire ? "\"ok+\""
+                                             : "none");
+}
+}  // namespace ombrix
 
 namespace ombrix::test {
 
@@ -20,8 +30,9 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void()> sur_cadrer_camera, sur_load_images, sur_varip_ena, sur_rendre_focus,
         sur_fin_immediate, sur_appliquer_brut, sur_eneb, sur_executer_redessin;
     std::function<std::pair<double, double>()> sur_ecran_twips;
-    std::function<void(const std::string& form)> sur_montrer_modal;
-    std::function<void(DemandeVue)> sur_demander;
+    // Shows a dialog: the answer it gives (none when no action is set).
+    std::function<RetourDialogue(const std::string& form)> sur_montrer_modal;
+    std::function<void(Demande)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;                                   // the job the fake window shows
     EtatFenetre etat_fenetre;                      // the fake window's state
@@ -43,15 +54,13 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander(DemandeVue d) override { appeler(sur_demander, d); }
+    void demander(Demande d) override {
+        appeler(sur_demander, d);
+        noter_demande(etat_fenetre, d);
+    }
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
-    void choisir_vues(const ModeVues& modes) override { rendu().MODES_VUES = modes; }
-    void choisir_filaire(bool filaire) override { rendu().MODE_VUE = filaire ? -1 : 0; }
-    void choisir_degrade(bool degrade) override { rendu().MODE_3D_DEGRADE = degrade ? -1 : 0; }
-    void choisir_marge_table(float marge) override { rendu().MARGE_TABLE = marge; }
-    void choisir_cinematique(int16_t type) override { rendu().TYPE_CINEMATIQUE = type; }
-    void refaire_listes(bool oui) override { etat_fenetre.REDESSIN_DEMANDE = oui ? -1 : 0; }
-    void pointeur_normal() override { etat_fenetre.MODE_SOURIS = 0; }
+    void choisir_vues(const ChoixVues& choix) override { rendu().choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu().camera = camera; }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
@@ -65,12 +74,16 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     Interpreteur& interpreteur() override { return interprete ? *interprete : *this; }
     ServicesDialogues& dialogues() override { return dialogues_poses ? *dialogues_poses : *this; }
     fenetres::FormesReglages& formes() override { return formes_fenetre; }
-    void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
+    RetourDialogue montrer_modal(const std::string& form) override {
+        return sur_montrer_modal ? sur_montrer_modal(form) : RetourDialogue::aucun;
+    }
     void eneb() override { appeler(sur_eneb); }
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
         if (sur_executer) sur_executer(mot, reponse, garder);
     }
     void executer_redessin() override { appeler(sur_executer_redessin); }
+    // The camera of the renderer the fake window shows (the test's or its own).
+    Camera& camera() { return rendu().camera; }
 
 private:
     EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
@@ -80,11 +93,23 @@ private:
     }
 };
 
+// The window's settings windows shown through their models, as the program shows them, with
+// the last answer one gave.
+struct DialoguesRepondus : fenetres::DialoguesFormes {
+    using DialoguesFormes::DialoguesFormes;
+    RetourDialogue retour = RetourDialogue::aucun;
+    RetourDialogue montrer_modal(const std::string& form) override {
+        return retour = DialoguesFormes::montrer_modal(form);
+    }
+};
+
 // The fakes etat_propre() gives the core.
 VoisinsFactices& voisins_factices();
 
 // The fake window's forms: the settings record's fields, as its routines reach them.
 inline FormesFactices& formes() { return voisins_factices().formes_fenetre; }
+// Its renderer's camera, which the settings file keeps.
+inline Camera& camera() { return voisins_factices().camera(); }
 
 // The fake window's settings windows' models, as its dialogs put them in.
 inline suite::forms::Form& config_fenetre() { return voisins_factices().formes().config(); }

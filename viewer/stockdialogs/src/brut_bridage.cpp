@@ -122,7 +122,7 @@ void installer_bridage(DialogueBrut& d) {
     };
     f.check("OPT_REVOL").on.click = [&d] {
         d.travail().MODE_REVOL = vrai(d.forme().check("OPT_REVOL").value() != 0);
-        d.fenetre().etat().RETOUR_DIALOGUE = "ok+";
+        d.etat().retour = RetourDialogue::ok_relire;
     };
 }
 

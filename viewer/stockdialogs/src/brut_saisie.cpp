@@ -43,7 +43,7 @@ void change(DialogueBrut& d, int k) {
             d.travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
-    if (k == 20 || k == 25 || k == 26 || k == 27) d.fenetre().etat().RETOUR_DIALOGUE = "ok+";
+    if (k == 20 || k == 25 || k == 26 || k == 27) e.retour = RetourDialogue::ok_relire;
     e.garde_change = false;
 }
 
@@ -61,14 +61,20 @@ void touche_boite(DialogueBrut& d, int16_t& code) {
     }
 }
 
+// The box's text goes through the value prompt and comes back as a plain number. The prompt
+// answers with that text, which becomes the dialog's answer: an "ok+" given before is lost,
+// and "&Poursuivre" then answers "ok".
 void double_clic(DialogueBrut& d, int k) {
     suite::step([&] {
         TextBox& b = d.forme().text("param", k);
         std::string t = b.text();
         double v = SAISIE_VALEUR(d.fenetre(), "", "", t);
-        d.fenetre().etat().VALEUR_SAISIE = suite::number_text(v);
+        d.etat().retour = t == "ok"    ? RetourDialogue::ok
+                          : t == "ok+" ? RetourDialogue::ok_relire
+                                       : RetourDialogue::aucun;
+        const std::string valeur = suite::number_text(v);
         suite::step([&] { PASSER_EVENEMENTS(d.fenetre().etat_rendu()); });
-        b.set_text(d.fenetre().etat().VALEUR_SAISIE);
+        b.set_text(valeur);
     });
 }
 

@@ -210,7 +210,7 @@ void activer(DialogueBrut& d) {
     const Travail& job = d.travail();
     suite::step([&] { d.ENEB(); });
     suite::step([&] { f.timer("tim").set_enabled(true); });
-    d.fenetre().etat().RETOUR_DIALOGUE.clear();
+    d.etat().retour = RetourDialogue::aucun;
     suite::step(
         [&] { f.check("OPT_AUTO_Z").set_visible(!job.MODE_TOUR && !reglages.MODE_MACHINE); });
     suite::step([&] { f.check("OPT_X").set_caption(legende_axe(reglages.NOM_AXE_X, "X")); });
@@ -237,7 +237,7 @@ void activer(DialogueBrut& d) {
 
 void annuler(DialogueBrut& d) {
     suite::step([&] { d.forme().hide(); });
-    d.fenetre().etat().RETOUR_DIALOGUE.clear();
+    d.etat().retour = RetourDialogue::aucun;
 }
 
 // Clearance warnings, every 300 ms while the dialog is active.
@@ -328,10 +328,10 @@ void DialogueBrut::VALIDER_BRUT() {
     if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
     suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(fenetre().formes()); });
-    suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre().formes()); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(fenetre()); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre()); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre().formes(), job); });
-    if (fenetre().etat().RETOUR_DIALOGUE != "ok+") fenetre().etat().RETOUR_DIALOGUE = "ok";
+    if (etat_.retour != RetourDialogue::ok_relire) etat_.retour = RetourDialogue::ok;
     suite::step([&] { f.hide(); });
 }
 
@@ -351,7 +351,7 @@ DialogueBrut::DialogueBrut(ServicesFenetre& fenetre)
     f.button("annuler").on.click = [this] { annuler(*this); };
     f.timer("tim").on.timer = [&f] { tic(f); };
     f.combo("TYP_C").on.click = [this] { type_cinematique_choisi(*this); };
-    f.combo("TYP_C").on.got_focus = [this] { this->fenetre().etat().RETOUR_DIALOGUE = "ok+"; };
+    f.combo("TYP_C").on.got_focus = [this] { etat_.retour = RetourDialogue::ok_relire; };
     installer_bridage(*this);
     installer_saisie(*this);
     installer_grille(*this);
@@ -363,10 +363,16 @@ DialogueBrut::~DialogueBrut() {
     if (fenetre_.formes().brut() == forme_.get()) fenetre_.formes().poser_brut(nullptr);
 }
 
-void DialoguesAvecBrut::montrer_modal(const std::string& form) {
+RetourDialogue DialogueBrut::montrer_modal() {
+    etat_.retour = RetourDialogue::aucun;
+    forme_->show_modal();
+    return etat_.retour;
+}
+
+RetourDialogue DialoguesAvecBrut::montrer_modal(const std::string& form) {
     if (!brut_) throw suite::StepError("no stock dialog");
     if (form != "BRUT") return DialoguesFormes::montrer_modal(form);
-    brut_->forme().show_modal();
+    return brut_->montrer_modal();
 }
 
 void DialoguesAvecBrut::eneb() {

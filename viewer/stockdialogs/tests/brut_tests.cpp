@@ -84,7 +84,7 @@ TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
         EXPECT_FLOAT_EQ(reglages.BRUT_P32, facteur);
         EXPECT_EQ(reglages.BRUT_P33, 0);
         EXPECT_EQ(reglages.BRUT_P34, 0);
-        EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+")
+        EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire)
             << "a camera offset changed: the job is read again";
     }
     // Shown back in inches on the next opening.
@@ -94,7 +94,7 @@ TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
         f.button("quitter").user_click();
     });
     EXPECT_EQ(vu, "2.00");
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok);
     EXPECT_TRUE(fs::exists(dir_ / "PILOTES" / "SET" / "PARLO.SET")) << "the settings file is saved";
 }
 
@@ -105,7 +105,7 @@ TEST_F(DialogueBrut, CancelRestoresTheSettingsAndTheCloseBoxValidates) {
         f.text("param", 6).set_text("33");  // stored at once while typed
         f.button("annuler").user_click();
     });
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::aucun);
     EXPECT_FLOAT_EQ(reglages.BRUT_P12, 10);
     EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 8) << "the backup brings the typed plate height back";
 
@@ -113,7 +113,7 @@ TEST_F(DialogueBrut, CancelRestoresTheSettingsAndTheCloseBoxValidates) {
         f.text("param", 12).set_text("99");
         f.user_close();
     });
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok);
     EXPECT_FLOAT_EQ(reglages.BRUT_P12, 99);
     EXPECT_TRUE(B().loaded()) << "closing only hides the dialog";
     EXPECT_FALSE(B().visible());
@@ -375,7 +375,7 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
         f.check("OPT_REVOL").user_click();
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire);
     jauge([](Form& f) {
         f.check("OPT_REVOL").user_click();
         f.button("annuler").user_click();

@@ -48,17 +48,20 @@ TEST_F(DialogueBrut, LeavingABoxRewritesItsNumber) {
 }
 
 TEST_F(DialogueBrut, ReloadBoxesAnswerOkPlusUntilADoubleClick) {
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    D().etat().retour = RetourDialogue::aucun;
     p(25).set_text("3");
     p(3).set_text("4");
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire);
     p(27).set_text("1");
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire);
     p(3).set_text("1,25");
     p(3).user_dbl_click();
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "1,25") << "the double-click records the box's text";
+    EXPECT_EQ(D().etat().retour, RetourDialogue::aucun)
+        << "the double-click answers with the box's text";
     EXPECT_EQ(t(3), "1.25");
-    EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "1.25");
+    p(3).set_text("ok+");
+    p(3).user_dbl_click();
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire) << "a text that is an answer";
 }
 
 TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
@@ -113,7 +116,7 @@ TEST_F(DialogueBrut, DialogKeys) {
     B().on.key_press(a);
     EXPECT_EQ(a, 0);
     EXPECT_FLOAT_EQ(reglages.BRUT_P12, 66);
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok);
 }
 
 // --- Tool-gauge grid -----------------------------------------------------------------------
@@ -193,7 +196,7 @@ TEST_F(DialogueBrut, KinematicsListFollowsIntoThePortDialog) {
         f.combo("TYP_C").set_focus();
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+")
+    EXPECT_EQ(D().etat().retour, RetourDialogue::ok_relire)
         << "entering the list asks for the job to be read again";
     jauge([](Form& f) {
         f.combo("TYP_C").set_list_index(3);

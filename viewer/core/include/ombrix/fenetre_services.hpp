@@ -25,7 +25,8 @@ void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin);
 void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj);
 // Replaces the text by the macro help and returns it.
 std::string AIDE_MACROS(std::string& texte);
-// RETOUR_DIALOGUE = c, VALEUR_SAISIE = b; returns NUM(c).
+// The value prompt: VALEUR_SAISIE = b; returns NUM(c). The text c answered is the caller's
+// (the stock dialog takes it as its own answer).
 double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string& a, const std::string& b,
                      const std::string& c);
 // The view's shift back to none.

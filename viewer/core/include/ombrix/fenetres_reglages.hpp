@@ -12,6 +12,8 @@
 
 namespace ombrix::fenetres {
 
+class ModeleFenetre;
+
 // The settings windows' models a window holds, handed to the settings record's routines: the
 // record's fields are controls of these forms, each named by the form its settings line
 // gives ("config", "BRUT", "lptav", "PRES"). The window makes one and loads its main form
@@ -27,6 +29,9 @@ public:
     // while none is held.
     suite::forms::Form& config();
     suite::forms::Form& lptav();
+    // The settings or port dialog's model held by that name ("config", "lptav"); nullptr for
+    // another name or while none is held.
+    ModeleFenetre* modele(std::string_view nom) const;
     // The stock dialog's model while the window's stock dialog lives (nullptr: none).
     suite::forms::Form* brut() const { return brut_; }
     void poser_brut(suite::forms::Form* brut) { brut_ = brut; }
@@ -52,10 +57,10 @@ private:
     friend void liberer_fenetres_reglages(FormesReglages& formes);
     suite::forms::Control& controle(const lignes_reglages::Champ& c);
 
-    suite::forms::Form* config_ = nullptr;  // not owned: the settings dialog's ModeleConfig
-    suite::forms::Form* lptav_ = nullptr;   // not owned: the port dialog's ModeleLptav
-    suite::forms::Form* brut_ = nullptr;    // not owned: the stock dialog's
-    suite::forms::Form* pres_ = nullptr;    // not owned: the main window's
+    ModeleFenetre* config_ = nullptr;     // not owned: the settings dialog's ModeleConfig
+    ModeleFenetre* lptav_ = nullptr;      // not owned: the port dialog's ModeleLptav
+    suite::forms::Form* brut_ = nullptr;  // not owned: the stock dialog's
+    suite::forms::Form* pres_ = nullptr;  // not owned: the main window's
     std::unique_ptr<suite::forms::Form> pres_sans_fenetre_;
 };
 
@@ -71,23 +76,28 @@ std::unique_ptr<suite::forms::Form> charger_pres(std::unique_ptr<suite::forms::F
 
 // A settings window's model held by the dialog the window owns: made with its handlers
 // acting on `fenetre`, and loaded. While it lives it is the model of that name in the
-// window's forms, the one the settings record's fields reach.
+// window's forms, the one the settings record's fields reach, and the interpreter shows it.
 class ModeleFenetre {
 public:
     ModeleFenetre(const ModeleFenetre&) = delete;
     ModeleFenetre& operator=(const ModeleFenetre&) = delete;
     ~ModeleFenetre();
     suite::forms::Form& forme() { return *forme_; }
+    // Shown modally, its answer empty until the dialog gives one; that answer once hidden.
+    RetourDialogue montrer_modal();
+    // The dialog's answer, given by its buttons.
+    void repondre(RetourDialogue retour) { retour_ = retour; }
 
 protected:
     enum class Genre { config, lptav };
     ModeleFenetre(Genre genre, ServicesFenetre& fenetre);
 
 private:
-    suite::forms::Form*& place();
+    ModeleFenetre*& place();
 
     Genre genre_;
     FormesReglages& formes_;
+    RetourDialogue retour_ = RetourDialogue::aucun;
     std::unique_ptr<suite::forms::Form> forme_;
 };
 // The settings dialog's model "config".
@@ -113,7 +123,7 @@ class DialoguesFormes : public ServicesDialogues {
 public:
     DialoguesFormes() = default;
     explicit DialoguesFormes(FormesReglages& formes) : formes_(&formes) {}
-    void montrer_modal(const std::string& form) override;
+    RetourDialogue montrer_modal(const std::string& form) override;
     void eneb() override {}
 
 protected:

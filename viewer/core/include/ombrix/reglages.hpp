@@ -15,32 +15,32 @@ namespace ombrix {
 // Reads the file at `chemin` into the record for `fenetre`: the settings windows' fields
 // are its forms; with `ENTETE_SEULE` only line 1.
 void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE);
-// Writes the record, with the settings windows' fields as `formes` hold them, to `chemin`
-// through an atomic replace: a failed write leaves the file that was there. A file whose
-// mode forbids writing is the user's protection and is left as it is, even for a user who
-// could replace it. Returns false when nothing was written; `raison` (when given) then says
-// why, in French.
-bool ECRIRE_REGLAGES(lignes_reglages::Champs& formes, const std::string& chemin,
+// Writes the record from `fenetre` (the settings windows' fields as its forms hold them, the
+// camera as its renderer holds it) to `chemin` through an atomic replace: a failed write
+// leaves the file that was there. A file whose mode forbids writing is the user's protection
+// and is left as it is, even for a user who could replace it. Returns false when nothing was
+// written; `raison` (when given) then says why, in French.
+bool ECRIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin,
                      std::string* raison = nullptr);
 // Lines written as ECRIRE_REGLAGES writes them, with the same protection.
 bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::string>& lignes,
                             std::string* raison = nullptr);
 // Saves the settings file unless Config.OPT(34) asks for saving on request only.
-void ENREGISTRER_SI_PERMIS(lignes_reglages::Champs& formes);
+void ENREGISTRER_SI_PERMIS(ServicesFenetre& fenetre);
 // The settings into the driver's parameter file when the stock dialog asks it, then
 // into the settings file when allowed.
-void ECRIRE_PILOTE_PRM(lignes_reglages::Champs& formes);
+void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre);
 // Writes the settings file; when it cannot be written the user is told why, once until a
 // save succeeds again.
-void enregistrer_reglages(lignes_reglages::Champs& formes);
+void enregistrer_reglages(ServicesFenetre& fenetre);
 // The same with the record's lines as image_reglages() made them.
 void enregistrer_reglages(const std::vector<std::string>& lignes);
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin);
 std::string BOOL_TEXTE(bool b);
 
-// The record as the writer writes it from `formes`, line 1 first (581 lines, UTF-8).
-std::vector<std::string> image_reglages(lignes_reglages::Champs& formes);
+// The record as the writer writes it from `fenetre`, line 1 first (581 lines, UTF-8).
+std::vector<std::string> image_reglages(ServicesFenetre& fenetre);
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
 void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
 // Takes one line's text into its field as a full read does, without the lines around it

@@ -7,7 +7,8 @@
 //   - its line number (rows must follow each other with no gap: the table checks it);
 //   - its target (`cible`): a global (float*, int32_t*, int16_t*, std::string*), a
 //     control of a settings window (`ctl("config", "OPT", 13)`, with an optional
-//     property for fonts and colours), or nothing (reserved line);
+//     property for fonts and colours), a value of the window's 3D camera
+//     (`&Camera::VUE_DISTANCE`), or nothing (reserved line);
 //   - how it is written (`ecrit`): text, Boolean ("-1"/"0"), Single, Long, Integer,
 //     a fixed literal, or through a hook (`ecrire`);
 //   - how it is read back (`lu`): text, Boolean rule, NUM (Single/Long/Integer),
@@ -31,7 +32,9 @@
 //     while the file is read are given the window it is read for: a line reaches the
 //     settings windows' controls through the window's forms (fenetre.formes()), and a
 //     line that acts on the job the window shows (the stock applied after line 196) takes
-//     it from there. A writing hook is given the forms the record is written from.
+//     it from there, and a camera line gives the window's renderer its value. The record
+//     is written from a window too: its forms (a writing hook is given them) and its
+//     renderer's camera.
 // Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
 // common cases; write a hook only for a line that does something of its own.
 // Lines not yet described are `brute()` rows: the text read is kept as it stands and
@@ -51,7 +54,8 @@
 namespace ombrix::lignes_reglages {
 
 // Where a line's value lives.
-using Cible = std::variant<std::monostate, float*, int32_t*, int16_t*, std::string*, Champ>;
+using Cible =
+    std::variant<std::monostate, float*, int32_t*, int16_t*, std::string*, Champ, float Camera::*>;
 
 enum class Ecrit {
     Vide,      // empty line
@@ -118,6 +122,7 @@ Ligne brute(int n);
 Ligne texte(int n, Cible c);
 Ligne booleen(int n, Cible c);
 Ligne simple_num(int n, float* v);  // Single, read with NUM
+Ligne simple_num(int n, float Camera::*v);
 Ligne long_num(int n, int32_t* v);  // Long, read with NUM, rounded
 Ligne integer_num(int n, int16_t* v);
 Ligne simple_val(int n, float* v);  // Single, read with the plain value

@@ -72,13 +72,8 @@ public:
     // What draws the window's views.
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
-    void choisir_vues(const ModeVues& modes) override { rendu_.etat.MODES_VUES = modes; }
-    void choisir_filaire(bool filaire) override { rendu_.etat.MODE_VUE = filaire ? -1 : 0; }
-    void choisir_degrade(bool degrade) override { rendu_.etat.MODE_3D_DEGRADE = degrade ? -1 : 0; }
-    void choisir_marge_table(float marge) override { rendu_.etat.MARGE_TABLE = marge; }
-    void choisir_cinematique(int16_t type) override { rendu_.etat.TYPE_CINEMATIQUE = type; }
-    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
-    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
+    void choisir_vues(const ChoixVues& choix) override { rendu_.etat.choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu_.etat.camera = camera; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -88,7 +83,7 @@ public:
     void redessiner() override;
     void dimensionner_pres() override;
     void rendu_3d() override;
-    void demander(DemandeVue demande) override;
+    void demander(Demande demande) override;
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;

@@ -12,16 +12,11 @@
 
 namespace ombrix {
 
-// The dialog's acceleration scale: a slider position times this is an acceleration.
-inline int32_t FACTEUR_ACCELERATION = 600;
-
 // The step frequencies that "V maxi XYZA" turns into speeds: F (steps per second, capped
-// at Fmax) for linear axes, Fr for rotary ones. The viewer knows none of them; while F is
-// 0 the button leaves the speed fields alone.
+// at Fmax) for linear axes, Fr for rotary ones.
 struct FrequencesVmaxi {
     float F = 0, Fmax = 0, Fr = 0;
 };
-inline FrequencesVmaxi FREQUENCES_VMAXI;
 
 // The dialog of one main window: its model, the job the window shows (its title line
 // names the lathe axes) and the window's services. Made by the window that owns it, once,
@@ -39,6 +34,15 @@ public:
     suite::forms::Form& forme() { return modele_.forme(); }
     Travail& travail() { return job_; }
     ServicesFenetre& fenetre() { return fenetre_; }
+    // The dialog's answer to the interpreter that shows it.
+    void repondre(RetourDialogue retour) { modele_.repondre(retour); }
+
+    // The acceleration scale, set when the dialog loads: a slider position times this is an
+    // acceleration.
+    int32_t FACTEUR_ACCELERATION = 600;
+    // The step frequencies of "V maxi XYZA". The viewer knows none of them; while F is 0 the
+    // button leaves the speed fields alone.
+    FrequencesVmaxi FREQUENCES_VMAXI;
 
     // Public procedures of the dialog.
     void REMPLIR_LISTES_BROCHES();

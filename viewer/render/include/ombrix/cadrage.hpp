@@ -11,7 +11,7 @@ namespace ombrix {
 
 // Camera angles, distance and zoom step as the main window's load sets them.
 void CAMERA_DEFAUT(Rendu& r);
-// Asks the window for a redraw (DemandeVue::redessin).
+// Asks the window for a redraw (Demande::redessin).
 void DEMANDER_DESS3D(ServicesFenetre& fenetre);
 // 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and
 // renders the current lists at once. 2D modes: only asks for the redraw.

@@ -36,6 +36,9 @@ struct OptionsSimulation {
     bool detoure = false;                   // a cut-out view is on (tool button 1 or 4)
     bool chutes_internes = false;           // tool button 4: enclosed offcuts too
     bool coupe_x = false, coupe_y = false;  // half sections
+    // The walk visits every sample point, the plain way that the fast one, passing over the
+    // points that cannot lower any node, must agree with node for node.
+    bool exhaustive = false;
     // The window's progress gauge, told how far a long run is; none: nothing shown.
     std::function<void(int32_t fait, int32_t total)> progression;
     void progres(int32_t fait, int32_t total) const {
@@ -57,9 +60,6 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
 // grid is then not to be drawn.
 bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o);
-// The walk passes over the sample points that cannot lower any node; true makes it visit
-// every one of them, the plain way the fast one must agree with node for node.
-inline bool SIMULATION_EXHAUSTIVE = false;
 // The scrap removal of the cut-out views at scrap level zr.
 void EVIDAGE(Rendu& r, const Travail& job, GrilleSimulation& g, float zr,
              const OptionsSimulation& o);

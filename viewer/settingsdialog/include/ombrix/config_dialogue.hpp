@@ -45,6 +45,9 @@ public:
     void AFFICHER_TOTAL_DUPLICATION();
     // The chosen cutter blade's offsets into the working values.
     void LIRE_OFFSET_CUTTER();
+    // True while the refresh presses the preset font buttons: their own click then copies
+    // nothing (pressing shows a match, it chooses no font).
+    bool pressage_polices() const { return pressage_polices_; }
 
 private:
     ServicesFenetre& fenetre_;
@@ -52,6 +55,7 @@ private:
     Travail& job_;
     Voisinage& voisinage_;
     fenetres::ModeleConfig modele_;
+    bool pressage_polices_ = false;
 };
 
 // What the dialog calls outside the viewer's core (the main window's services are the

@@ -36,7 +36,7 @@ struct EtatFenetre {
     int16_t HORS_MODE_OPERATEUR = -1;   // not in the operator mode (config.OPT(49) off)
     int32_t FENETRE_PRETE = 0;          // the first activation is complete
     int16_t PREMIERE_MISE_EN_PAGE = 0;  // the first activation's layout is done
-    float MARQUE_REDESSIN = 0;          // -1: a dialog asks for a new drawing
+    float MARQUE_REDESSIN = 0;          // -1: a settings change asks for a new drawing
     int16_t FENETRE_ACTIVE = 0;
     int32_t HOOK_ROULETTE = 0;   // non-zero while the wheel watch is installed
     std::string LIGNE_COMMANDE;  // the program's command line (its one argument)
@@ -45,7 +45,6 @@ struct EtatFenetre {
     int16_t DERNIERE_TOUCHE = 0;  // key left for the next tick; F10 is 9121
     int16_t DERNIER_SHIFT = 0;
     int32_t COMPTEUR_INACTIF = 0;  // ticks since a button was last held on a view
-    int16_t MARQUAGE_ACTIF = 0;    // copy of config.OPT(97), the mark keys act
     suite::Array1<float> MARQUE_X{6}, MARQUE_Y{6};
     int16_t NB_MARQUES = 4;
     int16_t ESPACE_ENFONCE = 0;
@@ -73,8 +72,7 @@ struct EtatFenetre {
     float DECALAGE_VUE = 0;
 
     // --- Drawing ----------------------------------------------------------------------------
-    int16_t DEBUG_GRAPHIQUE = 0;  // copy of config.OPT(52)
-    int16_t VUE_CUT3D = 0;        // 2: plan views for a cutter file
+    int16_t VUE_CUT3D = 0;  // 2: plan views for a cutter file
     // The part's X and Y extents at the previous 3D rebuild.
     float ETENDUE_X_PRECEDENTE = 0, ETENDUE_Y_PRECEDENTE = 0;
 
@@ -83,7 +81,7 @@ struct EtatFenetre {
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;  // words, each followed by ":"
-    // A redraw the program asked for (DemandeVue::redessin): the next drain runs it once,
+    // A redraw the program asked for (Demande::redessin): the next drain runs it once,
     // after the words it works off, and not while a modal dialog is up, so that what the
     // dialog's closing restores is what gets drawn.
     bool redessin_en_attente = false;
@@ -91,8 +89,7 @@ struct EtatFenetre {
     // again when it was dropped (see SURVEILLER_UPA).
     bool RELOAD_EN_ATTENTE = false;
     int16_t DRAPEAU_CLAVIER = 0;  // while set, a drain drops the queued words
-    std::string RETOUR_DIALOGUE;
-    std::string VALEUR_SAISIE;
+    std::string VALEUR_SAISIE;    // the value prompt's entry, the Ctrl+Enter question's answer
     int16_t TOUCHE_RELACHEE = 0, ETAT_MAJ_TOUCHE = 0;
 
     // --- Dialog flags of the command interpreter ------------------------------------------

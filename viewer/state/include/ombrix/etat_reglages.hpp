@@ -21,8 +21,7 @@ struct EtatReglages {
     std::string FORMAT_COMPTEURS = "0.00";
 
     // --- Lines 1 to 97 -----------------------------------------------------------------------
-    float VUE_PAN_X = 0, VUE_PAN_Y = 0, VUE_PAN_Z = 0;  // camera target
-    int16_t POLICE_1_CHOISIE = 0;                       // line 28: counter font button 0..4
+    int16_t POLICE_1_CHOISIE = 0;  // line 28: counter font button 0..4
     float BRUT_P7 = 0, BRUT_P8 = 0, BRUT_P5 = 0, BRUT_P12 = 0, BRUT_P14 = 0, BRUT_P13 = 0;
     float COURSE_Y = 0;
     int32_t CONFIG_P10 = 0, CONFIG_P9 = 0, CONFIG_P45 = 0, CONFIG_P24 = 0, CONFIG_P4 = 0;

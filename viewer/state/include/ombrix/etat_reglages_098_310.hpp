@@ -12,13 +12,11 @@ struct EtatReglages098310 {
     // --- Lines 98 to 196 -----------------------------------------------------------------------
     float NON_UTILISE_1 = 0, NON_UTILISE_2 = 0, NON_UTILISE_3 = 0;  // lines 98 to 100
     float NON_UTILISE_4 = 0, NON_UTILISE_5 = 0, NON_UTILISE_6 = 0;  // lines 104 to 106
-    int32_t VITESSE_PENETRATION_MEMO = 0;     // line 102: copy made by the writer
-    int32_t COULEUR_FOND_VUES = 0;            // line 118: background of the 2D and 3D views
-    int32_t POSITION_PCO = 0;                 // line 126: chosen pos_mag of the tool-change point
-    int32_t VITESSE_MAXI_A = 0;               // lines 176 and 269: maximum speed of the A axis
-    float VUE_DISTANCE = -150;                // line 181: camera distance
-    float VUE_ELEVATION = 0, VUE_AZIMUT = 0;  // lines 182, 183: camera angles
-    int32_t VITESSE_COM = 0;                  // line 188: communication speed, baud
+    int32_t VITESSE_PENETRATION_MEMO = 0;  // line 102: copy made by the writer
+    int32_t COULEUR_FOND_VUES = 0;         // line 118: background of the 2D and 3D views
+    int32_t POSITION_PCO = 0;              // line 126: chosen pos_mag of the tool-change point
+    int32_t VITESSE_MAXI_A = 0;            // lines 176 and 269: maximum speed of the A axis
+    int32_t VITESSE_COM = 0;               // line 188: communication speed, baud
     float OFFSET_CAMERA_X = 0, OFFSET_CAMERA_Y = 0;  // lines 192, 193
     float OFFSET_CUTTER_X = 0, OFFSET_CUTTER_Y = 0;  // lines 194, 195
     float BRUT_P30 = 0,

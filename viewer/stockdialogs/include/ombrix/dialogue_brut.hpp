@@ -39,6 +39,8 @@ public:
     void AFFICHER_MARTYR();
     // The "&Poursuivre" action: stores the boxes, applies and saves, answers "ok"/"ok+".
     void VALIDER_BRUT();
+    // Shown modally; its answer once hidden.
+    RetourDialogue montrer_modal();
     // The picture of the origin arrangement in ima_opom (plate or vice, stock, origins).
     void DESSINER_OPOM();
 
@@ -46,6 +48,9 @@ public:
     struct Etat {
         bool saisie_en_cours = false;  // a box param(k) has the focus
         bool garde_change = false;
+        // The answer: emptied when the dialog is shown or made active and by "&Annuler";
+        // "ok+" (ok_relire) after a change that asks for the work file to be read again.
+        RetourDialogue retour = RetourDialogue::aucun;
     };
     Etat& etat() { return etat_; }
     // A box param(k) has the focus: the dialog's key handling stands aside.
@@ -67,7 +72,7 @@ public:
         brut_ = brut;
         lier(brut ? &brut->fenetre().formes() : nullptr);
     }
-    void montrer_modal(const std::string& form) override;
+    RetourDialogue montrer_modal(const std::string& form) override;
     void eneb() override;
 
 private:

@@ -6,6 +6,7 @@
 
 namespace ombrix {
 
+struct Camera;
 class ServicesFenetre;
 
 // Stock dialog boxes -> stock globals (mm), then the stock values are applied to `job`.
@@ -19,14 +20,22 @@ void AFFICHER_BRUT(controles::Source& c, ServicesFenetre& fenetre, bool recopier
 void CALCUL_Z_PIECE(controles::Source& c, const Travail& job);
 // Clearance height and the Z settings bounded by it.
 void CALCUL_Z_DEGAGEMENT(controles::Source& c, const Travail& job);
-// Copies of the job along X and Y.
+// Copies of the job along X and Y: their counts (at least 1) and steps.
+struct Duplication {
+    int16_t nx = 1, ny = 1;
+    float dx = 0, dy = 0;
+};
+// The copies the settings dialog's boxes ask for; one when its duplication is off.
+Duplication duplication(controles::Source& c);
+// Those copies into the settings record (DUP_NX, DUP_NY, DUP_DX, DUP_DY).
 void LIRE_DUPLICATION(controles::Source& c);
 // The stock values to the origins and the part's Z, for `job`'s modes and extents.
 void APPLIQUER_BRUT(controles::Source& c, const Travail& job);
 // The split ratio of the port dialog's text ("3/4|2") into its three values.
 void DECODER_RAPPORT(controles::Source& c);
 // A redraw; a lathe job (when `appliquer`) is set on the sacrificial plate ("Usinage sur
-// Martyr (avec équerre)") and seen with the camera at an elevation of -90 degrees.
-void VUE_TOUR(controles::Source& c, const Travail& job, bool appliquer);
+// Martyr (avec équerre)") and seen with `camera` (the window's) at an elevation of -90
+// degrees.
+void VUE_TOUR(controles::Source& c, const Travail& job, bool appliquer, Camera& camera);
 
 }  // namespace ombrix

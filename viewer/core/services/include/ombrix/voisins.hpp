@@ -18,11 +18,29 @@
 
 namespace ombrix {
 
-// What is asked of the window for its views; the window carries it out itself.
-enum class DemandeVue {
-    redessin,  // draw the views again, on the window's next tick
-    centrage,  // fit the 3D camera to the job again; 2D views are drawn again at once
+// What is asked of the window by the renderer, the interpreter and the dialogs; the window
+// carries it out itself.
+enum class Demande {
+    redessin,          // draw the views again, on the window's next tick
+    centrage,          // fit the 3D camera to the job again; 2D views are drawn again at once
+    listes_a_refaire,  // the display lists rebuilt at the window's next redraw
+    listes_gardees,    // that rebuild given up
+    pointeur_normal,   // the pointer back to its ordinary use: a pick of the start or end given up
+    // A settings change that needs a new drawing: while the interpreter shows the settings or
+    // port dialog (DIALOGUE_OUVERT), the window draws again when it is next active.
+    redessin_au_retour,
+    sans_redessin_au_retour,  // that drawing given up (the settings dialog comes up)
+    redessin_apres_reglages,  // the views drawn again once the settings dialog is closed
+    clavier_libre,            // the keys' flag cleared: the queue's words run again
 };
+
+// A settings window's answer when it is hidden: its edits kept ("ok"), kept with the work
+// file read again (the stock dialog's "ok+"), or none, which gives them up.
+enum class RetourDialogue { aucun, ok, ok_relire };
+
+// A request that changes the window's own state alone, noted there; false for one the
+// window carries out itself (a redraw, a re-centring). The window and the stand-ins share it.
+bool noter_demande(EtatFenetre& etat, Demande demande);
 
 class Interpreteur;
 class ServicesDialogues;
@@ -37,7 +55,8 @@ public:
     // The job the window shows: the one the settings, the stock and the command words act on.
     virtual Travail& travail() = 0;
     // The window's own state: start-up, pointer and keys, its command queue and the
-    // interpreter's dialog flags.
+    // interpreter's dialog flags, which the core's services and the interpreter keep. A
+    // dialog reads it; what it changes there it asks for (demander).
     virtual EtatFenetre& etat() = 0;
     // Applies the stock values to the origins and the part's Z of the job it shows.
     virtual void appliquer_brut() = 0;
@@ -51,21 +70,15 @@ public:
     virtual void redessiner() = 0;
     virtual void dimensionner_pres() = 0;
     virtual void rendu_3d() = 0;
-    // A redraw or a re-centring, asked by the renderer, the dialogs or the interpreter.
-    virtual void demander(DemandeVue demande) = 0;
+    // What the renderer, the dialogs or the interpreter ask of the window.
+    virtual void demander(Demande demande) = 0;
     // The state of the renderer that draws the window's views, as the core reads it.
     virtual const EtatRendu& etat_rendu() = 0;
-    // What a dialog chose of how the views are drawn; the window sets it on its renderer.
-    // The view modes, which the window shows.
-    virtual void choisir_vues(const ModeVues& modes) = 0;
-    virtual void choisir_filaire(bool filaire) = 0;      // "Filaire 3D": polygons as outlines
-    virtual void choisir_degrade(bool degrade) = 0;      // "3D dégradé": a coarser simulation
-    virtual void choisir_marge_table(float marge) = 0;   // below the stock: a cut's alert margin
-    virtual void choisir_cinematique(int16_t type) = 0;  // the 5-axis kinematics drawn, 0 none
-    // The display lists rebuilt at the window's next redraw (true), or that request dropped.
-    virtual void refaire_listes(bool oui) = 0;
-    // The pointer back to its ordinary use: a pick of the start or of the end is given up.
-    virtual void pointeur_normal() = 0;
+    // How the views are drawn, as a dialog chose it (changer_vues): the window hands it to
+    // its renderer whole.
+    virtual void choisir_vues(const ChoixVues& choix) = 0;
+    // The 3D camera as the settings file gives it back: the window hands it to its renderer.
+    virtual void poser_camera(const Camera& camera) = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -89,13 +102,21 @@ public:
     virtual fenetres::FormesReglages& formes() = 0;
 };
 
+// The window's view choices changed by `changer` (given a ChoixVues&), from those in effect.
+template <class F>
+void changer_vues(ServicesFenetre& fenetre, F changer) {
+    ChoixVues choix = fenetre.etat_rendu().choix;
+    changer(choix);
+    fenetre.choisir_vues(choix);
+}
+
 // The settings windows as the command interpreter shows them.
 class ServicesDialogues {
 public:
     virtual ~ServicesDialogues() = default;
-    // Shows a settings window modally ("BRUT", "lptav", "config") and returns when it is
-    // hidden; its buttons set RETOUR_DIALOGUE.
-    virtual void montrer_modal(const std::string& form) = 0;
+    // Shows a settings window modally ("BRUT", "lptav", "config"), its answer empty until its
+    // buttons give one, and returns that answer when it is hidden.
+    virtual RetourDialogue montrer_modal(const std::string& form) = 0;
     // The stock dialog's layout refresh before it is shown.
     virtual void eneb() = 0;
 };
@@ -106,7 +127,7 @@ class Interpreteur {
 public:
     virtual ~Interpreteur() = default;
     virtual void executer(const std::string& mot, std::string& reponse, bool& garder) = 0;
-    // The redraw the window was asked for (DemandeVue::redessin).
+    // The redraw the window was asked for (Demande::redessin).
     virtual void executer_redessin() = 0;
 };
 
@@ -119,7 +140,7 @@ public:
 // Settings windows that show nothing.
 class SansDialogues : public ServicesDialogues {
 public:
-    void montrer_modal(const std::string&) override {}
+    RetourDialogue montrer_modal(const std::string&) override { return RetourDialogue::aucun; }
     void eneb() override {}
 };
 
@@ -139,15 +160,10 @@ public:
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander(DemandeVue) override {}
+    void demander(Demande demande) override { noter_demande(etat_, demande); }
     const EtatRendu& etat_rendu() override { return rendu_; }
-    void choisir_vues(const ModeVues& modes) override { rendu_.MODES_VUES = modes; }
-    void choisir_filaire(bool filaire) override { rendu_.MODE_VUE = filaire ? -1 : 0; }
-    void choisir_degrade(bool degrade) override { rendu_.MODE_3D_DEGRADE = degrade ? -1 : 0; }
-    void choisir_marge_table(float marge) override { rendu_.MARGE_TABLE = marge; }
-    void choisir_cinematique(int16_t type) override { rendu_.TYPE_CINEMATIQUE = type; }
-    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
-    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
+    void choisir_vues(const ChoixVues& choix) override { rendu_.choix = choix; }
+    void poser_camera(const Camera& camera) override { rendu_.camera = camera; }
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

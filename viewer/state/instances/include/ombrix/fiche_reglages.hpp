@@ -1,11 +1,12 @@
 // The settings record, one for the program: what the settings file holds, the settings
-// windows edit and the rest of the viewer reads.
+// windows edit and the rest of the viewer reads. Defined once, in the state library: a
+// library that does not link it cannot write it, whatever path includes this header.
 #pragma once
 #include "ombrix/types_reglages.hpp"
 
 namespace ombrix {
 
-inline Reglages reglages;
+extern Reglages reglages;
 
 namespace lignes_reglages {
 inline bool& design_par_defaut_ref() { return reglages.design_par_defaut; }
