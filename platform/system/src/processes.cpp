@@ -40,6 +40,14 @@ std::vector<ProcessInfo> list_processes() {
         } catch (...) {
             continue;
         }
+        // A process that has ended but is not yet reaped (state Z or X) runs nothing.
+        std::ifstream stat(it->path() / "stat");
+        std::string etat;
+        std::getline(stat, etat);
+        const auto fin_nom = etat.rfind(')');
+        if (fin_nom == std::string::npos || fin_nom + 2 >= etat.size() ||
+            etat[fin_nom + 2] == 'Z' || etat[fin_nom + 2] == 'X')
+            continue;
         std::ifstream comm(it->path() / "comm");
         std::getline(comm, info.name);
         // The short name is cut at 15 characters; the first argument has it whole.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "suite/guard.hpp"
@@ -46,6 +47,22 @@ TEST(Processes, FindsItselfAndFailsQuietlyOnAMissingProcess) {
     EXPECT_FALSE(raise_priority(0));
     EXPECT_FALSE(raise_priority(-1));
     EXPECT_FALSE(raise_priority(0x3fffffff));  // no such process
+}
+
+// A program that has ended but whose parent has not reaped it yet no longer runs: it must
+// not block what waits for the program to be closed.
+TEST(Processes, AnEndedProcessNotYetReapedIsNotRunning) {
+    const pid_t enfant = fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) _exit(0);
+    // Wait until the kernel shows it ended, without reaping it.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(enfant), &info, WEXITED | WNOWAIT), 0);
+    auto tous = list_processes();
+    EXPECT_EQ(std::find_if(tous.begin(), tous.end(),
+                           [&](const ProcessInfo& p) { return p.pid == enfant; }),
+              tous.end());
+    waitpid(enfant, nullptr, 0);
 }
 
 namespace {

@@ -12,7 +12,8 @@ struct ProcessInfo {
     std::string name;  // executable name: the kernel's short name or the first argument's file name
 };
 
-// Every process readable under /proc (an unreadable entry is skipped).
+// Every live process readable under /proc (an unreadable entry, or a process that has
+// ended and waits to be reaped, is skipped).
 std::vector<ProcessInfo> list_processes();
 
 // True when `process_name` is the program `wanted` ("tornik.exe"), ignoring letter case;
