@@ -1,6 +1,7 @@
 #include "mervelt/simplification.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -377,12 +378,12 @@ struct Atelier {
 // kept point never moves forward): a dense ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance,
-                   Atelier& atelier) {
+                   Atelier& atelier, bool balayer = false) {
     if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const int64_t n = (radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
     atelier.cles.assign(size_t(n), 0);
     uint8_t* cles = atelier.cles.data();
-    douglas_peucker<D>(sortie, n, tolerance, cles, false, atelier.pile);
+    douglas_peucker<D>(sortie, n, tolerance, cles, balayer, atelier.pile);
     double* gardes = sortie;
     for (int64_t i = 0; i < n; ++i)
         if (cles[i])
@@ -456,6 +457,48 @@ void SimplifierPolyligne3D(CChemin& chemin, double tolerance) {
     }
 }
 
+namespace {
+
+// Whether the points share one height, to the bit, that stays finite once scaled.
+bool plat(const PointChemin* points, int32_t n) {
+    const uint64_t z = std::bit_cast<uint64_t>(points[0].Z);
+    if (!std::isfinite(points[0].Z * 10000)) return false;
+    for (int32_t i = 1; i < n; ++i)
+        if (std::bit_cast<uint64_t>(points[i].Z) != z) return false;
+    return true;
+}
+
+// Thins one polyline of `n` points, scaled as SimplifierPolyligne3D scales it, and writes
+// what it keeps from `sortie` on (which may lie over the points: they are all read first).
+// D = 2 for a polyline of one height: measured in the plane, every distance is the same to the
+// last bit (the height's differences are all zero), point by point as in space.
+template <int D>
+PointChemin* amincir(const PointChemin* points, int32_t n, double tolerance, int32_t rang,
+                     int32_t couleur, Atelier& atelier, PointChemin* sortie) {
+    double* v = atelier.place(size_t(n) * D);
+    for (int32_t i = 0; i < n; ++i) {
+        v[size_t(i) * D] = points[i].X * 10000;
+        v[size_t(i) * D + 1] = points[i].Y * 10000;
+        if constexpr (D == 3) v[size_t(i) * D + 2] = points[i].Z * 10000;
+    }
+    const double z = points[0].Z * 10000;
+    const int64_t gardes =
+        (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, true) - v) / D;
+    for (int64_t i = 0; i < gardes; ++i) {
+        PointChemin p;
+        p.X = v[size_t(i) * D] / 10000;
+        p.Y = v[size_t(i) * D + 1] / 10000;
+        p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
+        p.Premier = i == 0 ? 1 : 0;
+        p.Rang = rang;
+        p.Couleur = couleur;
+        *sortie++ = p;
+    }
+    return sortie;
+}
+
+}  // namespace
+
 void SimplifierChemin(CChemin& chemin, double tolerance) {
     // Each polyline is simplified apart and written back over the path: never longer than it
     // was, it never reaches what is still to be read, and the path needs no second copy.
@@ -477,25 +520,10 @@ void SimplifierChemin(CChemin& chemin, double tolerance) {
                 points[ecrits++] = p;
             }
         } else {
-            double* v = atelier.place(size_t(n) * 3);
-            for (int32_t i = 0; i < n; ++i) {
-                const PointChemin& p = points[debut + i];
-                v[size_t(i) * 3] = p.X * 10000;
-                v[size_t(i) * 3 + 1] = p.Y * 10000;
-                v[size_t(i) * 3 + 2] = p.Z * 10000;
-            }
-            const int64_t gardes =
-                (Simplifier<3>(v, v + size_t(n) * 3, v, tolerance * 10000, atelier) - v) / 3;
-            for (int64_t i = 0; i < gardes; ++i) {
-                PointChemin p;
-                p.X = v[size_t(i) * 3] / 10000;
-                p.Y = v[size_t(i) * 3 + 1] / 10000;
-                p.Z = v[size_t(i) * 3 + 2] / 10000;
-                p.Premier = i == 0 ? 1 : 0;
-                p.Rang = rang;
-                p.Couleur = couleur;
-                points[ecrits++] = p;
-            }
+            const auto amincir_run = plat(points + debut, n) ? &amincir<2> : &amincir<3>;
+            ecrits = int32_t(
+                amincir_run(points + debut, n, tolerance, rang, couleur, atelier, points + ecrits) -
+                points);
         }
         debut = fin;
     }
