@@ -1,10 +1,12 @@
 #include "mervelt/simplification.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -21,27 +23,47 @@ namespace {
 template <int D>
 double distance_carree(const double* a, const double* b) {
     double s = 0;
+#pragma GCC unroll 3
     for (int k = 0; k < D; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
     return s;
 }
 
+// The squared distance from a point to the chord s0-s1, with what depends only on the chord
+// worked out once: a range of Douglas-Peucker measures every point against the same chord.
+template <int D>
+struct Corde {
+    const double *s0, *s1;
+    double v[D];
+    double c2 = 0;
+
+    Corde(const double* debut, const double* fin) : s0(debut), s1(fin) {
+#pragma GCC unroll 3
+        for (int k = 0; k < D; ++k) v[k] = s1[k] - s0[k];
+#pragma GCC unroll 3
+        for (int k = 0; k < D; ++k) c2 += v[k] * v[k];
+    }
+
+    double distance(const double* p) const {
+        double w[D];
+        double c1 = 0;
+#pragma GCC unroll 3
+        for (int k = 0; k < D; ++k) {
+            w[k] = p[k] - s0[k];
+            c1 += w[k] * v[k];
+        }
+        if (c1 <= 0) return distance_carree<D>(p, s0);
+        if (c2 <= c1) return distance_carree<D>(p, s1);
+        const float ratio = float(c1) / float(c2);
+        double proj[D];
+#pragma GCC unroll 3
+        for (int k = 0; k < D; ++k) proj[k] = s0[k] + double(ratio) * v[k];
+        return distance_carree<D>(p, proj);
+    }
+};
+
 template <int D>
 double distance_segment(const double* s0, const double* s1, const double* p) {
-    double v[D], w[D];
-    double c1 = 0;
-    for (int k = 0; k < D; ++k) {
-        v[k] = s1[k] - s0[k];
-        w[k] = p[k] - s0[k];
-        c1 += w[k] * v[k];
-    }
-    if (c1 <= 0) return distance_carree<D>(p, s0);
-    double c2 = 0;
-    for (int k = 0; k < D; ++k) c2 += v[k] * v[k];
-    if (c2 <= c1) return distance_carree<D>(p, s1);
-    const float ratio = float(c1) / float(c2);
-    double proj[D];
-    for (int k = 0; k < D; ++k) proj[k] = s0[k] + double(ratio) * v[k];
-    return distance_carree<D>(p, proj);
+    return Corde<D>(s0, s1).distance(p);
 }
 
 template <int D>
@@ -269,8 +291,9 @@ private:
         // Later points are measured first: an earlier one replaces them only when farther.
         if (q.maximum >= 0 && Borne(n, q) <= q.maximum) return;
         if (n.gauche < 0) {
+            const Corde<2> corde(q.s0, q.s1);
             for (int64_t i = fin - 1; i >= debut; --i) {
-                const double d = distance_segment<2>(q.s0, q.s1, P + 2 * i);
+                const double d = corde.distance(P + 2 * i);
                 if (d > q.maximum) {
                     q.maximum = d;
                     q.indice = i;
@@ -284,10 +307,13 @@ private:
     }
 };
 
-// `balayer`: every range is measured point by point, whatever its length.
+using Pile = std::vector<std::pair<int64_t, int64_t>>;
+
+// `balayer`: every range is measured point by point, whatever its length. `pile`: the ranges
+// still to split, room kept from one polyline to the next.
 template <int D>
-void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
-                     bool balayer = false) {
+void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles, bool balayer,
+                     Pile& pile) {
     if (n < 1) return;
     const double t2 = tolerance * tolerance;
     cles[0] = cles[n - 1] = 1;
@@ -297,7 +323,7 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
         if (!balayer && n >= 4096 &&
             std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
             arbre.emplace(points, n);
-    std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
+    pile.assign(1, {0, n - 1});
     while (!pile.empty()) {
         const auto [a, b] = pile.back();
         pile.pop_back();
@@ -306,9 +332,9 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
         if (arbre && b - a > Enveloppes::Balayage) {
             std::tie(maximum, indice) = arbre->plus_loin(a, b);
         } else {
+            const Corde<D> corde(points + a * D, points + b * D);
             for (int64_t i = a + 1; i < b; ++i) {
-                const double d =
-                    distance_segment<D>(points + a * D, points + b * D, points + i * D);
+                const double d = corde.distance(points + i * D);
                 if (d >= maximum) {
                     maximum = d;
                     indice = i;
@@ -323,19 +349,52 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
     }
 }
 
+template <int D>
+void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
+                     bool balayer = false) {
+    Pile pile;
+    douglas_peucker<D>(points, n, tolerance, cles, balayer, pile);
+}
+
+// What thinning a polyline needs beside its points, kept from one polyline to the next: a
+// path of many polylines allocates it once.
+struct Atelier {
+    std::vector<uint8_t> cles;
+    Pile pile;
+    // Room for one polyline's coordinates, never zeroed: each is written before it is read.
+    std::unique_ptr<double[]> valeurs;
+    size_t capacite = 0;
+
+    double* place(size_t n) {
+        if (n > capacite) {
+            capacite = std::max(n, 2 * capacite);
+            valeurs.reset(new double[capacite]);
+        }
+        return valeurs.get();
+    }
+};
+
 // The radial pass writes into `sortie` and the kept points are packed there in place (a
 // kept point never moves forward): a dense ring needs no second copy of its points.
 template <int D>
-double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance) {
+double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance,
+                   Atelier& atelier, bool balayer = false) {
     if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const int64_t n = (radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
-    std::vector<uint8_t> cles(size_t(n), 0);
-    douglas_peucker<D>(sortie, n, tolerance, cles.data());
+    atelier.cles.assign(size_t(n), 0);
+    uint8_t* cles = atelier.cles.data();
+    douglas_peucker<D>(sortie, n, tolerance, cles, balayer, atelier.pile);
     double* gardes = sortie;
     for (int64_t i = 0; i < n; ++i)
-        if (cles[size_t(i)])
+        if (cles[i])
             for (int k = 0; k < D; ++k) *gardes++ = sortie[i * D + k];
     return gardes;
+}
+
+template <int D>
+double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance) {
+    Atelier atelier;
+    return Simplifier<D>(debut, fin, sortie, tolerance, atelier);
 }
 
 }  // namespace
@@ -398,30 +457,75 @@ void SimplifierPolyligne3D(CChemin& chemin, double tolerance) {
     }
 }
 
+namespace {
+
+// Whether the points share one height, to the bit, that stays finite once scaled.
+bool plat(const PointChemin* points, int32_t n) {
+    const uint64_t z = std::bit_cast<uint64_t>(points[0].Z);
+    if (!std::isfinite(points[0].Z * 10000)) return false;
+    for (int32_t i = 1; i < n; ++i)
+        if (std::bit_cast<uint64_t>(points[i].Z) != z) return false;
+    return true;
+}
+
+// Thins one polyline of `n` points, scaled as SimplifierPolyligne3D scales it, and writes
+// what it keeps from `sortie` on (which may lie over the points: they are all read first).
+// D = 2 for a polyline of one height: measured in the plane, every distance is the same to the
+// last bit (the height's differences are all zero), point by point as in space.
+template <int D>
+PointChemin* amincir(const PointChemin* points, int32_t n, double tolerance, int32_t rang,
+                     int32_t couleur, Atelier& atelier, PointChemin* sortie) {
+    double* v = atelier.place(size_t(n) * D);
+    for (int32_t i = 0; i < n; ++i) {
+        v[size_t(i) * D] = points[i].X * 10000;
+        v[size_t(i) * D + 1] = points[i].Y * 10000;
+        if constexpr (D == 3) v[size_t(i) * D + 2] = points[i].Z * 10000;
+    }
+    const double z = points[0].Z * 10000;
+    const int64_t gardes =
+        (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, true) - v) / D;
+    for (int64_t i = 0; i < gardes; ++i) {
+        PointChemin p;
+        p.X = v[size_t(i) * D] / 10000;
+        p.Y = v[size_t(i) * D + 1] / 10000;
+        p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
+        p.Premier = i == 0 ? 1 : 0;
+        p.Rang = rang;
+        p.Couleur = couleur;
+        *sortie++ = p;
+    }
+    return sortie;
+}
+
+}  // namespace
+
 void SimplifierChemin(CChemin& chemin, double tolerance) {
     // Each polyline is simplified apart and written back over the path: never longer than it
     // was, it never reaches what is still to be read, and the path needs no second copy.
-    CChemin run;
+    // Its coordinates are scaled as SimplifierPolyligne3D scales them, in room shared by all
+    // the polylines.
+    Atelier atelier;
+    PointChemin* points = chemin.Points;
     int32_t ecrits = 0;
-    int32_t rang = 0, couleur = 0;
-    auto fermer = [&] {
-        if (run.Nombre == 0) return;
-        if (run.Nombre > 2) SimplifierPolyligne3D(run, tolerance);
-        for (int32_t i = 0; i < run.Nombre; ++i) {
-            PointChemin p = run.Points[i];
-            p.Rang = rang;
-            p.Couleur = couleur;
-            chemin.Points[ecrits++] = p;
+    for (int32_t debut = 0; debut < chemin.Nombre;) {
+        int32_t fin = debut + 1;
+        while (fin < chemin.Nombre && points[fin].Premier != 1) ++fin;
+        const int32_t rang = points[fin - 1].Rang, couleur = points[fin - 1].Couleur;
+        const int32_t n = fin - debut;
+        if (n <= 2) {
+            for (int32_t i = debut; i < fin; ++i) {
+                PointChemin p = points[i];
+                p.Rang = rang;
+                p.Couleur = couleur;
+                points[ecrits++] = p;
+            }
+        } else {
+            const auto amincir_run = plat(points + debut, n) ? &amincir<2> : &amincir<3>;
+            ecrits = int32_t(
+                amincir_run(points + debut, n, tolerance, rang, couleur, atelier, points + ecrits) -
+                points);
         }
-        run.Nombre = 0;  // keeps the block for the next run
-    };
-    for (int32_t i = 0; i < chemin.Nombre; ++i) {
-        const PointChemin& p = chemin.Points[i];
-        if (p.Premier == 1) fermer();
-        run.Ajouter(p);
-        rang = p.Rang;
-        couleur = p.Couleur;
+        debut = fin;
     }
-    fermer();
     chemin.Nombre = ecrits;
 }

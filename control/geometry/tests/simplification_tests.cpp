@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -117,6 +118,55 @@ TEST(SimplifierChemin, ZCountsAndEachRunTakesTheRankOfItsLastPoint) {
     Polyligne(d, {{0, 0}, {1, 0.1}, {2, 0}});
     SimplifierChemin(d, 0);
     EXPECT_EQ(d.Nombre, 3);
+}
+
+// Each polyline thinned alone by SimplifierPolyligne3D, with the rank and colour of its last
+// point: what SimplifierChemin must give, whether its polylines keep one height or not.
+TEST(SimplifierChemin, GivesEachPolylineWhatItsOwnThinningGives) {
+    CChemin c;
+    c.Ajouter(Pt(5, 5, 2, 0, 4));  // a path that begins with a continuing point
+    c.Ajouter(Pt(6, 5.0004, 2, 0, 4));
+    c.Ajouter(Pt(7, 5, 2, 0, 4));
+    const double hauteurs[] = {-3, -0.0, 0, 1e300};
+    int rang = 1;
+    for (double z : hauteurs) {
+        // A ring of 6000 points far from the origin, ruffled below and above the tolerance.
+        for (int i = 0; i < 6000; ++i) {
+            const double t = i * 2 * std::numbers::pi / 6000, r = 2000 + (i % 3) * 0.0007;
+            c.Ajouter(Pt(1e5 + r * std::cos(t), -7e4 + r * std::sin(t), z, i == 0, ++rang, i));
+        }
+        c.Ajouter(Pt(1, 1, z, 1));  // a lone point, then a run of two
+        c.Ajouter(Pt(2, 2, z, 1));
+        c.Ajouter(Pt(2.0001, 2, z, 0, 8, 3));
+    }
+    for (int i = 0; i < 500; ++i)  // a helix: its height changes at every point
+        c.Ajouter(Pt(std::cos(i * 0.05), std::sin(i * 0.05), i * 0.0001, i == 0, 9));
+
+    std::vector<PointChemin> attendu;
+    for (int32_t debut = 0; debut < c.Nombre;) {
+        int32_t fin = debut + 1;
+        while (fin < c.Nombre && c.Points[fin].Premier != 1) ++fin;
+        CChemin run;
+        for (int32_t i = debut; i < fin; ++i) run.Ajouter(c.Points[i]);
+        if (run.Nombre > 2) SimplifierPolyligne3D(run, 0.001);
+        for (int32_t i = 0; i < run.Nombre; ++i) {
+            PointChemin p = run.Points[i];
+            p.Rang = c.Points[fin - 1].Rang;
+            p.Couleur = c.Points[fin - 1].Couleur;
+            attendu.push_back(p);
+        }
+        debut = fin;
+    }
+    SimplifierChemin(c, 0.001);
+    ASSERT_EQ(size_t(c.Nombre), attendu.size());
+    ASSERT_LT(c.Nombre, 24000);  // the rings were thinned
+    for (int32_t i = 0; i < c.Nombre; ++i) {
+        const PointChemin &a = attendu[size_t(i)], &p = c.Points[i];
+        // To the bit: a height of -0 stays -0.
+        EXPECT_TRUE(std::memcmp(&a.X, &p.X, 3 * sizeof(double)) == 0 && a.Premier == p.Premier &&
+                    a.Rang == p.Rang && a.Couleur == p.Couleur)
+            << "point " << i;
+    }
 }
 
 struct Optimiser : ::testing::Test {
