@@ -350,8 +350,8 @@ try:
                                         and ecarts(g, image_avant) > 0),
                     pendant=repondre)
                 dessine = time.monotonic() - debut if vu else None
-                print(f"{par}, pointer still: caption '{lanc.nom()}', "
-                      f"{'drawn after %.1f s' % dessine if dessine is not None else 'NOT drawn'}")
+                vu = f"drawn after {dessine:.1f} s" if dessine is not None else f"NOT drawn {s}"
+                print(f"{par}, pointer still: caption '{lanc.nom()}', {vu}")
                 if dessine is None:
                     faute(f"a program opened through {par} was not drawn while the pointer "
                           "was still")
@@ -361,6 +361,8 @@ try:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
             coupes_au_hasard(longue, 600000)
+            # Its reading and its removal take minutes on a loaded machine.
+            LONGUE = 300
 
             def pendant_l_enlevement(quoi, touches_pendant):
                 """Opens the long program and presses keys while its material is removed."""
@@ -376,7 +378,7 @@ try:
                 # The stock height is asked once the program is read; the material removal
                 # follows, and the keys fall into it however fast the machine reads.
                 debut = time.monotonic()
-                while time.monotonic() - debut < DELAI and not repondre():
+                while time.monotonic() - debut < LONGUE and not repondre():
                     time.sleep(0.1)
                 # The box gone, the removal runs: the keys go while the program is at work.
                 debut = time.monotonic()
@@ -389,7 +391,7 @@ try:
                 debut = time.monotonic()
                 plan, s, _ = attendre_vue(
                     lanc, lambda s, g: s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1,
-                    pendant=repondre)
+                    LONGUE, repondre)
                 print(f"{quoi}: {'plan' if plan else 'vide'} after "
                       f"{time.monotonic() - debut:.1f} s {s}")
                 if lanc.p.poll() is not None:

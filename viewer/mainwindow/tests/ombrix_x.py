@@ -36,6 +36,10 @@ REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 
 # How long the program may take to show what it was asked, on a loaded machine.
 DELAI = 120
+# A picture that stayed the same this long, over three grabs, is what the program shows
+# even when it was never seen at rest: on a machine loaded several times over, its main
+# thread waits for a processor at most looks.
+TENUE = 3
 
 
 def demarrer(ombrix, langue, *outils):
@@ -308,18 +312,42 @@ class Lancement:
             time.sleep(0.1)
         return None
 
-    def attendre_peinte(self, fenetre, delai=DELAI):
-        """Waits until a window shows a picture of more than one colour that two grabs, the
-        program at rest between them, agree on; False when it did not within delai s."""
-        w, _, larg, haut, _, _ = fenetre
+    def stable(self, lire, voulu=None, pendant=None, delai=DELAI):
+        """What lire() reads of the screen (a value and the grab it came from) once two
+        readings in a row agree with the program at rest between them, or have stayed the
+        same for TENUE seconds over three readings, and the value holds voulu(value, grab)
+        when given: (True, value, grab) then, (False, the last ones) at the deadline or once
+        the program ended. pendant() runs before each reading (answering boxes); when it did
+        something, the readings start afresh."""
         fin = time.monotonic() + delai
-        avant = None
-        while time.monotonic() < fin:
+        avant, depuis, fois, repos = None, 0, 0, False
+        while True:
+            fini = time.monotonic() > fin or self.p.poll() is not None
+            if pendant and pendant() and not fini:
+                avant, fois = None, 0
+                self.au_repos()
+                continue
+            z, g = lire()
+            if z is None or z != avant:
+                avant, depuis, fois, repos = z, time.monotonic(), 0, False
+            fois += 1
+            tenu = repos or (fois >= 3 and time.monotonic() - depuis >= TENUE)
+            if z is not None and fois >= 2 and tenu and (voulu is None or voulu(z, g)):
+                return True, z, g
+            if fini:
+                return False, z, g
+            repos = self.au_repos()
+
+    def attendre_peinte(self, fenetre, delai=DELAI):
+        """Waits until a window shows a steady picture of more than one colour (stable);
+        False when it did not within delai s."""
+        w, _, larg, haut, _, _ = fenetre
+
+        def lire():
             g = grille(w, 0, 0, larg, haut)
-            if g and avant and g.mots == avant.mots and len(set(g.mots)) > 1:
-                return True
-            avant = g if self.au_repos() else None
-        return False
+            return (g.mots if g else None), g
+
+        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai)[0]
 
     def attendre_fermeture(self, w, attente=DELAI):
         fin = time.time() + attente
@@ -382,30 +410,20 @@ def zone_dessinee(image, x0, y0, x1, y1, fond_au_coin=False):
 
 def vue_stable(lanc, zone, voulu=None, fond_au_coin=False, mesure=None, pendant=None,
                delai=DELAI):
-    """Looks at the main window until what mesure(grab, zone) reads of it, by default its
-    drawn part (zone_dessinee), agrees over two grabs with the program at rest between them
-    (a busy program leaves its last picture up) and holds voulu(reading, grab) when given (a
-    gesture's effect: the picture can still be the one before it). (True, reading, grab)
-    then, (False, the last ones) at the deadline. pendant() runs before each look (answering
-    boxes); when it did something, the next look starts afresh."""
+    """What mesure(grab, zone) reads of the main window, by default its drawn part
+    (zone_dessinee), once it is steady (Lancement.stable: a busy program leaves its last
+    picture up) and holds voulu(reading, grab) when given (a gesture's effect: the picture
+    can still be the one before it). (True, reading, grab) then, (False, the last ones) at
+    the deadline."""
     if mesure is None:
         mesure = lambda image, z: zone_dessinee(image, *z, fond_au_coin)  # noqa: E731
     w, _, larg, haut, _, _ = lanc.principale
-    fin = time.monotonic() + delai
-    avant = None
-    while True:
-        fini = time.monotonic() > fin or lanc.p.poll() is not None
-        if pendant and pendant() and not fini:
-            avant = None
-            lanc.au_repos()
-            continue
+
+    def lire():
         g = grille(w, 0, 0, larg, haut)
-        z = mesure(g, zone) if g else None
-        if z is not None and z == avant and (voulu is None or voulu(z, g)):
-            return True, z, g
-        if fini:
-            return False, z, g
-        avant = z if lanc.au_repos() else None
+        return (mesure(g, zone) if g else None), g
+
+    return lanc.stable(lire, voulu, pendant, delai)
 
 
 def teintes(image, zone):
