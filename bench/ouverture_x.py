@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Opening a program in the real ombrix as a user does, timed (run it through xvfb-run).
+"""Opening a program in the real ombrix as a user does, timed (run it through
+tests/sous_x.py).
 
     ouverture_x.py OMBRIX SAMPLE PROGRAM [LOCALE] [SHOT.png]
 
@@ -44,7 +45,7 @@ cliche = sys.argv[5] if len(sys.argv) > 5 else None
 programme = os.path.abspath(programme)
 ecran_x.exiger("xdotool")
 if not ecran_x.ecran_joignable():
-    sys.exit("no X display: run under xvfb-run")
+    sys.exit("no X display: run it through tests/sous_x.py")
 
 racine = tempfile.mkdtemp(prefix="ombrix-ouverture-")
 lanc = None
@@ -53,7 +54,7 @@ try:
     if not lanc.attendre_principale():
         sys.exit("the main window did not come up")
     w, _, larg, haut, _, _ = lanc.principale
-    vue_stable(w, larg, haut, (10, 50, larg - 10, haut - 10), 25, mesure=signature)
+    vue_stable(lanc, (10, 50, larg - 10, haut - 10), mesure=signature)
     avant = pixels(w, larg, haut)
     cliquer_dans(lanc.principale, 48, 20)  # "Ouvrir"
     d = lanc.dialogue(10)

@@ -11,7 +11,7 @@
     attendre(condition, delai)  polls until condition() is true or delai seconds have passed
     arreter(processus)          stops a process and waits for it
 
-On the display a test was started on ($DISPLAY, under xvfb-run):
+On the display a test was started on ($DISPLAY, under sous_x.py):
     ecran_joignable()           whether $DISPLAY can be reached
     xdo(*args)                  xdotool's answer
     pixels(w, x, y, l, h)       a rectangle of window w as rows of (r, g, b)
@@ -22,14 +22,15 @@ What a test script saw go wrong:
     faute(texte)                prints and keeps one; fautes holds them, for the exit code
 
 Xvfb picks its display number itself (-displayfd), so tests that run at once never share
-one, and says when it is ready to take clients. Keys and clicks go through xdotool, the
-selection through xclip.
+one, and says when it is ready to take clients; sous_x.py runs a test script on one. Keys
+and clicks go through xdotool, the selection through xclip.
 """
 import ctypes
 import ctypes.util
 import os
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -170,6 +171,13 @@ def fermer_fenetre(w):
         _fermer(_ecran(), w)
 
 
+def _avec_parent():
+    """In the X server about to start: ended when the process that started it ends, however
+    that ends (a test killed at its timeout leaves no server behind)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(1, signal.SIGTERM, 0, 0, 0)  # PR_SET_PDEATHSIG
+
+
 class EcranX:
     def __init__(self, taille="1280x1024x24"):
         self.taille = taille
@@ -183,7 +191,7 @@ class EcranX:
             self.serveur = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(ecrire), "-screen", "0", self.taille, "-nolisten", "tcp",
                  "-noreset"], pass_fds=(ecrire,), stdin=subprocess.DEVNULL,
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=_avec_parent)
             os.close(ecrire)
             ecrire = None
             lu = b""
@@ -239,7 +247,8 @@ class EcranX:
     def texte(self, w):
         """A message box's text as the user selects it: a triple click on its first line
         selects the paragraph, which X holds as the PRIMARY selection. On a machine so loaded
-        that the clicks come apart only a word is selected: the clicks are tried again."""
+        that the clicks come apart only a word is selected: the clicks are tried again, for
+        two minutes at most."""
         geo = self.xdo("getwindowgeometry", str(w))
         taille = geo.split("Geometry:")[-1].strip() if "Geometry:" in geo else "0x0"
         largeur = int(taille.split("x")[0])
@@ -250,7 +259,8 @@ class EcranX:
             return r.stdout.decode(errors="replace") if r.returncode == 0 else ""
 
         meilleur = ""
-        for _ in range(3):
+        fin = time.monotonic() + 120
+        while time.monotonic() < fin:
             # The text begins beside the icon, a line's height below the top.
             self.xdo("mousemove", "--window", str(w), str(largeur // 2), "20")
             self.xdo("click", "--repeat", "3", "--delay", "80", "1")

@@ -73,31 +73,26 @@ dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, dxf
 static_assert(sizeof(dxfDoubleRecord) <= 16 && sizeof(dxfInt32Record) <= 16);
 static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
 
-// Each kind built with its value at once: a drawing's read makes one for most of its groups.
+namespace {
+// A numeric record of kind R with its value at once: a drawing's read makes one for most of
+// its groups.
+template <class R>
+dxfRecord* avec_valeur(int32_t code, const dxfValeur& valeur, dxfMemoire* memoire) {
+    R* r = faire_record<R>(memoire, code);
+    r->R::FixerValeur(valeur);
+    return r;
+}
+}  // namespace
+
+// Each kind built with its value at once.
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n,
                                       dxfMemoire* memoire) {
     const int32_t genre = GenreDe(code);
     switch (genre) {
-        case dxfTYPE_DOUBLE_RECORD: {
-            auto* r = faire_record<dxfDoubleRecord>(memoire, code);
-            r->Valeur = valeur.Reel;
-            return r;
-        }
-        case dxfTYPE_INT8_RECORD: {
-            auto* r = faire_record<dxfInt8Record>(memoire, code);
-            r->Valeur = valeur.Entier8;
-            return r;
-        }
-        case dxfTYPE_INT16_RECORD: {
-            auto* r = faire_record<dxfInt16Record>(memoire, code);
-            r->Valeur = valeur.Entier16;
-            return r;
-        }
-        case dxfTYPE_INT32_RECORD: {
-            auto* r = faire_record<dxfInt32Record>(memoire, code);
-            r->Valeur = valeur.Entier32;
-            return r;
-        }
+        case dxfTYPE_DOUBLE_RECORD: return avec_valeur<dxfDoubleRecord>(code, valeur, memoire);
+        case dxfTYPE_INT8_RECORD: return avec_valeur<dxfInt8Record>(code, valeur, memoire);
+        case dxfTYPE_INT16_RECORD: return avec_valeur<dxfInt16Record>(code, valeur, memoire);
+        case dxfTYPE_INT32_RECORD: return avec_valeur<dxfInt32Record>(code, valeur, memoire);
         case dxfTYPE_STRING_RECORD:
         case dxfTYPE_HEX_RECORD:
             if (valeur.Chaine && n <= kTexteEnLigneMax)
@@ -248,22 +243,6 @@ dxfRecord* dxfStringRecord::Copier(dxfMemoire* memoire) const {
     return copier_chaine(*this, memoire);
 }
 dxfRecord* dxfHexRecord::Copier(dxfMemoire* memoire) const { return copier_chaine(*this, memoire); }
-dxfRecord* dxfFloatRecord::Copier(dxfMemoire* memoire) const {
-    return faire_record<dxfFloatRecord>(memoire, *this);
-}
-dxfRecord* dxfDoubleRecord::Copier(dxfMemoire* memoire) const {
-    return faire_record<dxfDoubleRecord>(memoire, *this);
-}
-dxfRecord* dxfInt8Record::Copier(dxfMemoire* memoire) const {
-    return faire_record<dxfInt8Record>(memoire, *this);
-}
-dxfRecord* dxfInt16Record::Copier(dxfMemoire* memoire) const {
-    return faire_record<dxfInt16Record>(memoire, *this);
-}
-dxfRecord* dxfInt32Record::Copier(dxfMemoire* memoire) const {
-    return faire_record<dxfInt32Record>(memoire, *this);
-}
-
 void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
     char* ancien = EnLigne ? nullptr : Valeur;
     EnLigne = false;
@@ -292,22 +271,6 @@ bool dxfStringRecord::EstFinFichier() const {
 
 bool dxfStringRecord::Ecrire(dxfWriter& e) const {
     return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireChaine(Texte());
-}
-
-bool dxfFloatRecord::Ecrire(dxfWriter& e) const {
-    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur);
-}
-bool dxfDoubleRecord::Ecrire(dxfWriter& e) const {
-    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur);
-}
-bool dxfInt8Record::Ecrire(dxfWriter& e) const {
-    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier8(Valeur);
-}
-bool dxfInt16Record::Ecrire(dxfWriter& e) const {
-    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier16(Valeur);
-}
-bool dxfInt32Record::Ecrire(dxfWriter& e) const {
-    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier32(Valeur);
 }
 
 // ---------------------------------------------------------------- record holder

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """etages.py ROOT: the floors of the library in ROOT, as the table of floors of ROOT/README.md
 gives them (from the top floor down, each with its files), hold: every file of ROOT/src and
-ROOT/include/dxf stands on a floor, and includes only files of its own floor or of the floors
-below. Prints each include that reaches up, and each file without a floor; exits 1 if there
-is one, 0 otherwise."""
+ROOT/include/dxf stands on a floor, and includes (with "..." or <...>, by any path) only files
+of its own floor or of the floors below. Prints each include that reaches up, and each file
+without a floor; exits 1 if there is one, 0 otherwise."""
 import os
 import re
 import sys
@@ -26,6 +26,19 @@ def floors(readme):
     return {name: len(rows) - 1 - i for i, files in enumerate(rows) for name in files}
 
 
+def resolve(root, folder, spelled):
+    """The file of ROOT an include names, relative to ROOT, found as the compiler finds it:
+    "x" beside the including file first, then on the library's include path (ROOT/include),
+    <x> on the include path only; None for a file outside the library (the system's)."""
+    name = spelled[1:-1]
+    places = ([folder] if spelled.startswith('"') else []) + ["include"]
+    for place in places:
+        target = os.path.normpath(os.path.join(place, name))
+        if os.path.isfile(os.path.join(root, target)):
+            return target
+    return None
+
+
 def main():
     root = sys.argv[1]
     rank = floors(os.path.join(root, "README.md"))
@@ -43,15 +56,12 @@ def main():
                 continue
             with open(os.path.join(root, path), encoding="utf-8") as f:
                 for number, line in enumerate(f, 1):
-                    m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+                    m = re.match(r'\s*#\s*include\s*(<[^>]+>|"[^"]+")', line)
                     if not m:
                         continue
-                    # "dxf/x.hpp" is a public header; a bare name, one beside the file.
-                    included = m.group(1)
-                    target = (os.path.join("include", included) if included.startswith("dxf/")
-                              else os.path.join(folder, included))
+                    target = resolve(root, folder, m.group(1))
                     if target in rank and rank[target] > rank[path]:
-                        faults.append(f"{path}:{number}: includes {included}, a floor above")
+                        faults.append(f"{path}:{number}: includes {m.group(1)}, a floor above")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Mosaik's batch leaves its picture in the X clipboard (run it through xvfb-run).
+"""Mosaik's batch leaves its picture in the X clipboard (run it through tests/sous_x.py).
 
     presse_papier.py MOSAIK
 
@@ -26,6 +26,8 @@ from ecran_x import exiger, faute, fautes  # noqa: E402
 mosaik = sys.argv[1]
 bin_dir = os.path.dirname(mosaik)
 exiger("xclip")
+# How long a process may take to do what is waited for, on a loaded machine.
+DELAI = 120
 
 
 def gardiens(texte):
@@ -60,7 +62,7 @@ try:
     texte = f"Presse-papier {os.getpid()} : pièce, café"
     env = dict(os.environ, SUITE_PROGRAM_DIR=prog)
     env.pop("QT_QPA_PLATFORM", None)
-    r = subprocess.run([mosaik, texte], env=env, capture_output=True, timeout=60)
+    r = subprocess.run([mosaik, texte], env=env, capture_output=True, timeout=DELAI)
     print(f"batch: status {r.returncode} {r.stderr.decode(errors='replace').strip()}")
     if r.returncode != 0:
         faute("the batch failed")
@@ -90,7 +92,7 @@ try:
                              stderr=subprocess.DEVNULL)
     autre.stdin.write(b"autre chose")
     autre.stdin.close()
-    fin = time.time() + 20
+    fin = time.time() + DELAI
     while gardes and time.time() < fin:
         time.sleep(0.2)
         gardes = [g for g in gardes if g in gardiens(texte)]
@@ -111,14 +113,14 @@ try:
         autre = None
     textes = [f"Lot {k} {os.getpid()} : été" for k in range(8)]
     for t in textes:
-        r = subprocess.run([mosaik, t], env=env, capture_output=True, timeout=60)
+        r = subprocess.run([mosaik, t], env=env, capture_output=True, timeout=DELAI)
         if r.returncode != 0:
             faute(f"batch {t!r} failed")
 
     def tous():
         return {t: gardiens(t) for t in textes if gardiens(t)}
 
-    fin = time.time() + 10
+    fin = time.time() + DELAI
     while len(tous()) > 1 and time.time() < fin:
         time.sleep(0.2)
     restants = tous()
@@ -130,7 +132,7 @@ try:
                              stderr=subprocess.DEVNULL)
     autre.stdin.write(b"encore autre chose")
     autre.stdin.close()
-    fin = time.time() + 10
+    fin = time.time() + DELAI
     while tous() and time.time() < fin:
         time.sleep(0.2)
     restants = tous()
@@ -145,7 +147,7 @@ try:
     # A display that is not there (a stale DISPLAY).
     texte = f"Sans écran {os.getpid()}"
     r = subprocess.run([mosaik, texte], env=dict(env, DISPLAY=":739"), capture_output=True,
-                       timeout=60)
+                       timeout=DELAI)
     dit = r.stderr.decode(errors="replace").strip()
     print(f"batch with no X server: status {r.returncode} {dit}")
     if r.returncode != 0 or not os.path.exists(os.path.join(prog, "QR-CODE.OK")):

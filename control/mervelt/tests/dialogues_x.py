@@ -1,29 +1,30 @@
 #!/usr/bin/env python3
 """Mervelt's gear and vectorisation dialogs as a user meets them, under an X server of their
-own (run through xvfb-run), shown by the small host that loads the server library.
+own (run through tests/sous_x.py), shown by the small host that loads the server library.
 
     dialogues_x.py HOTE LOCALE
 
 Gear dialog: the fields that the ratchet choice disables show greyed text, the others
 dark text; a click on "A cliquet" swaps them; a click on "Ok" hands the ratchet outline to
 the host. Vectorisation dialog: the "Ouvrir" button shows its caption; a click on
-"Vectoriser" closes it. Prints what it saw; exit 0 when all holds.
+"Vectoriser" closes it. Each look waits, two minutes at most, until the dialog shows what
+is expected: a loaded machine draws late. Prints what it saw; exit 0 when all holds.
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 # The suite's X helpers live at the top of the tree.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import faute, fautes, xdo  # noqa: E402
+from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
 
 hote, langue = sys.argv[1], sys.argv[2]
 ecran_x.exiger("xdotool")
+DELAI = 120
 
 
 def le_plus_sombre(w, x, y, larg, haut):
@@ -59,18 +60,25 @@ def lancer(*args):
 
 
 def fenetre(p, nom):
-    for _ in range(60):
-        time.sleep(0.5)
+    """The process's visible window named `nom`, once it shows; None if it never did."""
+    def vue():
         for w in xdo("search", "--onlyvisible", "--pid", str(p.pid), "--name", "").split():
             if xdo("getwindowname", w) == nom:
-                time.sleep(1)  # its first painting
                 return int(w)
-    return None
+        return None
+    return attendre(vue, DELAI)
+
+
+def montre(voir, attendu):
+    """What voir() reads of a window once it reads `attendu`, or at the deadline."""
+    vu = []
+    attendre(lambda: vu.append(voir()) or vu[-1] == attendu, DELAI)
+    return vu[-1]
 
 
 def fin(p, dossier, methode):
     try:
-        sortie, _ = p.communicate(timeout=30)
+        sortie, _ = p.communicate(timeout=DELAI)
     except subprocess.TimeoutExpired:
         p.kill()
         sortie, _ = p.communicate()
@@ -96,13 +104,13 @@ if not w:
     faute("the gear dialog never showed")
     p.kill()
 else:
-    vu = (texte(w, MODULE), texte(w, CLIQUETS))
+    champs = lambda: (texte(w, MODULE), texte(w, CLIQUETS))  # noqa: E731
+    vu = montre(champs, ("sombre", "grise"))
     print(f"{langue}: gear dialog: Module {vu[0]}, Nombre de cliquets {vu[1]}")
     if vu != ("sombre", "grise"):
         faute(f"before the ratchet: Module and Nombre de cliquets show {vu}")
     clic(w, *CLIQUET)
-    time.sleep(1)
-    vu = (texte(w, MODULE), texte(w, CLIQUETS))
+    vu = montre(champs, ("grise", "sombre"))
     print(f"{langue}: after 'A cliquet': Module {vu[0]}, Nombre de cliquets {vu[1]}")
     if vu != ("grise", "sombre"):
         faute(f"after 'A cliquet': Module and Nombre de cliquets show {vu}")
@@ -121,7 +129,7 @@ if not w:
     faute("the vectorisation dialog never showed")
     p.kill()
 else:
-    vu = texte(w, OUVRIR)
+    vu = montre(lambda: texte(w, OUVRIR), "sombre")
     print(f"{langue}: vectorisation dialog: the 'Ouvrir' button shows {vu} text")
     if vu != "sombre":
         faute(f"the 'Ouvrir' button shows {vu} text")

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -228,75 +229,42 @@ public:
     dxfRecord* Copier(dxfMemoire* memoire) const override;
 };
 
-class dxfFloatRecord : public dxfRecord {
+// A record of one number: its value of type T, carried in and out by the member Champ of
+// dxfValeur, written by the writer's Ecrit, of type id Genre. A copy is made in the memory
+// it is asked for (null: the heap), as Detruire lets it go.
+template <class T, int32_t Genre, T dxfValeur::*Champ, bool (dxfWriter::*Ecrit)(T)>
+class dxfNumberRecord : public dxfRecord {
 public:
-    explicit dxfFloatRecord(int32_t code) : dxfRecord(code) {}
-    int32_t Type() const override { return dxfTYPE_FLOAT_RECORD; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_FLOAT_RECORD || id == dxfTYPE_BASE;
+    explicit dxfNumberRecord(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return Genre; }
+    bool EstDeType(int32_t id) const override { return id == Genre || id == dxfTYPE_BASE; }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.*Champ; }
+    void LireValeur(dxfValeur& v) const override {
+        dxfValeur r;
+        r.Chaine = nullptr;
+        r.*Champ = Valeur;
+        v = r;
     }
-    void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
-    dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    float Valeur = 0;
+    dxfRecord* Copier(dxfMemoire* memoire) const override {
+        return ::new (dxfAllouerObjet(memoire, sizeof(dxfNumberRecord))) dxfNumberRecord(*this);
+    }
+    bool Ecrire(dxfWriter& ecrivain) const override {
+        return ecrivain.EcrireCodeGroupe(CodeGroupe) && (ecrivain.*Ecrit)(Valeur);
+    }
+    T Valeur = 0;
 };
 
-class dxfDoubleRecord : public dxfRecord {
-public:
-    explicit dxfDoubleRecord(int32_t code) : dxfRecord(code) {}
-    int32_t Type() const override { return dxfTYPE_DOUBLE_RECORD; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_DOUBLE_RECORD || id == dxfTYPE_BASE;
-    }
-    void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
-    dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    float Valeur = 0;
-};
-
-class dxfInt8Record : public dxfRecord {
-public:
-    explicit dxfInt8Record(int32_t code) : dxfRecord(code) {}
-    int32_t Type() const override { return dxfTYPE_INT8_RECORD; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_INT8_RECORD || id == dxfTYPE_BASE;
-    }
-    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier8(Valeur); }
-    dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    int8_t Valeur = 0;
-};
-
-class dxfInt16Record : public dxfRecord {
-public:
-    explicit dxfInt16Record(int32_t code) : dxfRecord(code) {}
-    int32_t Type() const override { return dxfTYPE_INT16_RECORD; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_INT16_RECORD || id == dxfTYPE_BASE;
-    }
-    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier16(Valeur); }
-    dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    int16_t Valeur = 0;
-};
-
-class dxfInt32Record : public dxfRecord {
-public:
-    explicit dxfInt32Record(int32_t code) : dxfRecord(code) {}
-    int32_t Type() const override { return dxfTYPE_INT32_RECORD; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_INT32_RECORD || id == dxfTYPE_BASE;
-    }
-    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier32(Valeur); }
-    dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    int32_t Valeur = 0;
-};
+// A double group keeps its value as a float, as the reader reads it.
+using dxfFloatRecord =
+    dxfNumberRecord<float, dxfTYPE_FLOAT_RECORD, &dxfValeur::Reel, &dxfWriter::EcrireReel>;
+using dxfDoubleRecord =
+    dxfNumberRecord<float, dxfTYPE_DOUBLE_RECORD, &dxfValeur::Reel, &dxfWriter::EcrireReel>;
+using dxfInt8Record =
+    dxfNumberRecord<int8_t, dxfTYPE_INT8_RECORD, &dxfValeur::Entier8, &dxfWriter::EcrireEntier8>;
+using dxfInt16Record = dxfNumberRecord<int16_t, dxfTYPE_INT16_RECORD, &dxfValeur::Entier16,
+                                       &dxfWriter::EcrireEntier16>;
+using dxfInt32Record = dxfNumberRecord<int32_t, dxfTYPE_INT32_RECORD, &dxfValeur::Entier32,
+                                       &dxfWriter::EcrireEntier32>;
 
 // Where a record holder is made in a drawing's memory: only the model's factory
 // (dxfdetail::faire) gives one, so that a holder always lives in the memory it names.

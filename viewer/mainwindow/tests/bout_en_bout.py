@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The real ombrix as a user meets it, under its own X server (run it through xvfb-run).
+"""The real ombrix as a user meets it, under its own X server (run it through
+tests/sous_x.py).
 
     bout_en_bout.py OMBRIX SAMPLE OTHER_UPA LOCALE
 
@@ -20,12 +21,11 @@ X events (xdotool for keys, buttons and the wheel; an XDND source of our own for
 4. A read-only program folder (an installed suite): the settings land in the user's
    $XDG_DATA_HOME/cnc-suite and the program folder is left as it was.
 Runs that need a user who cannot write (root writes anything) run the program as uid
-65534. Prints what it saw; exit 0 when all holds.
+65534. After each gesture the view is read once it shows a change, with the program at
+rest. Prints what it saw; exit 0 when all holds.
 """
 import os
 import shutil
-import stat
-import subprocess
 import sys
 import tempfile
 import time
@@ -33,13 +33,20 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, menu_contextuel, octets, teintes, touche, vue_stable,
-                      molette)
-from ecran_x import faute, fautes, xdo  # noqa: E402
+from ombrix_x import (DELAI, REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, menu_contextuel, molette, octets, teintes, touche,
+                      vue_stable)
+from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
 demarrer(ombrix, langue, "xdotool")
+
+
+def lire(lanc, zone, voulu=None, fond_au_coin=False):
+    """The drawn part of a box of the main window (zone_dessinee) once the program rests and
+    it holds voulu(drawn part), and the grab; what it then shows at the deadline."""
+    _, z, g = vue_stable(lanc, zone, voulu and (lambda z, _: voulu(z)), fond_au_coin)
+    return z or (0, 0, 0, 0, 0, 0), g
 
 
 racine = tempfile.mkdtemp(prefix="ombrix-bout-")
@@ -55,8 +62,8 @@ try:
         if "PIECE" not in nom:
             faute(f"the caption names no job: '{nom}'")
         zone = (10, 50, larg - 10, haut - 10)  # the 3D view, below the tool strip
-        (n, *_), image = vue_stable(w, larg, haut, zone, 30)
         total = (zone[2] - zone[0]) * (zone[3] - zone[1])
+        (n, *_), image = lire(lanc, zone, lambda z: z[0] >= total // 20)
         nettes = teintes(image, zone) if image else {}
         print(f"view: {n} of {total} pixels drawn, hues (degrees: pixels) {nettes}")
         if n < total // 20:
@@ -66,42 +73,38 @@ try:
 
         # The wheel over the 3D view: away from the user the eye comes closer.
         cx, cy = ox + larg // 2, oy + haut // 2
-        avant, _ = vue_stable(w, larg, haut, zone)
+        avant, _ = lire(lanc, zone)
         molette(cx, cy, 4, 3, 0.4)
-        proche, _ = vue_stable(w, larg, haut, zone)
+        proche, _ = lire(lanc, zone, lambda z: z != avant)
         molette(cx, cy, 5, 6, 0.4)
-        loin, _ = vue_stable(w, larg, haut, zone)
+        loin, _ = lire(lanc, zone, lambda z: z != proche)
         print(f"3D wheel: drawn {avant[0]} -> up {proche[0]} -> down {loin[0]}")
         if not (proche[0] > avant[0] > loin[0]):
             faute("the wheel over the 3D view does not zoom in (up) and out (down)")
 
         # A middle drag pans, and the view stays where the drag left it.
-        avant, _ = vue_stable(w, larg, haut, zone)
+        avant = loin
         xdo("mousemove", str(cx - 100), str(cy))
-        time.sleep(0.2)
         xdo("mousedown", "2")
         for k in range(1, 11):
             xdo("mousemove", str(cx - 100 + 12 * k), str(cy))
             time.sleep(0.05)
         xdo("mouseup", "2")
-        time.sleep(1.5)
-        apres, _ = vue_stable(w, larg, haut, zone)
+        apres, _ = lire(lanc, zone, lambda z: z != avant)
         print(f"middle drag of 120 px: drawn part's mean x {avant[5]:.0f} -> {apres[5]:.0f}")
         if abs(apres[5] - avant[5]) < 20:
             faute("a middle-button drag does not leave the view panned")
 
         # A UPA file dropped on the 3D view is opened.
         avant_nom = lanc.nom()
-        avant, _ = vue_stable(w, larg, haut, zone)
-        accepte, termine = xdnd.deposer(w, cx, cy, [autre_upa])
+        avant = apres
+        accepte, termine = xdnd.deposer(w, cx, cy, [autre_upa], DELAI)
         print(f"drop of {os.path.basename(autre_upa)}: accepted {accepte}, finished {termine}")
         if not accepte or not termine:
             faute("the 3D view refuses a dropped UPA file")
-        for _ in range(20):  # the pointer held still: the drop alone opens and draws it
-            time.sleep(0.5)
-            if lanc.nom() != avant_nom:
-                break
-        apres, _ = vue_stable(w, larg, haut, zone)
+        # The pointer held still: the drop alone opens and draws it.
+        attendre(lambda: lanc.nom() != avant_nom, DELAI)
+        apres, _ = lire(lanc, zone, lambda z: z != avant)
         print(f"caption '{avant_nom}' -> '{lanc.nom()}', drawn {avant[0]} -> {apres[0]}")
         if lanc.nom() == avant_nom:
             faute("the dropped file's name never reached the caption")
@@ -110,15 +113,16 @@ try:
 
         # Alt+2: the plan views (the lower one, simi(0), is the view from above); the wheel
         # over it, on the middle of the part: away from the user zooms out.
-        touche(w, "alt+2")
         bas = (10, 50 + (haut - 50) // 4, larg - 10, haut - 20)
-        avant, _ = vue_stable(w, larg, haut, bas, 30, fond_au_coin=True)
+        en_3d, _ = lire(lanc, bas, fond_au_coin=True)
+        touche(w, "alt+2")
+        avant, _ = lire(lanc, bas, lambda z: z != en_3d, fond_au_coin=True)
         largeur = lambda z: z[3] - z[1]
         mx, my = ox + (avant[1] + avant[3]) // 2, oy + (avant[2] + avant[4]) // 2
         molette(mx, my, 4, 1, 1.0)
-        reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+        reduit, _ = lire(lanc, bas, lambda z: z != avant, fond_au_coin=True)
         molette(mx, my, 5, 1, 1.0)
-        agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+        agrandi, _ = lire(lanc, bas, lambda z: z != reduit, fond_au_coin=True)
         print(f"2D wheel: part {largeur(avant)} px wide -> up {largeur(reduit)} -> down "
               f"{largeur(agrandi)}")
         if not (largeur(reduit) < 0.75 * largeur(avant) and largeur(agrandi) > 1.3 * largeur(reduit)):
@@ -156,7 +160,8 @@ try:
         w, _, larg, haut, ox, oy = lanc.principale
         if avec_dialogues:
             for montees, titre in ((2, "stock"), (1, "port")):
-                menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, montees)
+                if not menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, montees):
+                    continue
                 d = lanc.dialogue()
                 if not d:
                     faute(f"the context menu opened no {titre} dialog")
@@ -184,8 +189,7 @@ try:
     if lanc.attendre_principale():
         w, _, larg, haut, ox, oy = lanc.principale
         avant = octets(b)
-        menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, 2)
-        d = lanc.dialogue()
+        d = menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, 2) and lanc.dialogue()
         if not d:
             faute("the context menu opened no stock dialog")
         else:
@@ -193,10 +197,10 @@ try:
             cliquer_dans(d, 300, 119)
             xdo("key", "ctrl+a")
             xdo("type", "37")
-            time.sleep(0.3)
+            lanc.attendre_repos()
             cliquer_dans(d, 263, 452)
             lanc.attendre_fermeture(d[0])
-            time.sleep(0.5)
+            attendre(lambda: octets(b) != avant, DELAI)
             apres = octets(b)
             print(f"stock dialog confirmed: PARLO.SET {'changed' if apres != avant else 'unchanged'}")
             if apres == avant:

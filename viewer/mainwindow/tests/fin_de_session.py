@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Ombrix at the end of a desktop session, as a user meets it (run it through xvfb-run).
+"""Ombrix at the end of a desktop session, as a user meets it (run it through
+tests/sous_x.py).
 
     fin_de_session.py OMBRIX SAMPLE LOCALE
 
@@ -22,7 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+from ombrix_x import (DELAI, REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
                       dossier_programme, menu_contextuel, octets)
 import ecran_x  # noqa: E402
 from ecran_x import attendre, faute, xdo  # noqa: E402
@@ -59,8 +60,7 @@ def appliquer(lanc):
         faute("'Poursuivre' left the settings dialog open")
         return False
     lanc.attendre_repos()
-    menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, 2)
-    d = lanc.dialogue()
+    d = menu_contextuel(lanc, ox + larg // 2, oy + haut // 2, 2) and lanc.dialogue()
     if not d:
         faute("the context menu opened no stock dialog")
         return False
@@ -81,7 +81,7 @@ def fin(lanc, comment):
         lanc.p.send_signal(signal.SIGTERM)
     else:
         ecran_x.fermer_fenetre(lanc.principale[0])
-    if attendre(lambda: lanc.p.poll() is not None, 30, 0.2):
+    if attendre(lambda: lanc.p.poll() is not None, DELAI, 0.2):
         return lanc.p.returncode
     lanc.p.kill()
     lanc.p.wait()

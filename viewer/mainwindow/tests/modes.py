@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
-through xvfb-run).
+through tests/sous_x.py).
 
     modes.py OMBRIX SAMPLE LOCALE [vues|gestes]
 
@@ -29,7 +29,7 @@ real X events (xdotool) and the pointer is left where the gesture left it:
    so does Alt+2 alone, once the removal is over.
 The screen is read once the program rests (no thread of it or of the X server running or
 waiting for a processor, next to no CPU time spent) and shows what is expected, or at a
-deadline of a minute: a busy program leaves its last picture up, which two grabs agree on.
+deadline of two minutes: a busy program leaves its last picture up, which two grabs agree on.
 Prints what it saw; exit 0 when all holds.
 """
 import os
@@ -42,8 +42,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (Lancement, cliquer_dans, conclure, demarrer, dossier_programme,  # noqa: E402
-                      ecarts, fenetres, grille, occupe, signature, touche)
+from ombrix_x import (DELAI, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, ecarts, fenetres, grille, menu, occupe, signature,
+                      touche, vue_stable)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
@@ -61,10 +62,6 @@ PREFERENCES = (372, 21)
 COTE_A_COTE = (24, 63)
 # The toolbar's height in the main window; the views lie under it.
 BARRE = 42
-
-
-# How long the program may take to show what it was asked, on a loaded machine.
-DELAI = 60
 
 
 def vues_2d(lanc):
@@ -87,24 +84,10 @@ def sorte(s):
 def attendre_vue(lanc, voulu, delai=DELAI, pendant=None):
     """Looks at the view until voulu(signature, grab) holds for two grabs that agree with the
     program at rest between them: (True, signature, grab) then, or (False, the last ones) at
-    the deadline. pendant() runs before each look (answering boxes); when it did something,
-    the next look starts afresh."""
-    w, _, larg, haut, _, _ = lanc.principale
-    zone = (10, 50, larg - 10, haut - 10)
-    fin = time.monotonic() + delai
-    avant = None
-    while True:
-        if pendant and pendant():
-            avant = None
-            lanc.au_repos()
-            continue
-        g = grille(w, 0, 0, larg, haut)
-        s = signature(g, zone) if g else {}
-        if s and s == avant and voulu(s, g):
-            return True, s, g
-        if time.monotonic() > fin or lanc.p.poll() is not None:
-            return False, s, g
-        avant = s if lanc.au_repos() else None
+    the deadline (vue_stable)."""
+    _, _, larg, haut, _, _ = lanc.principale
+    return vue_stable(lanc, (10, 50, larg - 10, haut - 10), voulu, mesure=signature,
+                      pendant=pendant, delai=delai)
 
 
 def vue(lanc, attendu, delai=DELAI):
@@ -112,7 +95,7 @@ def vue(lanc, attendu, delai=DELAI):
     from) as soon as it shows `attendu` with the program at rest; what it shows at the
     deadline otherwise."""
     _, s, _ = attendre_vue(lanc, lambda s, g: sorte(s) == attendu, delai)
-    return sorte(s), s
+    return sorte(s or {}), s or {}
 
 
 def touches(k):
@@ -174,20 +157,6 @@ def lien(mot):
         finally:
             s.close()
     return poker
-
-
-def menu(lanc, x, y):
-    """Right click at (x, y); the menu's window once it shows painted (it opens at the
-    pointer)."""
-    xdo("mousemove", str(x), str(y), "click", "3")
-    fin = time.monotonic() + DELAI
-    while time.monotonic() < fin:
-        for f in fenetres(lanc.p.pid):
-            if f[0] != lanc.principale[0] and abs(f[4] - x) <= 8 and abs(f[5] - y) <= 8:
-                lanc.attendre_peinte(f)
-                return f
-        time.sleep(0.1)
-    return None
 
 
 # Entries of the context menu, as pixels above its bottom edge: its last entries are
@@ -332,15 +301,18 @@ try:
             for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
                 if not choisir(lanc, cx, cy, entree):
                     continue
-                d = lanc.dialogue(8)
+                d = lanc.dialogue()
                 print(f"context menu, {quoi} entry clicked, pointer still: "
                       f"{repr(d[1]) if d else 'no dialog'}")
                 if not d:
                     faute(f"the context menu's {quoi} entry opened nothing while the pointer "
                           "was still")
                     continue
+                # Escape closes one of the two; once the program has taken the key, "Annuler"
+                # closes the one still up.
                 touche(d[0], "Escape")
-                if not lanc.attendre_fermeture(d[0]):
+                lanc.attendre_repos()
+                if not lanc.attendre_fermeture(d[0], 1):
                     cliquer_dans(d, *((371, 452) if quoi == "stock" else (622, 495)))
                     lanc.attendre_fermeture(d[0])
 
@@ -364,7 +336,7 @@ try:
                 avant_nom = lanc.nom()
                 image_avant = grille(w, 0, 0, larg, haut)
                 ouvrir()
-                d = lanc.dialogue(10)
+                d = lanc.dialogue()
                 if not d:
                     faute(f"{par} opened no file dialog")
                     continue
@@ -378,8 +350,8 @@ try:
                                         and ecarts(g, image_avant) > 0),
                     pendant=repondre)
                 dessine = time.monotonic() - debut if vu else None
-                print(f"{par}, pointer still: caption '{lanc.nom()}', "
-                      f"{'drawn after %.1f s' % dessine if dessine is not None else 'NOT drawn'}")
+                vu = f"drawn after {dessine:.1f} s" if dessine is not None else f"NOT drawn {s}"
+                print(f"{par}, pointer still: caption '{lanc.nom()}', {vu}")
                 if dessine is None:
                     faute(f"a program opened through {par} was not drawn while the pointer "
                           "was still")
@@ -389,11 +361,13 @@ try:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
             coupes_au_hasard(longue, 600000)
+            # Its reading and its removal take minutes on a loaded machine.
+            LONGUE = 300
 
             def pendant_l_enlevement(quoi, touches_pendant):
                 """Opens the long program and presses keys while its material is removed."""
                 cliquer_dans(lanc.principale, 48, 20)
-                d = lanc.dialogue(10)
+                d = lanc.dialogue()
                 if not d:
                     faute("'Ouvrir' opened no file dialog for the long program")
                     return
@@ -404,7 +378,7 @@ try:
                 # The stock height is asked once the program is read; the material removal
                 # follows, and the keys fall into it however fast the machine reads.
                 debut = time.monotonic()
-                while time.monotonic() - debut < DELAI and not repondre():
+                while time.monotonic() - debut < LONGUE and not repondre():
                     time.sleep(0.1)
                 # The box gone, the removal runs: the keys go while the program is at work.
                 debut = time.monotonic()
@@ -417,7 +391,7 @@ try:
                 debut = time.monotonic()
                 plan, s, _ = attendre_vue(
                     lanc, lambda s, g: s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1,
-                    pendant=repondre)
+                    LONGUE, repondre)
                 print(f"{quoi}: {'plan' if plan else 'vide'} after "
                       f"{time.monotonic() - debut:.1f} s {s}")
                 if lanc.p.poll() is not None:

@@ -4,6 +4,9 @@ it puts the suite's X helpers (ecran_x) within the scripts' reach.
 
     config.ombrix, config.langue   the program and the locale, set by the script first
                                    (demarrer, which also checks the display)
+
+The scripts run under an X server of their own (tests/sous_x.py). They wait on what the
+program shows, each wait bounded by DELAI: a loaded machine makes them slower, not wrong.
 """
 import array
 import collections
@@ -31,15 +34,22 @@ class config:
 # The settings file, in a program folder.
 REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 
+# How long the program may take to show what it was asked, on a loaded machine.
+DELAI = 120
+# A picture that stayed the same this long, over three grabs, is what the program shows
+# even when it was never seen at rest: on a machine loaded several times over, its main
+# thread waits for a processor at most looks.
+TENUE = 3
+
 
 def demarrer(ombrix, langue, *outils):
     """Takes the program and the locale the script was given into config; exits when a tool
     of `outils` is missing or no X display can be reached (run the script through
-    xvfb-run)."""
+    tests/sous_x.py)."""
     config.ombrix, config.langue = ombrix, langue
     ecran_x.exiger(*outils)
     if not ecran_x.ecran_joignable():
-        print("no X display: run under xvfb-run")
+        print("no X display: run the script through tests/sous_x.py")
         sys.exit(1)
 
 
@@ -170,17 +180,18 @@ def octets(chemin):
 
 # --- one run of the program ----------------------------------------------------------------------
 def serveur_x():
-    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None."""
-    ecran = os.environ.get("DISPLAY", "").split(".")[0]
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                args = f.read().decode(errors="replace").split("\0")
-        except OSError:
-            continue
-        if args and os.path.basename(args[0]) == "Xvfb" and ecran in args[1:]:
-            return int(pid)
-    return None
+    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None: the
+    lock file of display :N holds its server's pid (the display number Xvfb picked itself is
+    on no command line)."""
+    numero = os.environ.get("DISPLAY", "").partition(":")[2].split(".")[0]
+    try:
+        with open(f"/tmp/.X{int(numero)}-lock") as f:
+            pid = int(f.read().strip())
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            programme = f.read().split(b"\0")[0]
+    except (OSError, ValueError):
+        return None
+    return pid if os.path.basename(programme) == b"Xvfb" else None
 
 
 def _temps_cpu(pid):
@@ -247,7 +258,7 @@ class Lancement:
         # Clock ticks of 10 ms: a fifth of the time at most.
         return sum(map(_temps_cpu, pids)) - avant <= max(2, duree * 100 / 5)
 
-    def attendre_repos(self, delai=60):
+    def attendre_repos(self, delai=DELAI):
         """Waits until the program rests (au_repos); False when it never did within delai s."""
         fin = time.monotonic() + delai
         while time.monotonic() < fin:
@@ -266,7 +277,7 @@ class Lancement:
         time.sleep(attente)
         return vues
 
-    def attendre_principale(self, delai=60):
+    def attendre_principale(self, delai=DELAI):
         """The main window once it is up with no box over it and the program at rest (the
         boxes of the start-up answered with Return)."""
         fin = time.time() + delai
@@ -288,7 +299,7 @@ class Lancement:
     def nom(self):
         return xdo("getwindowname", str(self.principale[0]))
 
-    def dialogue(self, attente=10):
+    def dialogue(self, attente=DELAI):
         """The first visible window other than the main one and the boxes, once it is
         painted (what the pointer does then falls on its controls)."""
         fin = time.time() + attente
@@ -301,20 +312,44 @@ class Lancement:
             time.sleep(0.1)
         return None
 
-    def attendre_peinte(self, fenetre, delai=30):
-        """Waits until a window shows a picture of more than one colour that two grabs, the
-        program at rest between them, agree on; False when it did not within delai s."""
-        w, _, larg, haut, _, _ = fenetre
+    def stable(self, lire, voulu=None, pendant=None, delai=DELAI):
+        """What lire() reads of the screen (a value and the grab it came from) once two
+        readings in a row agree with the program at rest between them, or have stayed the
+        same for TENUE seconds over three readings, and the value holds voulu(value, grab)
+        when given: (True, value, grab) then, (False, the last ones) at the deadline or once
+        the program ended. pendant() runs before each reading (answering boxes); when it did
+        something, the readings start afresh."""
         fin = time.monotonic() + delai
-        avant = None
-        while time.monotonic() < fin:
-            g = grille(w, 0, 0, larg, haut)
-            if g and avant and g.mots == avant.mots and len(set(g.mots)) > 1:
-                return True
-            avant = g if self.au_repos() else None
-        return False
+        avant, depuis, fois, repos = None, 0, 0, False
+        while True:
+            fini = time.monotonic() > fin or self.p.poll() is not None
+            if pendant and pendant() and not fini:
+                avant, fois = None, 0
+                self.au_repos()
+                continue
+            z, g = lire()
+            if z is None or z != avant:
+                avant, depuis, fois, repos = z, time.monotonic(), 0, False
+            fois += 1
+            tenu = repos or (fois >= 3 and time.monotonic() - depuis >= TENUE)
+            if z is not None and fois >= 2 and tenu and (voulu is None or voulu(z, g)):
+                return True, z, g
+            if fini:
+                return False, z, g
+            repos = self.au_repos()
 
-    def attendre_fermeture(self, w, attente=10):
+    def attendre_peinte(self, fenetre, delai=DELAI):
+        """Waits until a window shows a steady picture of more than one colour (stable);
+        False when it did not within delai s."""
+        w, _, larg, haut, _, _ = fenetre
+
+        def lire():
+            g = grille(w, 0, 0, larg, haut)
+            return (g.mots if g else None), g
+
+        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai)[0]
+
+    def attendre_fermeture(self, w, attente=DELAI):
         fin = time.time() + attente
         while time.time() < fin:
             if str(w) not in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name",
@@ -327,7 +362,7 @@ class Lancement:
         """Closes the main window as a window manager would, answers the boxes that come,
         and waits for the end; False when it did not end well."""
         fermer_fenetre(self.principale[0])
-        fin = time.time() + 30
+        fin = time.time() + DELAI
         while time.time() < fin and self.p.poll() is None:
             self.repondre(0.3)
         if self.p.poll() is None:
@@ -354,56 +389,52 @@ def dossier_programme(racine, nom):
 
 # --- what the pictures show -----------------------------------------------------------------------
 def zone_dessinee(image, x0, y0, x1, y1, fond_au_coin=False):
-    """(count, left, top, right, bottom, mean x) of the pixels in the box that differ from the
-    background: its most common colour, or the colour of its top-left corner (a plan view,
-    whose stock can cover more than its background)."""
-    comptes = {}
-    for y in range(y0, y1):
-        for px in image[y][x0:x1]:
-            comptes[px] = comptes.get(px, 0) + 1
+    """(count, left, top, right, bottom, mean x) of the pixels in the box of a Grille that
+    differ from the background: its most common colour, or the colour of its top-left corner
+    (a plan view, whose stock can cover more than its background)."""
+    comptes = image.couleurs((x0, y0, x1, y1))
     if not comptes:
         return (0, 0, 0, 0, 0, 0)
-    fond = image[y0][x0] if fond_au_coin else max(comptes.items(), key=lambda kv: kv[1])[0]
+    fond = image.ligne(y0, x0, x0 + 1)[0] if fond_au_coin else comptes.most_common(1)[0][0]
     n, g, h, d, b, sx = 0, x1, y1, x0, y0, 0
-    for y in range(y0, y1):
-        ligne = image[y]
-        for x in range(x0, x1):
-            if ligne[x] != fond:
-                n += 1
-                sx += x
-                g, h, d, b = min(g, x), min(h, y), max(d, x), max(b, y)
+    for y in range(y0, min(y1, image.haut)):
+        ligne = image.ligne(y, x0, x1)
+        if ligne.count(fond) == len(ligne):
+            continue
+        xs = [x for x, px in enumerate(ligne, x0) if px != fond]
+        n += len(xs)
+        sx += sum(xs)
+        g, h, d, b = min(g, xs[0]), min(h, y), max(d, xs[-1]), y
     return (n, g, h, d, b, sx / n if n else 0)
 
 
-def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False, mesure=None):
-    """Grabs until two grabs in a row agree (a frame drawn after an event can come late);
-    what agreed is mesure(image, zone), by default the drawn part (zone_dessinee)."""
+def vue_stable(lanc, zone, voulu=None, fond_au_coin=False, mesure=None, pendant=None,
+               delai=DELAI):
+    """What mesure(grab, zone) reads of the main window, by default its drawn part
+    (zone_dessinee), once it is steady (Lancement.stable: a busy program leaves its last
+    picture up) and holds voulu(reading, grab) when given (a gesture's effect: the picture
+    can still be the one before it). (True, reading, grab) then, (False, the last ones) at
+    the deadline."""
     if mesure is None:
         mesure = lambda image, z: zone_dessinee(image, *z, fond_au_coin)  # noqa: E731
-    avant = None
-    image = []
-    for _ in range(essais):
-        time.sleep(0.4)
-        image = pixels(w, larg, haut)
-        if not image:
-            continue
-        z = mesure(image, zone)
-        if z == avant:
-            return z, image
-        avant = z
-    return avant, image
+    w, _, larg, haut, _, _ = lanc.principale
+
+    def lire():
+        g = grille(w, 0, 0, larg, haut)
+        return (mesure(g, zone) if g else None), g
+
+    return lanc.stable(lire, voulu, pendant, delai)
 
 
 def teintes(image, zone):
-    x0, y0, x1, y1 = zone
-    comptes = {}
-    for y in range(y0, y1):
-        for px in image[y][x0:x1]:
-            comptes[px] = comptes.get(px, 0) + 1
-    fond = max(comptes.items(), key=lambda kv: kv[1])[0]
+    """{hue in degrees, by steps of 30: pixels} of the box of a Grille, its background and its
+    greys left out."""
+    comptes = image.couleurs(zone)
+    fond = comptes.most_common(1)[0][0]
     t = {}
-    for (r, g, b), n in comptes.items():
-        if (r, g, b) == fond or max(r, g, b) - min(r, g, b) <= 60:
+    for m, n in comptes.items():
+        r, g, b = m >> 16 & 255, m >> 8 & 255, m & 255
+        if m == fond or max(r, g, b) - min(r, g, b) <= 60:
             continue
         h, _, _ = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
         t[int(h * 12) % 12] = t.get(int(h * 12) % 12, 0) + n
@@ -420,18 +451,28 @@ def molette(x, y, bouton, fois, pause):
         time.sleep(pause)
 
 
-def menu_contextuel(lanc, x, y, montees):
-    """Right click on the view, `montees` times Up from the bottom of the menu, Return; the
-    pointer stays where it is afterwards."""
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.3)
-    xdo("click", "3")
-    time.sleep(1)
-    for _ in range(montees):
-        xdo("key", "Up")
+def menu(lanc, x, y):
+    """Right click at (x, y); the menu's window once it shows painted (it opens at the
+    pointer), or None."""
+    xdo("mousemove", str(x), str(y), "click", "3")
+    fin = time.monotonic() + DELAI
+    while time.monotonic() < fin:
+        for f in fenetres(lanc.p.pid):
+            if f[0] != lanc.principale[0] and abs(f[4] - x) <= 8 and abs(f[5] - y) <= 8:
+                lanc.attendre_peinte(f)
+                return f
         time.sleep(0.1)
-    xdo("key", "Return")
-    time.sleep(0.5)
+    return None
+
+
+def menu_contextuel(lanc, x, y, montees):
+    """Right click on the view, once the menu shows `montees` times Up from its bottom, then
+    Return; the pointer stays where it is afterwards. False when no menu came."""
+    if not menu(lanc, x, y):
+        faute("a right click on the view showed no menu")
+        return False
+    xdo("key", *["Up"] * montees, "Return")
+    return True
 
 
 def cliquer_dans(fenetre, x, y):
@@ -440,18 +481,10 @@ def cliquer_dans(fenetre, x, y):
 
 
 def signature(image, zone):
-    """What a view shows, from the colours of a box of its picture (a Grille, or rows of
-    (r, g, b)): the share of the 3D view's cyan stock, the pixels of the red and orange
+    """What a view shows, from the colours of a box of its picture (a Grille): the share of the 3D view's cyan stock, the pixels of the red and orange
     paths, of the green stock outline, and the share of the plan view's dark green stock."""
     x0, y0, x1, y1 = zone
-    if isinstance(image, Grille):
-        comptes = {(m >> 16 & 255, m >> 8 & 255, m & 255): n
-                   for m, n in image.couleurs(zone).items()}
-    else:
-        comptes = {}
-        for y in range(y0, y1):
-            for px in image[y][x0:x1]:
-                comptes[px] = comptes.get(px, 0) + 1
+    comptes = {(m >> 16 & 255, m >> 8 & 255, m & 255): n for m, n in image.couleurs(zone).items()}
     total = max(1, (x1 - x0) * (y1 - y0))
     cyan = chemin = brut = fond = 0
     for (r, g, b), n in comptes.items():

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Ombrix's first start as a user meets it, under its own X server (run it through xvfb-run).
+"""Ombrix's first start as a user meets it, under its own X server (run it through
+tests/sous_x.py).
 
     premier_demarrage.py OMBRIX SAMPLE LOCALE
 
@@ -24,8 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, conclure, demarrer, dossier_programme, fenetres,  # noqa: E402
-                      octets, touche, vue_stable)
+from ombrix_x import (DELAI, REGLAGES, Lancement, conclure, demarrer,  # noqa: E402
+                      dossier_programme, fenetres, octets, touche, vue_stable)
 from ecran_x import EcranX, attendre, faute, fermer_fenetre  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
@@ -35,8 +36,8 @@ LIGNES_CHANGEES = {294}  # the Z "+" travel: 0 in floating origin without "inv. 
 
 
 class EcranCourant(EcranX):
-    """The display the test was started on ($DISPLAY and its authority, from xvfb-run), for
-    EcranX's reading of a box's text."""
+    """The display the test was started on ($DISPLAY, from sous_x.py), for EcranX's reading
+    of a box's text."""
 
     def __init__(self):
         super().__init__()
@@ -79,7 +80,7 @@ class Seance(Lancement):
                 autres.append(f)
         return principale, boite, autres
 
-    def attendre_job(self, delai=60):
+    def attendre_job(self, delai=DELAI):
         """The main window once its caption names the job, with no box over it for three
         looks in a row; None when it never did or the program ended."""
         vues = []
@@ -95,14 +96,14 @@ class Seance(Lancement):
         self.principale = None if f in (None, "fini") else f
         return self.principale
 
-    def dialogue(self, delai=20):
+    def dialogue(self, delai=DELAI):
         def vu():
             _, _, autres = self.regarder()
             return autres[0] if autres else None
 
         return attendre(vu, delai)
 
-    def fermer(self, delai=60):
+    def fermer(self, delai=DELAI):
         """Closes the main window as a window manager would, answering the boxes that come;
         the exit status, or None when it had to be killed."""
         fermer_fenetre(self.principale[0])
@@ -151,9 +152,11 @@ try:
         w, nom, larg, haut, *_ = f
         print(f"main window '{nom}' {larg}x{haut}")
         zone = (10, 50, larg - 10, haut - 10)  # the 3D view, below the tool strip
-        (n, *_), _ = vue_stable(w, larg, haut, zone, 30)
+        assez = (zone[2] - zone[0]) * (zone[3] - zone[1]) // 20
+        _, vu, _ = vue_stable(s, zone, lambda z, _: z[0] >= assez)
+        n = vu[0] if vu else 0
         print(f"3D view: {n} pixels drawn")
-        if n < (zone[2] - zone[0]) * (zone[3] - zone[1]) // 20:
+        if n < assez:
             faute("the 3D view shows no job (background only)")
     attendu = "Fichier de réglages introuvable"
     if len(s.textes) != 1:
@@ -195,8 +198,8 @@ try:
         print(f"F7: '{d[1]}' {d[2]}x{d[3]}")
         # "&Poursuivre": its access key, as a user's Alt+P.
         touche(d[0], "alt+p")
-        ferme = attendre(lambda: not [g for g in fenetres(s.p.pid) if g[0] == d[0]], 20)
-        sauve = attendre(lambda: os.stat(chemin).st_mtime > 946684800, 20)
+        ferme = attendre(lambda: not [g for g in fenetres(s.p.pid) if g[0] == d[0]], DELAI)
+        sauve = attendre(lambda: os.stat(chemin).st_mtime > 946684800, DELAI)
         print(f"'Poursuivre': dialog {'closed' if ferme else 'STILL OPEN'}, PARLO.SET "
               f"{'saved' if sauve else 'NOT SAVED'}, boxes {s.textes}")
         if not ferme:

@@ -1,2 +1,3 @@
 #include "dxf/bas.hpp"
 #include "dxf/haut.hpp"
+#include "../include/dxf/haut.hpp"

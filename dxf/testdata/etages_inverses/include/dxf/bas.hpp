@@ -1,2 +1,3 @@
 #pragma once
+#include <dxf/haut.hpp>
 struct Bas {};
