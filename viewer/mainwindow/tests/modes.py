@@ -2,10 +2,10 @@
 """Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
 through tests/sous_x.py).
 
-    modes.py OMBRIX SAMPLE LOCALE [vues|gestes]
+    modes.py OMBRIX SAMPLE LOCALE [vues|gestes|longue]
 
-"vues" runs the first part, "gestes" the others, each in a program of its own (both by
-default). The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
+"vues" runs the first part, "gestes" the second and third, "longue" the fourth, each in a
+program of its own (all by default). The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
 real X events (xdotool) and the pointer is left where the gesture left it:
 
 1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
@@ -48,7 +48,7 @@ from ombrix_x import (DELAI, Lancement, cliquer_dans, conclure, demarrer,  # noq
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
-parties = sys.argv[4:5] or ["vues", "gestes"]
+parties = sys.argv[4:5] or ["vues", "gestes", "longue"]
 demarrer(ombrix, langue, "xdotool")
 
 # The titles of the boxes the settings dialog showed on its way out, in order.
@@ -296,6 +296,17 @@ try:
                 faute(f"the Z+ travel box came back {courses} times: the raised travel was not "
                       "kept")
 
+        def repondre():
+            """Answers the boxes an open shows; whether the stock height was asked (None when
+            there was no box)."""
+            hauteur = None
+            for f in fenetres(lanc.p.pid):
+                if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
+                    lanc.attendre_peinte(f)
+                    touche(f[0], "Return")
+                    hauteur = hauteur or f[1] == "Pièce brute"
+            return hauteur
+
         if "gestes" in parties:
             # ---- 2. context-menu choices with the pointer held still -------------------------
             for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
@@ -317,17 +328,6 @@ try:
                     lanc.attendre_fermeture(d[0])
 
             # ---- 3. a program opened, the pointer held still ---------------------------------
-            def repondre():
-                """Answers the boxes an open shows; whether the stock height was asked (None
-                when there was no box)."""
-                hauteur = None
-                for f in fenetres(lanc.p.pid):
-                    if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
-                        lanc.attendre_peinte(f)
-                        touche(f[0], "Return")
-                        hauteur = hauteur or f[1] == "Pièce brute"
-                return hauteur
-
             for k, (par, ouvrir) in enumerate((
                     ("the toolbar's 'Ouvrir'", lambda: cliquer_dans(lanc.principale, 48, 20)),
                     ("the context menu's 'Ouvrir'", lambda: choisir(lanc, cx, cy, OUVRIR)))):
@@ -358,6 +358,7 @@ try:
                 if lanc.nom() == avant_nom:
                     faute(f"the caption did not change after {par}")
 
+        if "longue" in parties:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
             coupes_au_hasard(longue, 600000)
