@@ -248,6 +248,18 @@ TEST(GcodeLigne, LettersOfALongLine) {
             EXPECT_EQ(c.premiere(k), l.find(k)) << l << " " << k;
         }
     }
+    // E words, the first of each kind, among runs of E's and other words.
+    for (const std::string l :
+         {"EEX1 ER2 EXEY3 EJ4 G1 EX5", "G59 X1 EEEEEEEEEEEEERE", "EFEBEPEQEIEZ"}) {
+        const CodesIso c(l);
+        const char* const secondes = "RFBXYZPQIJ";
+        for (int k = 0; k < 10; ++k) {
+            const auto t = CodesIso::Texte(CodesIso::ER + k);
+            const std::size_t attendu = l.find(std::string("E") + secondes[k]);
+            EXPECT_EQ(c.contient(t), attendu != std::string::npos) << l << " E" << secondes[k];
+            if (c.contient(t)) EXPECT_EQ(c.position(t), attendu) << l << " E" << secondes[k];
+        }
+    }
     const CodesIso c0(lignes[0]);
     EXPECT_TRUE(c0.a('G', 2));
     EXPECT_TRUE(c0.g91_1());
