@@ -79,27 +79,24 @@ ombrix::Travail convertir(const fs::path& f, ombrix::BudgetIso* budget = nullptr
 }
 
 // What a conversion of `f` is charged, without limit: its units, and the lines, bytes read,
-// bytes prepared and records they count.
+// bytes prepared, letters, kinds of letters, records and passes they count.
 struct Charge {
-    long long unites = 0, lignes = 0, preparees = 0, lus = 0, prepares = 0, lettres = 0,
+    long long unites = 0, lignes = 0, preparees = 0, lus = 0, prepares = 0, lettres = 0, sortes = 0,
               enregistrements = 0, passes = 0;
     Charge operator-(const Charge& o) const {
-        return {unites - o.unites,
-                lignes - o.lignes,
-                preparees - o.preparees,
-                lus - o.lus,
-                prepares - o.prepares,
-                lettres - o.lettres,
-                enregistrements - o.enregistrements,
+        return {unites - o.unites,       lignes - o.lignes,
+                preparees - o.preparees, lus - o.lus,
+                prepares - o.prepares,   lettres - o.lettres,
+                sortes - o.sortes,       enregistrements - o.enregistrements,
                 passes - o.passes};
     }
 };
 Charge charge(const fs::path& f) {
     ombrix::BudgetIso budget;
     convertir(f, &budget);
-    return {budget.depense(),         budget.lignes(),          budget.lignes_preparees(),
-            budget.octets_lus(),      budget.octets_prepares(), budget.lettres(),
-            budget.enregistrements(), budget.passes()};
+    return {budget.depense(),           budget.lignes(),          budget.lignes_preparees(),
+            budget.octets_lus(),        budget.octets_prepares(), budget.lettres(),
+            budget.sortes_de_lettres(), budget.enregistrements(), budget.passes()};
 }
 
 // Under callgrind: converts each file listed in `liste`, one per line, its instructions
@@ -211,6 +208,9 @@ std::vector<Genre> genres() {
         {"a remark", [](std::size_t t) { return jusqua("G1 X1 ;", " REMARQUE", t); }},
         {"a starred line", [](std::size_t t) { return jusqua("*G1 X1", " Y1 Z1", t); }},
         {"a line of codes", [](std::size_t t) { return jusqua("G1", "G1", t); }},
+        {"a line of letters", [](std::size_t t) { return jusqua("G59 X1 ", "XYZ", t); }},
+        {"a line of G and M letters", [](std::size_t t) { return jusqua("G59 X1 ", "GM", t); }},
+        {"a line of E letters", [](std::size_t t) { return jusqua("G59 X1 ", "E", t); }},
         {"a shift and E words",
          [](std::size_t t) { return jusqua("G59 X1", " EX1 EY2 ER3 EJ4", t); }},
         {"a shift, a number of blanks and digits",
@@ -326,9 +326,9 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         cas.push_back(c);
     }
     const auto instr = instructions(fichiers, dir);
-    std::printf("%-62s %7s %7s %8s %8s %7s %7s %7s %12s %12s %7s\n", "line", "lines", "from text",
-                "read", "prepared", "letters", "records", "passes", "charge/line", "instr./line",
-                "ratio");
+    std::printf("%-62s %6s %6s %7s %8s %7s %6s %7s %6s %11s %11s %6s\n", "line", "lines",
+                "from text", "read", "prepared", "letters", "kinds", "records", "passes",
+                "charge/line", "instr./line", "ratio");
     std::vector<double> ratios;
     double pire = 0;
     std::string quoi_pire;
@@ -338,11 +338,11 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         const double r = c.charge.unites > 0 ? i / double(c.charge.unites) : 0;
         const double n = c.n;
         const Charge& h = c.charge;
-        std::printf("%-62s %7.2f %7.2f %8.1f %8.1f %7.1f %7.2f %7.3f %12.0f %12.0f %7.2f\n",
+        std::printf("%-62s %6.2f %6.2f %7.1f %8.1f %7.1f %6.2f %7.2f %6.3f %11.0f %11.0f %6.2f\n",
                     c.quoi.c_str(), double(h.lignes) / n, double(h.preparees) / n,
                     double(h.lus) / n, double(h.prepares) / n, double(h.lettres) / n,
-                    double(h.enregistrements) / n, double(h.passes) / n, double(h.unites) / n,
-                    i / n, r);
+                    double(h.sortes) / n, double(h.enregistrements) / n, double(h.passes) / n,
+                    double(h.unites) / n, i / n, r);
         ratios.push_back(r);
         if (r > pire) pire = r, quoi_pire = c.quoi;
     }

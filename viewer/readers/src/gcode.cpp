@@ -924,7 +924,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
             continue;
         }
         const Codes codes(ligne);
-        budget.ligne(octets, ligne.size(), codes.nombre_lettres());
+        budget.ligne(octets, ligne.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
         etape(n, [&] { debut_de_ligne(job, n, codes); });
 
         std::size_t p = codes.pourcent();

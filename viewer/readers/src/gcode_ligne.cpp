@@ -10,6 +10,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "gcode_nombre.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -17,7 +18,6 @@ namespace ombrix {
 namespace {
 
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
-bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
 
 constexpr char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -35,101 +35,6 @@ constexpr TablePreparation kPreparation = [] {
     }
     return t;
 }();
-
-// Digits and a power of ten that are both exact doubles: one division rounds the value as a
-// full decimal conversion does.
-double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
-    static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // At most 15 digits: the whole number converts exactly, as a signed one.
-    const double v = double(int64_t(m)) / kPuissances[decimales];
-    return moins ? -v : v;
-}
-
-// The run of number characters starting at `pos`, read as NUM reads it, in one pass: blanks
-// first skipped; an optional "-"; the whole digits up to the first other character; when that
-// character is ".", "," or a blank, it is the decimal point and the decimals follow, blanks
-// among them skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a
-// digit (NUM ends the text with a decimal "0"). The digits are converted once: exactly when
-// there are few, else by a correctly rounded conversion of them written out plainly.
-double valeur_apres(std::string_view ligne, std::size_t pos) {
-    const char* k = ligne.data() + std::min(pos, ligne.size());
-    const char* const e = ligne.data() + ligne.size();
-    {
-        // The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the
-        // next word or the line's end, blanks before it or not: read in one short pass.
-        const char* c = k;
-        const bool moins = c < e && *c == '-';
-        if (moins) ++c;
-        uint64_t m = 0;
-        const char* const debut = c;
-        while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
-        std::size_t chiffres = std::size_t(c - debut), decimales = 0;
-        if (c < e && *c == '.') {
-            const char* const d = ++c;
-            while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
-            decimales = std::size_t(c - d);
-            chiffres += decimales;
-        }
-        while (c < e && *c == ' ') ++c;
-        if ((c == e || !caractere_nombre(*c)) && chiffres > 0 && chiffres <= 15)
-            return division_exacte(m, decimales, moins);
-    }
-    while (k < e && *k == ' ') ++k;
-    const bool moins = k < e && *k == '-';
-    if (moins) ++k;
-    const char* const entiers = k;
-    while (k < e && chiffre(*k)) ++k;
-    const std::size_t nb_entiers = std::size_t(k - entiers);
-    // The decimals, blanks among them, and where their last digit ends.
-    const char *decimales = k, *fin = k, *dernier = k;
-    std::size_t nb_decimales = 0;
-    bool chiffres = nb_entiers > 0;
-    if (k == e || !caractere_nombre(*k)) {
-        chiffres = true;
-    } else if (*k != '-') {
-        decimales = fin = dernier = k + 1;
-        for (; fin < e && (chiffre(*fin) || *fin == ' '); ++fin)
-            if (*fin != ' ') ++nb_decimales, dernier = fin + 1;
-        chiffres = chiffres || nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
-    }
-    if (!chiffres) return 0;
-    const std::size_t nb = nb_entiers + nb_decimales;
-    if (nb <= 15) {
-        uint64_t m = 0;
-        for (const char* d = entiers; d < entiers + nb_entiers; ++d)
-            m = m * 10 + uint64_t(*d - '0');
-        for (const char* d = decimales; d < dernier; ++d)
-            if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
-        return division_exacte(m, nb_decimales, moins);
-    }
-    // Many digits: written out plainly ("-", digits, ".", digits) and converted.
-    char pile[96];
-    std::string tas;
-    char* const t = nb + 2 <= sizeof pile ? pile : (tas.resize(nb + 2), tas.data());
-    char* o = t;
-    if (moins) *o++ = '-';
-    std::memcpy(o, entiers, nb_entiers);
-    o += nb_entiers;
-    *o++ = '.';
-    if (std::size_t(dernier - decimales) == nb_decimales) {
-        std::memcpy(o, decimales, nb_decimales);
-        o += nb_decimales;
-    } else {
-        for (const char* d = decimales; d < dernier; ++d)
-            if (*d != ' ') *o++ = *d;
-    }
-    double v = 0;
-    const auto r = std::from_chars(t, o, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too small gives 0; too large, infinity, as the C library's reading does.
-        bool grand = false;
-        for (const char* d = entiers; d < entiers + nb_entiers && !grand; ++d) grand = *d != '0';
-        v = grand ? std::numeric_limits<double>::infinity() : 0.0;
-        if (moins) v = -v;
-    }
-    return v;
-}
 
 // A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
 float simple_fini(double v) {
@@ -173,9 +78,9 @@ template <class T>
 bool lire(std::string_view ligne, std::size_t i, T& valeur) {
     if (i == std::string_view::npos) return false;
     if constexpr (std::is_same_v<T, float>)
-        valeur = simple_fini(valeur_apres(ligne, i));
+        valeur = simple_fini(detail::valeur_apres(ligne, i));
     else
-        valeur = suite::to_int32(valeur_apres(ligne, i));
+        valeur = suite::to_int32(detail::valeur_apres(ligne, i));
     return true;
 }
 
@@ -198,10 +103,10 @@ bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
     return lire(codes.ligne(), apres_lettre(codes, lettre), valeur);
 }
 float lire_valeur_iso(const CodesIso& codes, std::size_t pos) {
-    return simple_fini(valeur_apres(codes.ligne(), pos));
+    return simple_fini(detail::valeur_apres(codes.ligne(), pos));
 }
 int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
-    return suite::to_int32(valeur_apres(ligne, pos));
+    return suite::to_int32(detail::valeur_apres(ligne, pos));
 }
 
 namespace {
@@ -292,7 +197,7 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     const std::size_t taille = l.size();
     // Only its letters and "%" need a look; a code's digits are passed over with it, and a run
     // of digits and blanks 8 bytes at a time.
-    uint32_t vues = 0, nb = 0;  // the letters, and how many
+    uint32_t vues = 0, nb = 0, sortes = 0;  // the letters, how many, and how many kinds
     for (std::size_t p = 0; p < taille;) {
         const char c = t[p];
         const unsigned genre = kGenres[static_cast<unsigned char>(c)];
@@ -312,13 +217,22 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
             continue;
         }
         const unsigned rang = unsigned(c - 'A');
-        if (!(vues >> rang & 1u)) premieres_[rang] = uint32_t(p);
+        if (!(vues >> rang & 1u)) premieres_[rang] = uint32_t(p), ++sortes;
         vues |= 1u << rang;
         ++nb;
+        if (c == 'E' && p + 1 < taille) {
+            // An E word (ER, EX...): the first of each kind.
+            const unsigned e = kSecondesE[static_cast<unsigned char>(t[p + 1])];
+            if (e != 0 && !(textes_ >> (ER + e - 1) & 1u)) {
+                textes_ |= 1u << (ER + e - 1);
+                positions_[ER + e - 1] = uint32_t(p);
+            }
+        }
         p = genre == kCode ? code(p) : p + 1;
     }
     lettres_ = vues;
     nb_lettres_ = nb;
+    nb_sortes_ = sortes;
     // The texts searched, where the line holds all their letters, and where each first is.
     const auto toutes = [this](uint32_t lettres) { return (lettres_ & lettres) == lettres; };
     const auto chercher = [&](std::string_view m, Texte x) {
@@ -348,17 +262,6 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
         }
     }
     if (toutes(kResol)) chercher("RESOL", RESOL);
-    if (lettre('E'))
-        for (std::size_t p = premieres_['E' - 'A']; p + 1 < taille;) {
-            const unsigned e = kSecondesE[static_cast<unsigned char>(t[p + 1])];
-            if (e != 0 && !(textes_ >> (ER + e - 1) & 1u)) {
-                textes_ |= 1u << (ER + e - 1);
-                positions_[ER + e - 1] = uint32_t(p);
-            }
-            const void* q = std::memchr(t + p + 1, 'E', taille - p - 1);
-            if (!q) break;
-            p = std::size_t(static_cast<const char*>(q) - t);
-        }
 }
 
 bool code_iso(std::string_view ligne, char lettre, int numero) {
@@ -393,8 +296,33 @@ namespace {
 // Copies `n` bytes upper-cased, a tab as a blank; true when one of them opens a comment
 // or a remark.
 bool copier_majuscules(const char* p, std::size_t n, char* o) {
-    unsigned vues = 0;
-    for (std::size_t k = 0; k < n; ++k) {
+    constexpr uint64_t k01 = 0x0101010101010101ull, k7F = 0x7F7F7F7F7F7F7F7Full,
+                       k80 = 0x8080808080808080ull;
+    // Bit 7 of each byte of `w` equal to `c`; and whether there is one, in fewer steps.
+    const auto egaux = [](uint64_t w, uint64_t c) {
+        const uint64_t x = w ^ (c * k01);
+        return ~(((x & k7F) + k7F) | x | k7F);
+    };
+    const auto un_egal = [](uint64_t w, uint64_t c) {
+        const uint64_t x = w ^ (c * k01);
+        return (x - k01) & ~x & k80;
+    };
+    uint64_t marques = 0;
+    std::size_t k = 0;
+    // 8 bytes at a time: a to z lose bit 5, a tab becomes a blank.
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + k, 8);
+        const uint64_t b = w & k7F;
+        const uint64_t minuscules =
+            (b + (0x80 - 'a') * k01) & ~(b + (0x80 - 'z' - 1) * k01) & ~w & k80;
+        w ^= minuscules >> 2;
+        if (un_egal(w, '\t')) w ^= (egaux(w, '\t') >> 7) * ('\t' ^ ' ');
+        marques |= un_egal(w, '(') | un_egal(w, ';') | un_egal(w, '\'');
+        std::memcpy(o + k, &w, 8);
+    }
+    unsigned vues = marques != 0;
+    for (; k < n; ++k) {
         const auto c = static_cast<unsigned char>(p[k]);
         o[k] = kPreparation.car[c];
         vues |= kPreparation.marque[c];

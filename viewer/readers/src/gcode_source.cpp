@@ -183,7 +183,8 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) {
         preparer_ligne_iso(brute, false, kSansVariables, ligne, textes);
         try {
             const CodesIso codes(ligne);
-            budget.ligne(brute.size(), ligne.size(), codes.nombre_lettres());
+            budget.ligne(brute.size(), ligne.size(), codes.nombre_lettres(),
+                         codes.sortes_de_lettres());
             const std::size_t p = codes.pourcent();
             const std::size_t q = codes.premiere('N');
             if (p == std::string::npos && q == std::string::npos) continue;

@@ -248,6 +248,18 @@ TEST(GcodeLigne, LettersOfALongLine) {
             EXPECT_EQ(c.premiere(k), l.find(k)) << l << " " << k;
         }
     }
+    // E words, the first of each kind, among runs of E's and other words.
+    for (const std::string l :
+         {"EEX1 ER2 EXEY3 EJ4 G1 EX5", "G59 X1 EEEEEEEEEEEEERE", "EFEBEPEQEIEZ"}) {
+        const CodesIso c(l);
+        const char* const secondes = "RFBXYZPQIJ";
+        for (int k = 0; k < 10; ++k) {
+            const auto t = CodesIso::Texte(CodesIso::ER + k);
+            const std::size_t attendu = l.find(std::string("E") + secondes[k]);
+            EXPECT_EQ(c.contient(t), attendu != std::string::npos) << l << " E" << secondes[k];
+            if (c.contient(t)) EXPECT_EQ(c.position(t), attendu) << l << " E" << secondes[k];
+        }
+    }
     const CodesIso c0(lignes[0]);
     EXPECT_TRUE(c0.a('G', 2));
     EXPECT_TRUE(c0.g91_1());
@@ -398,6 +410,40 @@ TEST(GcodeLigne, WordValuesAreTheNumbersTheTextReaderGives) {
             t += signes[alea() % (k % 5 ? 13 : signes.size())];
         textes.push_back(t);
     }
+    // Long numbers: any length of digits, blanks among some, and values a hair's breadth from where a Single or
+    // a double rounds the other way (half-way between two Singles near 1; half-way between
+    // two doubles whose Singles differ; half the smallest Single; half-way between the
+    // largest Single and the first value too large), written with more digits than a double
+    // holds, just above and just below.
+    for (int k = 0; k < 1500; ++k) {
+        std::string t = k % 2 ? "-" : "";
+        const std::size_t n = 16 + alea() % (k % 10 ? 40 : 400), p = alea() % (n + 1);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == p) t += '.';
+            t += char('0' + chiffres(alea));
+            if (k % 3 == 0 && alea() % 4 == 0) t += std::string(alea() % 3, ' ');
+        }
+        textes.push_back(t);
+    }
+    const std::string milieux[] = {
+        "1.000000059604644775390625", "1.00000005960464488641292746251565404236316680908203125",
+        "0." + std::string(45, '0') +
+            "700649232162408535461864791644958065640130970938257885878534141944895541342930300743"
+            "319094181060791015625",
+        "340282356779733661637539395458142568448."};
+    for (const std::string& m : milieux) {
+        std::string dessous = m.back() == '.' ? m.substr(0, m.size() - 2) + "7." : m;
+        if (m.back() != '.') --dessous.back();
+        for (const std::size_t n : {0, 1, 15, 40, 250}) {
+            textes.push_back(m + std::string(n, '0') + "1");
+            textes.push_back(dessous + std::string(n, '9'));
+            textes.push_back("-" + m + std::string(n, '0') + "3");
+        }
+    }
+    textes.push_back(std::string(400, '9'));
+    textes.push_back("0." + std::string(400, '0') + "1");
+    textes.push_back("2.5" + std::string(30, '0') + "1");
+    textes.push_back("-2147483647.4999999999999999999999");
     for (const std::string& t : textes) {
         float v = 99;
         const double attendu_d = NUM(t);

@@ -240,8 +240,7 @@ inline std::vector<SansFin> sans_fin() {
         {"ThreeCallsOfAOneLineSubprogram",
          passe + "\nG77 H3\nG77 H3\nG77 H3\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 0, 0},
         {"ThreeRepeatsOfAOneLineSubprogram",  // each G77 line's S word writes a record
-         passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kListe, 999999,
-         999999},
+         passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 1, 999999},
     };
 }
 

@@ -80,6 +80,8 @@ public:
     bool sans_lettre() const { return lettres_ == 0; }
     // How many letters the line holds, each one a word, a code or a name may start at.
     std::size_t nombre_lettres() const { return nb_lettres_; }
+    // How many letters the line holds once each, A to Z: a word may be read after each.
+    std::size_t sortes_de_lettres() const { return nb_sortes_; }
     // Where the letter first occurs in the line, or npos.
     std::size_t premiere(char c) const {
         return lettre(c) ? std::size_t(premieres_[std::size_t(c - 'A')]) : std::string_view::npos;
@@ -104,6 +106,7 @@ private:
     std::string_view l_;
     uint32_t lettres_ = 0;
     uint32_t nb_lettres_ = 0;
+    uint32_t nb_sortes_ = 0;
     uint32_t textes_ = 0;
     std::array<uint32_t, 26> premieres_;
     std::array<uint32_t, kTextes> positions_;

@@ -1,0 +1,271 @@
+// Numbers of G-code words, read as the text reader reads them and rounded as it rounds them.
+#include "gcode_nombre.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace ombrix::detail {
+
+namespace {
+
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
+
+// Digits and a power of ten that are both exact doubles: one division rounds the value as a
+// full decimal conversion does.
+double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
+    static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // At most 15 digits: the whole number converts exactly, as a signed one.
+    const double v = double(int64_t(m)) / kPuissances[decimales];
+    return moins ? -v : v;
+}
+
+// Bit 7 of each of the 8 bytes of `w` that is a digit.
+uint64_t bits_chiffres(uint64_t w) {
+    constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full, k80 = 0x8080808080808080ull;
+    // On 7 bits, b + 0x50 reaches 0x80 from "0" on, and b + 0x46 from ":" on.
+    const uint64_t b = w & k7F;
+    return (b + 0x5050505050505050ull) & ~(b + 0x4646464646464646ull) & ~w & k80;
+}
+
+// Bit 7 of each of the 8 bytes of `w` that is a blank.
+uint64_t bits_blancs(uint64_t w) {
+    constexpr uint64_t k7F = 0x7F7F7F7F7F7F7F7Full, k20 = 0x2020202020202020ull;
+    const uint64_t x = w ^ k20;  // a blank gives a zero byte
+    return ~(((x & k7F) + k7F) | x | k7F);
+}
+
+// How many bytes from the start of `w` (8 bytes, in memory order) are digits, up to 8.
+std::size_t chiffres_en_tete(uint64_t w) {
+    const uint64_t pas_chiffre = ~bits_chiffres(w) & 0x8080808080808080ull;
+    return pas_chiffre == 0 ? 8 : std::size_t(std::countr_zero(pas_chiffre) / 8);
+}
+
+// Past the digits from `c` on (before `e`), 8 at a time.
+const char* apres_chiffres(const char* c, const char* e) {
+    while (e - c >= 8) {
+        uint64_t w;
+        std::memcpy(&w, c, 8);
+        const std::size_t n = chiffres_en_tete(w);
+        c += n;
+        if (n < 8) return c;
+    }
+    while (c < e && chiffre(*c)) ++c;
+    return c;
+}
+
+// The double nearest (x + f) x 2^e, f in [0, 1) being 0 exactly when `exact`: ties to even.
+// x holds at least 55 bits when it is not exact, so f only ever decides a tie.
+double arrondi(unsigned __int128 x, bool exact, int e) {
+    uint64_t m;
+    if (uint64_t(x >> 64) != 0) {
+        // More than 64 bits: those beyond 64 go, the last of them kept as a sticky bit.
+        const int d = 64 - std::countl_zero(uint64_t(x >> 64));
+        exact = exact && (uint64_t(x) & ((uint64_t(1) << d) - 1)) == 0;
+        m = uint64_t(x >> d) | uint64_t(!exact);
+        e += d;
+    } else {
+        m = uint64_t(x);
+    }
+    const int bits = 64 - std::countl_zero(m);
+    if (bits > 53) {
+        const int d = bits - 53;
+        const uint64_t reste = m & ((uint64_t(1) << d) - 1), moitie = uint64_t(1) << (d - 1);
+        m >>= d;
+        if (reste > moitie || (reste == moitie && (!exact || (m & 1))))
+            if (++m == (uint64_t(1) << 53)) m >>= 1, ++e;
+        e += d;
+    }
+    if (m < (uint64_t(1) << 52)) return std::ldexp(double(m), e);
+    // 53 bits: the double's own fields, its exponent within range here.
+    return std::bit_cast<double>((uint64_t(e + 52 + 1023) << 52) | (m & ((uint64_t(1) << 52) - 1)));
+}
+
+// The double nearest w x 10^p, exactly, for |p| <= 19: an integer product, or a quotient whose
+// remainder tells whether it is exact.
+double decimal_exact(uint64_t w, int p) {
+    static constexpr uint64_t kDix[20] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+    if (w == 0) return 0;
+    if (p >= 0) return arrondi((unsigned __int128)w * kDix[p], true, 0);
+    const uint64_t d = kDix[-p];
+    // Shifted so that the quotient holds 56 bits or more: w << s stays under 2^120.
+    const int s = std::max(0, 56 + (64 - std::countl_zero(d)) - (64 - std::countl_zero(w)));
+    const unsigned __int128 n = (unsigned __int128)w << s;
+    const unsigned __int128 q = n / d;
+    return arrondi(q, n - q * d == 0, -s);
+}
+
+}  // namespace
+
+// The run of number characters starting at `pos`, read as NUM reads it, in one pass: blanks
+// first skipped; an optional "-"; the whole digits up to the first other character; when that
+// character is ".", "," or a blank, it is the decimal point and the decimals follow, blanks
+// among them skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a
+// digit (NUM ends the text with a decimal "0"). The digits are converted once: exactly when
+// there are few, else by a correctly rounded conversion of them written out plainly.
+double valeur_apres(std::string_view ligne, std::size_t pos) {
+    const char* k = ligne.data() + std::min(pos, ligne.size());
+    const char* const e = ligne.data() + ligne.size();
+    {
+        // The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the
+        // next word or the line's end, blanks before it or not: read in one short pass.
+        const char* c = k;
+        const bool moins = c < e && *c == '-';
+        if (moins) ++c;
+        uint64_t m = 0;
+        const char* const debut = c;
+        while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
+        std::size_t chiffres = std::size_t(c - debut), decimales = 0;
+        if (c < e && *c == '.') {
+            const char* const d = ++c;
+            while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
+            decimales = std::size_t(c - d);
+            chiffres += decimales;
+        }
+        while (c < e && *c == ' ') ++c;
+        if ((c == e || !caractere_nombre(*c)) && chiffres > 0 && chiffres <= 15)
+            return division_exacte(m, decimales, moins);
+    }
+    while (k < e && *k == ' ') ++k;
+    const bool moins = k < e && *k == '-';
+    if (moins) ++k;
+    const char* const entiers = k;
+    k = apres_chiffres(k, e);
+    const std::size_t nb_entiers = std::size_t(k - entiers);
+    // The decimals, blanks among them, and where their last digit ends.
+    const char *decimales = k, *fin = k, *dernier = k;
+    std::size_t nb_decimales = 0;
+    bool chiffres = nb_entiers > 0;
+    if (k == e || !caractere_nombre(*k)) {
+        chiffres = true;
+    } else if (*k != '-') {
+        decimales = fin = dernier = k + 1;
+        // Digits alone, as programs write them; then, after a blank, digits and blanks.
+        const char* const f = apres_chiffres(fin, e);
+        if (f != fin) nb_decimales = std::size_t(f - fin), dernier = f;
+        fin = f;
+        while (fin < e && (fin > f || *fin == ' ')) {
+            if (e - fin >= 8) {
+                // 8 bytes of digits and blanks at a time.
+                uint64_t w;
+                std::memcpy(&w, fin, 8);
+                const uint64_t c = bits_chiffres(w);
+                if ((c | bits_blancs(w)) == 0x8080808080808080ull) {
+                    if (c != 0) {
+                        nb_decimales += std::size_t(std::popcount(c));
+                        dernier = fin + 8 - std::countl_zero(c) / 8;
+                    }
+                    fin += 8;
+                    continue;
+                }
+            }
+            if (chiffre(*fin))
+                ++nb_decimales, dernier = fin + 1;
+            else if (*fin != ' ')
+                break;
+            ++fin;
+        }
+        chiffres = chiffres || nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
+    }
+    if (!chiffres) return 0;
+    const std::size_t nb = nb_entiers + nb_decimales;
+    if (nb <= 15) {
+        uint64_t m = 0;
+        for (const char* d = entiers; d < entiers + nb_entiers; ++d)
+            m = m * 10 + uint64_t(*d - '0');
+        for (const char* d = decimales; d < dernier; ++d)
+            if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
+        return division_exacte(m, nb_decimales, moins);
+    }
+    // Many digits. The first 19 significant ones, w, and the power of ten of the last, p:
+    // the value lies from w to w + 1 units of that digit, and when both ends round to the
+    // same double, so does the value. Only a value that close to half-way between two doubles
+    // is converted from all its digits.
+    uint64_t w = 0;
+    std::ptrdiff_t n = 0;  // significant digits in w
+    int64_t p = 0;
+    bool apres = false;  // a digit other than 0 beyond w
+    const char* d = entiers;
+    const char* const fin_entiers = entiers + nb_entiers;
+    while (d < fin_entiers && *d == '0') ++d;
+    n = std::min<std::ptrdiff_t>(fin_entiers - d, 19);
+    for (const char* const f = d + n; d < f; ++d) w = w * 10 + uint64_t(*d - '0');
+    p += fin_entiers - d;
+    for (; d < fin_entiers && !apres; ++d) apres = *d != '0';
+    d = decimales;
+    if (std::size_t(dernier - decimales) == nb_decimales) {
+        // No blank among the decimals.
+        if (n == 0)
+            for (; d < dernier && *d == '0'; ++d) --p;
+        const std::ptrdiff_t k = std::min<std::ptrdiff_t>(dernier - d, 19 - n);
+        for (const char* const f = d + k; d < f; ++d) w = w * 10 + uint64_t(*d - '0');
+        n += k, p -= k;
+        for (; d < dernier && !apres; ++d) apres = *d != '0';
+    } else {
+        for (; d < dernier && n < 19; ++d)
+            if (*d != ' ') {
+                if (w = w * 10 + uint64_t(*d - '0'); w != 0) ++n;
+                --p;
+            }
+        for (; d < dernier && !apres; ++d) apres = *d != '0' && *d != ' ';
+    }
+    if (p >= -19 && p <= 19) {
+        const double bas = decimal_exact(w, int(p));
+        if (!apres || decimal_exact(w + 1, int(p)) == bas) return moins ? -bas : bas;
+    }
+    // Written out plainly ("-", digits, ".", digits) and converted.
+    char pile[96];
+    std::string tas;
+    char* const t = nb + 2 <= sizeof pile ? pile : (tas.resize(nb + 2), tas.data());
+    char* o = t;
+    if (moins) *o++ = '-';
+    std::memcpy(o, entiers, nb_entiers);
+    o += nb_entiers;
+    *o++ = '.';
+    if (std::size_t(dernier - decimales) == nb_decimales) {
+        std::memcpy(o, decimales, nb_decimales);
+        o += nb_decimales;
+    } else {
+        for (const char* d = decimales; d < dernier; ++d)
+            if (*d != ' ') *o++ = *d;
+    }
+    double v = 0;
+    const auto r = std::from_chars(t, o, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small gives 0; too large, infinity, as the C library's reading does.
+        bool grand = false;
+        for (const char* d = entiers; d < entiers + nb_entiers && !grand; ++d) grand = *d != '0';
+        v = grand ? std::numeric_limits<double>::infinity() : 0.0;
+        if (moins) v = -v;
+    }
+    return v;
+}
+
+}  // namespace ombrix::detail
