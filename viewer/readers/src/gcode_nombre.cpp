@@ -2,6 +2,7 @@
 #include "gcode_nombre.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -92,26 +93,13 @@ double arrondi(unsigned __int128 x, bool exact, int e) {
 // The double nearest w x 10^p, exactly, for |p| <= 19: an integer product, or a quotient whose
 // remainder tells whether it is exact.
 double decimal_exact(uint64_t w, int p) {
-    static constexpr uint64_t kDix[20] = {1ull,
-                                          10ull,
-                                          100ull,
-                                          1000ull,
-                                          10000ull,
-                                          100000ull,
-                                          1000000ull,
-                                          10000000ull,
-                                          100000000ull,
-                                          1000000000ull,
-                                          10000000000ull,
-                                          100000000000ull,
-                                          1000000000000ull,
-                                          10000000000000ull,
-                                          100000000000000ull,
-                                          1000000000000000ull,
-                                          10000000000000000ull,
-                                          100000000000000000ull,
-                                          1000000000000000000ull,
-                                          10000000000000000000ull};
+    // 10^0 to 10^19, all below 2^64.
+    static constexpr auto kDix = [] {
+        std::array<uint64_t, 20> t{};
+        uint64_t v = 1;
+        for (uint64_t& x : t) x = v, v *= 10;
+        return t;
+    }();
     if (w == 0) return 0;
     if (p >= 0) return arrondi((unsigned __int128)w * kDix[p], true, 0);
     const uint64_t d = kDix[-p];

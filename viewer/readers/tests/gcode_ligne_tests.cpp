@@ -257,7 +257,9 @@ TEST(GcodeLigne, LettersOfALongLine) {
             const auto t = CodesIso::Texte(CodesIso::ER + k);
             const std::size_t attendu = l.find(std::string("E") + secondes[k]);
             EXPECT_EQ(c.contient(t), attendu != std::string::npos) << l << " E" << secondes[k];
-            if (c.contient(t)) EXPECT_EQ(c.position(t), attendu) << l << " E" << secondes[k];
+            if (c.contient(t)) {
+                EXPECT_EQ(c.position(t), attendu) << l << " E" << secondes[k];
+            }
         }
     }
     const CodesIso c0(lignes[0]);

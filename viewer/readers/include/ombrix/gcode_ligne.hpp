@@ -106,7 +106,7 @@ private:
     std::string_view l_;
     uint32_t lettres_ = 0;
     uint32_t nb_lettres_ = 0;
-    uint32_t nb_sortes_ = 0;
+    uint32_t nb_sortes_ = 0;  // counted as the letters are found: no bit count per line
     uint32_t textes_ = 0;
     std::array<uint32_t, 26> premieres_;
     std::array<uint32_t, kTextes> positions_;
