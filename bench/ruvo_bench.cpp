@@ -36,6 +36,7 @@
 
 #include "commun.hpp"
 #include "ruvo.hpp"
+#include "serveurs.hpp"
 #include "suite/forms/app.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
@@ -154,35 +155,6 @@ int bench_trace() {
     return 0;
 }
 
-// serveur_hostile.py on a scenario; its port, or 0.
-struct Hostile {
-    pid_t pid = -1;
-    int port = 0;
-    Hostile(const std::string& scenario, const fs::path& journal) {
-        const fs::path script = fs::path(RUVO_TESTS_DIR) / "serveur_hostile.py";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && std::fscanf(f, "%d", &port) != 1) port = 0;
-        if (f) std::fclose(f);
-    }
-    ~Hostile() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 int bench_serveurs(std::vector<std::string> scenarios) {
     struct Cas {
         const char* scenario;
@@ -218,12 +190,12 @@ int bench_serveurs(std::vector<std::string> scenarios) {
             continue;
         }
         Banc banc("bench_ruvo_" + nom);
-        Hostile s(nom, banc.racine / "journal");
-        if (s.port <= 0) {
+        ServeurHostile s(RUVO_TESTS_DIR, nom, banc.racine / "journal");
+        if (s.port() <= 0) {
             std::printf("%-17s no server\n", nom.c_str());
             return 1;
         }
-        banc.compte(s.port);
+        banc.compte(s.port());
         remettre_pic();
         const long base = pic_depuis_ko();
         ruvo::Ruvo r(banc.lieux);

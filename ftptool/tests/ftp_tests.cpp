@@ -27,6 +27,7 @@
 
 #include "archive.hpp"
 #include "commun.hpp"
+#include "serveurs.hpp"
 #include "vsftpd.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
@@ -39,44 +40,16 @@ namespace {
 const char* kUtilisateur = "kretmol-vasenil";
 const char* kMotDePasse = "Gv8rTn3xLp6K";
 
+// This folder's server scripts.
+fs::path scripts() { return fs::path(SUITE_TESTDATA).parent_path() / "tests"; }
+
 // pyftpdlib serving a folder on 127.0.0.1, on a port the system picks; stopped and
 // waited for when the test ends.
-class ServeurFtp {
+class ServeurFtp : public ServeurScript {
 public:
-    explicit ServeurFtp(const fs::path& racine, const std::string& panne = "") {
-        const fs::path script = fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_ftp.py";
-        const char* python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse,
-                   panne.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
-        if (f) fclose(f);
-    }
-    ~ServeurFtp() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 300; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            usleep(10000);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
+    explicit ServeurFtp(const fs::path& racine, const std::string& panne = "")
+        : ServeurScript(scripts() / "serveur_ftp.py",
+                        {racine.string(), kUtilisateur, kMotDePasse, panne}) {}
 };
 
 void zip_de(const fs::path& p, const std::vector<std::pair<std::string, std::string>>& entrees) {
@@ -476,7 +449,7 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         TearDown();
         SetUp();
         host.log.clear();
-        inactivite_ms = 1500;  // the product waits 30 s
+        inactivite_ms = 1000;  // the product waits 30 s
         Installation::ecrire(client() / "prog.exe", programme(200008));
         Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
         Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
@@ -534,11 +507,15 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
     Form& f = v.form();
     f.list("LST_DW").set_list_index(0);
     const auto n = v.commandes.size();
+    const int listes = v.listings_finis;
     f.button("BT_DW").user_click();
     ASSERT_TRUE(
         attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
     EXPECT_TRUE(repos());
-    laisser(1200);
+    // The listing after the download sets off its follow-ups: an install would have begun
+    // there, its journal written and the timer of its upload on.
+    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes; }));
+    laisser(300);
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
     EXPECT_FALSE(f.timer("Timer2").enabled());
     EXPECT_FALSE(fs::exists(inst.lieux.programme / "JOURNAL.TXT"));
@@ -552,9 +529,10 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
 TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
     struct Cas {
         std::string panne, mot_de_passe, dit;
+        int reponse_ms;  // the product waits 30 s; the silent server's wait is waited out
     };
-    for (const Cas& c :
-         {Cas{"", "faux", "530"}, Cas{"muet", kMotDePasse, "pas de réponse du serveur"}}) {
+    for (const Cas& c : {Cas{"", "faux", "530", 3000},
+                         Cas{"muet", kMotDePasse, "pas de réponse du serveur", 1000}}) {
         SCOPED_TRACE(c.panne + c.dit);
         TearDown();
         SetUp();
@@ -567,7 +545,7 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
                              "host=127.0.0.1\r\nport=" + std::to_string(serveur->port()) +
                                  "\r\nuser=kretmol-vasenil\r\npassword=" + c.mot_de_passe + "\r\n");
         r = std::make_unique<Ruvo>(inst.lieux);
-        r->delai_reponse_ms = 3000;  // the product waits 30 s for a silent server
+        r->delai_reponse_ms = c.reponse_ms;
         Form& f = r->form();
         f.load();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
@@ -737,9 +715,11 @@ TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
     ASSERT_EQ(dw2.text(), "update_x.txt");
     const auto n = v.commandes.size();
     f.button("BT_DW").user_click();
+    // Unpacked by the listing after the download, where an install would have begun (its
+    // journal written, the timer of its upload on).
     ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"); }));
     EXPECT_TRUE(repos());
-    laisser(1500);
+    laisser(300);
     EXPECT_EQ(*suite::read_file(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"), "nouveau");
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
     EXPECT_FALSE(fs::exists(inst.lieux.programme / "update_x.zip"));
@@ -1272,41 +1252,6 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
 }
 
 namespace {
-// The scripted server of serveur_hostile.py, started on a scenario; what it received is in
-// its journal, one command a line, as bytes.
-class ServeurHostile {
-public:
-    ServeurHostile(const std::string& scenario, const fs::path& journal) {
-        const fs::path script =
-            fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_hostile.py";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
-        if (f) fclose(f);
-    }
-    ~ServeurHostile() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 // The process's peak resident memory in KiB since the last remettre_pic().
 long pic_ko() {
     std::ifstream s("/proc/self/status");
@@ -1423,7 +1368,7 @@ private:
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
 // that closes during an upload, or while a listing comes, or resets the connection then; one
 // whose last refusal was long before it goes; one that refuses a download or a listing and
-// goes a second later, or answers PASV with "500 OOPS" and goes; one that refuses the data
+// goes a moment later, or answers PASV with "500 OOPS" and goes; one that refuses the data
 // connection, or whose passive port refuses it (a listing, a download); a listener that never
 // answers, an address that cannot be reached and one this PC forbids. Each ends within
 // seconds with one message in French (a refusal and then the end: each once, with its own
@@ -1445,6 +1390,9 @@ struct ServeurHostileCas {
     bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
     std::string puis = {};                 // what is told next, the connection's end
     std::vector<std::string> montre = {};  // the customer's list, when it is checked
+    // How long a reply may take: short where the scenario is a server's silence, which the
+    // test waits out; longer elsewhere, where a long reply must be read whole in time.
+    int reponse_ms = 3000;
 };
 
 void PrintTo(const ServeurHostileCas& c, std::ostream* o) { *o << c.scenario; }
@@ -1459,10 +1407,12 @@ const ServeurHostileCas kServeursHostiles[] = {
     {"code_flottant", "", "Connexion impossible (réponse illisible du serveur : 5E9 ok)", false},
     {"maj_vide", "update_1.txt",
      "La mise à jour update_1.zip est vide sur le serveur : rien n'a été installé.", true},
-    {"gel", "prog.exe",
-     "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
-     "répond plus, connexion fermée)",
-     false},
+    {.scenario = "gel",
+     .a_choisir = "prog.exe",
+     .dit = "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
+            "répond plus, connexion fermée)",
+     .reste_connecte = false,
+     .reponse_ms = 1000},
     {"accueil_sans_fin", "",
      "Connexion impossible (réponse du serveur trop longue, plus de 64 Kio sans fin de "
      "ligne).",
@@ -1476,10 +1426,18 @@ const ServeurHostileCas kServeursHostiles[] = {
      "lignes).",
      false, true},
     {"feat_9000", "", "", true, true},
-    {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
-     true},
-    {"feat_inacheve", "", "Connexion impossible (réponse du serveur inachevée en 3 s).", false,
-     true},
+    {.scenario = "muet_apres_feat",
+     .a_choisir = "",
+     .dit = "Connexion impossible (pas de réponse du serveur en 1 s).",
+     .reste_connecte = false,
+     .trace = true,
+     .reponse_ms = 1000},
+    {.scenario = "feat_inacheve",
+     .a_choisir = "",
+     .dit = "Connexion impossible (réponse du serveur inachevée en 1 s).",
+     .reste_connecte = false,
+     .trace = true,
+     .reponse_ms = 1000},
     {"goutte", "prog.exe",
      "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "
      "remplacé sur ce PC.",
@@ -1511,7 +1469,7 @@ const ServeurHostileCas kServeursHostiles[] = {
      "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
      "qu'elles montraient.",
      true},
-    // A refusal told, then the server's end a second later: each told once, with its
+    // A refusal told, then the server's end a moment later: each told once, with its
     // own reason.
     {.scenario = "refus_ferme",
      .a_choisir = "prog.exe",
@@ -1548,7 +1506,11 @@ const ServeurHostileCas kServeursHostiles[] = {
      .reste_connecte = true,
      .garde = true,
      .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
-    {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
+    {.scenario = "sourd",
+     .a_choisir = "",
+     .dit = "Connexion impossible (délai dépassé, le serveur ne répond pas).",
+     .reste_connecte = false,
+     .reponse_ms = 1000},
     {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
     {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
 };
@@ -1589,7 +1551,7 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         inst.serveur(
             c.scenario == "injoignable" ? ReseauIsole::kInjoignable : ReseauIsole::kInterdit, 21);
     } else {
-        s.emplace(c.scenario, journal);
+        s.emplace(scripts(), c.scenario, journal);
         ASSERT_GT(s->port(), 0);
         inst.serveur("127.0.0.1", s->port());
     }
@@ -1604,7 +1566,7 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
     QElapsedTimer t;
     t.start();
     ouvrir([&](Ruvo& v) {
-        v.delai_reponse_ms = 3000;
+        v.delai_reponse_ms = c.reponse_ms;
         v.delai_inactivite_ms = 1000;
         v.delai_lenteur_ms = 2000;
         if (c.trace) v.form().text("DBG").set_visible(true);
@@ -1721,22 +1683,35 @@ INSTANTIATE_TEST_SUITE_P(Serveurs, FtpHostile, ::testing::ValuesIn(kServeursHost
 
 namespace {
 // A user who reads each message a while, the window's events running meanwhile as under a
-// modal box; a box shown over another is closed first, the one under it a while later.
+// modal box: the first box is read until a box shown over it has been closed (or for ten
+// seconds at most), a box over it for a fifth of a second.
 class HoteLecteur : public suite::HeadlessHost {
 public:
     suite::MsgAnswer message_box(const std::string& texte, suite::MsgButtons boutons,
                                  const std::string& titre, suite::MsgIcon icone) override {
         const suite::MsgAnswer r = HeadlessHost::message_box(texte, boutons, titre, icone);
         QEventLoop boucle;
-        QTimer::singleShot(ouvertes_ == 0 ? 1500 : 200, &boucle, &QEventLoop::quit);
+        const bool dessous = ouvertes_ == 0;
+        QTimer::singleShot(dessous ? 10000 : 200, &boucle, &QEventLoop::quit);
+        if (dessous) {
+            fermees_dessus_ = 0;
+            dessous_ = &boucle;
+        }
         ++ouvertes_;
         boucle.exec();
         --ouvertes_;
+        if (dessous) {
+            dessous_ = nullptr;
+        } else if (++fermees_dessus_ == 1 && dessous_) {
+            QTimer::singleShot(0, dessous_, &QEventLoop::quit);
+        }
         return r;
     }
 
 private:
     int ouvertes_ = 0;
+    int fermees_dessus_ = 0;
+    QEventLoop* dessous_ = nullptr;
 };
 }  // namespace
 
@@ -1751,7 +1726,7 @@ TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
         if (r) r->form().unload();
         r.reset();
         lecteur.log.clear();
-        ServeurHostile s(scenario, inst.racine / ("journal_" + scenario));
+        ServeurHostile s(scripts(), scenario, inst.racine / ("journal_" + scenario));
         ASSERT_GT(s.port(), 0);
         inst.serveur("127.0.0.1", s.port());
         ouvrir();
@@ -1774,7 +1749,7 @@ TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
 // back in its own bytes too, and each download lands under its right name.
 TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     const fs::path journal = inst.racine / "journal_utf8";
-    ServeurHostile s("utf8_muet", journal);
+    ServeurHostile s(scripts(), "utf8_muet", journal);
     ASSERT_GT(s.port(), 0);
     inst.serveur("127.0.0.1", s.port());
     ouvrir();

@@ -554,10 +554,17 @@ TEST(RuvoOutils, TextViewerGetsThePathAsOneArgument) {
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 500 && !fs::exists(trace); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The child ends by itself; make sure of it before the folder goes.
-    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i)
+    // The child ends by itself; make sure of it before the folder goes. It is not this
+    // process's: once ended it may stay a zombie until its new parent reaps it.
+    auto vivant = [&] {
+        std::string etat;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), etat);
+        const std::size_t fin = etat.rfind(')');
+        return fin != std::string::npos && fin + 2 < etat.size() && etat[fin + 2] != 'Z';
+    };
+    for (int i = 0; i < 200 && vivant(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
+    if (vivant()) kill(pid_t(pid), SIGKILL);
     EXPECT_EQ(*suite::read_file(trace), "1|" + journal.string() + "|");
     EXPECT_FALSE(fs::exists(d.dir / "pris"));
 }

@@ -32,10 +32,10 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
                  pyftpdlib answers); half a second after the first listing the server closes
   pasv_refuse    PASV is refused: "500 Mode passif refusé."
-  refus_ferme    RETR is refused ("550 Failed to open file."); a second later the server
-                 closes the connection without a word
-  liste_refus_ferme LIST is refused ("550 Permission denied."); a second later the server
-                 closes the connection without a word
+  refus_ferme    RETR is refused ("550 Failed to open file."); a moment later (0.2 s) the
+                 server closes the connection without a word
+  liste_refus_ferme LIST is refused ("550 Permission denied."); a moment later (0.2 s) the
+                 server closes the connection without a word
   oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
   port_ferme     PASV names a port where nothing listens
   port_ferme_retr the same for the PASV of a download (the one after a SIZE)
@@ -212,7 +212,7 @@ def servir(c):
                 dire("550 Pas de tel fichier\r\n")
         elif verbe == b"LIST" and SCENARIO == "liste_refus_ferme":
             dire("550 Permission denied.\r\n")
-            time.sleep(1)
+            time.sleep(0.2)
             fermer(c)
             return
         elif verbe == b"LIST":
@@ -253,7 +253,7 @@ def servir(c):
                 continue
             if SCENARIO == "refus_ferme":
                 dire("550 Failed to open file.\r\n")
-                time.sleep(1)
+                time.sleep(0.2)
                 fermer(c)
                 return
             dire("150 Envoi\r\n")
