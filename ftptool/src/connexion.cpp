@@ -99,7 +99,6 @@ void Ruvo::connecte() {
     if (code_reponse_ != 230 && code_reponse_ != 202) return echec_connexion();
     // UTF-8 names where the server offers them; otherwise names are Windows-1252 bytes.
     utf8_ = utf8_vu_ = false;
-    noms_bruts_.clear();
     multiligne_ = 0;
     SEND_FTP("FEAT");
     WAIT_REPLY();

@@ -121,6 +121,7 @@ void Ruvo::ASK_STOR(const std::string& nom) {
     envoi_note_ = dossier_ + "/" + nom_temporaire_;
     noter_envoi(envoi_note_);
     CMD_DATA = "STOR " + nom_temporaire_;
+    cmd_data_octets_ = vers_serveur(CMD_DATA);
     RAFRAICHIR_APRES_ENVOI = true;
     demander_passif();
 }
@@ -130,7 +131,7 @@ void Ruvo::envoi_connecte() {
     // that the next wait would take for its own.
     commande_data_ = true;
     fin_data_ = 0;
-    SEND_FTP(CMD_DATA);
+    envoyer(CMD_DATA, cmd_data_octets_);
     WAIT_REPLY();
     if (!Winsock3) return;
     envoi_progres();

@@ -20,6 +20,7 @@ void Ruvo::ASK_LIST() {
     BUF_DW.clear();
     debut_transfert("", false);
     CMD_DATA = "LIST -a";
+    cmd_data_octets_ = CMD_DATA;
     demander_passif();
 }
 
@@ -27,23 +28,24 @@ void Ruvo::fin_de_liste() {
     Form& f = *form_;
     suite::step([&] { f.list("LST_DW").clear(); });
     suite::step([&] { f.list("LST_DW2").clear(); });
-    if (MODE_LISTE == ModeListe::Banque) suite::step([&] { f.list("LST_BANK_FTP").clear(); });
+    fichiers_listes_.clear();
+    if (MODE_LISTE == ModeListe::Banque) {
+        suite::step([&] { f.list("LST_BANK_FTP").clear(); });
+        banque_listee_.clear();
+    }
     if (RECU > 0 || !BUF_DW.empty()) {
         Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT);
         // The exact sizes of the shown folder's files, which their downloads must match
         // (an archive of the bank is measured by SIZE).
         if (MODE_LISTE == ModeListe::Utilisateur) tailles_.clear();
-        for (const Entree& e : l.fichiers) tailles_[e.nom] = e.octets;
-        // Names go back to the server in their own bytes; UTF-8 names mean the server
-        // takes UTF-8 for the names it has not listed too.
+        for (const Entree& e : l.fichiers) tailles_[e.brut] = e.octets;
+        // Listed UTF-8 names mean the server takes UTF-8 for the names it has not listed too.
         for (const auto* liste : {&l.fichiers, &l.banque})
-            for (const Entree& e : *liste) {
-                const bool ascii = std::all_of(e.nom.begin(), e.nom.end(),
-                                               [](char c) { return (unsigned char)c < 0x80; });
-                if (ascii && e.brut.empty()) continue;
-                noms_bruts_[e.nom] = e.brut.empty() ? e.nom : e.brut;
-                if (e.brut.empty()) utf8_vu_ = true;
-            }
+            for (const Entree& e : *liste)
+                if (std::any_of(e.brut.begin(), e.brut.end(),
+                                [](char c) { return (unsigned char)c >= 0x80; }) &&
+                    est_utf8(e.brut))
+                    utf8_vu_ = true;
         suite::step([&] {
             for (const std::string& c : l.clients) f.list("LST_USERS").add_item(c);
         });
@@ -54,6 +56,7 @@ void Ruvo::fin_de_liste() {
                 b.set_item_data(b.list_count() - 1, e.code);
             }
         });
+        banque_listee_.insert(banque_listee_.end(), l.banque.begin(), l.banque.end());
         suite::step([&] {
             for (const char* n : {"LST_DW", "LST_DW2"}) {
                 ListBox& d = f.list(n);
@@ -63,6 +66,7 @@ void Ruvo::fin_de_liste() {
                 }
             }
         });
+        fichiers_listes_ = std::move(l.fichiers);
     }
     BUF_DW.clear();
     ++listings_finis;
@@ -112,6 +116,33 @@ void Ruvo::fin_de_liste() {
         CHOIX_CLIENT = false;
     }
     T_ON();
+}
+
+Entree Ruvo::fichier_liste(const std::string& liste, int index) const {
+    const std::vector<Entree>& listes = liste == "LST_BANK_FTP" ? banque_listee_ : fichiers_listes_;
+    const ListBox& l = form_->list(liste);
+    if (index >= 0 && std::size_t(index) < listes.size() && index < l.list_count() &&
+        listes[std::size_t(index)].nom == l.list(index))
+        return listes[std::size_t(index)];
+    Entree e;
+    e.nom = index >= 0 && index < l.list_count() ? l.list(index) : std::string();
+    e.brut = vers_serveur(e.nom);
+    e.octets = -1;
+    return e;
+}
+
+void Ruvo::retirer_de_la_banque(const Entree& fichier) {
+    suite::step([&] {
+        ListBox& b = form_->list("LST_BANK_FTP");
+        for (int k = 0; k < b.list_count(); ++k) {
+            if (fichier_liste("LST_BANK_FTP", k).brut != fichier.brut) continue;
+            if (std::size_t(k) < banque_listee_.size() &&
+                banque_listee_[std::size_t(k)].nom == b.list(k))
+                banque_listee_.erase(banque_listee_.begin() + k);
+            b.remove_item(k);
+            break;
+        }
+    });
 }
 
 void Ruvo::liste_trop_longue() {

@@ -23,14 +23,19 @@ std::string texte_mo(int64_t octets) {
 }
 }  // namespace
 
-void Ruvo::ASK_RETR(const std::string& nom) {
+void Ruvo::ASK_RETR(const Entree& fichier) {
+    const std::string& nom = fichier.nom;
     if (!connexion_ouverte()) return remettre_au_repos(false);  // nothing would ever answer
     T_OFF();
     TRANSFERT_EN_COURS = true;
     ZIP_BANQUE.clear();
     if (finit_par(nom, ".txt") && nom != "JOURNAL.TXT") {
-        // An update ticket: the archive of the same name comes from the bank.
-        ZIP_BANQUE = nom.substr(0, nom.size() - 4) + ".zip";
+        // An update ticket: the archive of the same name comes from the bank (the ticket's
+        // bytes end as its shown name does, in ".txt").
+        Entree zip;
+        zip.nom = nom.substr(0, nom.size() - 4) + ".zip";
+        zip.brut = fichier.brut.substr(0, fichier.brut.size() - 4) + ".zip";
+        ZIP_BANQUE = zip.nom;
         FICHIER_DW = ZIP_BANQUE;
         debut_transfert(ZIP_BANQUE, false);
         const int numero = transfert_no_;
@@ -40,7 +45,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
             return;
         }
         MODE_LISTE = ModeListe::Banque;
-        SEND_FTP("SIZE " + ZIP_BANQUE);
+        SEND_FTP("SIZE", zip);
         WAIT_REPLY();
         if (numero != transfert_no_) return;
         // No size (no such archive in the bank, no answer): nothing will follow.
@@ -53,12 +58,13 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         if (taille_213_ >= 0) {
             taille_attendue_ = taille_213_;
         } else {
-            auto t = tailles_.find(ZIP_BANQUE);
+            auto t = tailles_.find(zip.brut);
             taille_attendue_ = t == tailles_.end() ? -1 : t->second;
         }
         TAILLE = int32_t(std::clamp<int64_t>(taille_attendue_, 0, 2147483647));
         if (!place_suffisante()) return;
         CMD_DATA = "RETR " + ZIP_BANQUE;
+        cmd_data_octets_ = vers_serveur("RETR ") + zip.brut;
         demander_passif();
         return;
     }
@@ -67,7 +73,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
     const int numero = transfert_no_;
     // The server's own count of the file's bytes is what the download must match; the
     // listing's size only where the server gives none.
-    SEND_FTP("SIZE " + nom);
+    SEND_FTP("SIZE", fichier);
     WAIT_REPLY();
     if (numero != transfert_no_) return;
     if (!connexion_ouverte()) {
@@ -78,11 +84,12 @@ void Ruvo::ASK_RETR(const std::string& nom) {
     if (code_reponse_ == 213 && taille_213_ >= 0) {
         taille_attendue_ = taille_213_;
     } else {
-        auto t = tailles_.find(nom);
+        auto t = tailles_.find(fichier.brut);
         taille_attendue_ = t == tailles_.end() ? -1 : t->second;
     }
     if (!place_suffisante()) return;
     CMD_DATA = "RETR " + nom;
+    cmd_data_octets_ = vers_serveur("RETR ") + fichier.brut;
     demander_passif();
 }
 
@@ -144,7 +151,7 @@ void Ruvo::data_connecte() {
     lignes_liste_ = 0;
     commande_data_ = true;
     fin_data_ = 0;
-    SEND_FTP(CMD_DATA);
+    envoyer(CMD_DATA, cmd_data_octets_);
     veille();
 }
 

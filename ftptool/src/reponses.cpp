@@ -18,7 +18,13 @@ using namespace suite::forms;
 
 namespace ruvo {
 
-void Ruvo::SEND_FTP(const std::string& commande) {
+void Ruvo::SEND_FTP(const std::string& commande) { envoyer(commande, vers_serveur(commande)); }
+
+void Ruvo::SEND_FTP(const std::string& verbe, const Entree& fichier) {
+    envoyer(verbe + " " + fichier.nom, vers_serveur(verbe + " ") + fichier.brut);
+}
+
+void Ruvo::envoyer(const std::string& commande, const std::string& octets) {
     REPONSE.clear();
     refus_serveur_.clear();
     reponse_complete_ = false;
@@ -30,7 +36,7 @@ void Ruvo::SEND_FTP(const std::string& commande) {
     lecteur_.commande();
     lignes_commande_ = lignes_recues_;
     if (Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState) {
-        Winsock1->write(QByteArray::fromStdString(vers_serveur(commande + "\r\n")));
+        Winsock1->write(QByteArray::fromStdString(octets + "\r\n"));
         Winsock1->flush();
     }
     pomper();
@@ -176,16 +182,8 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
 }
 
 std::string Ruvo::vers_serveur(const std::string& utf8) const {
-    // A name the server listed goes back in the bytes it came in, UTF-8 or Windows-1252.
-    const std::size_t blanc = utf8.find(' ');
-    if (blanc != std::string::npos && !noms_bruts_.empty()) {
-        std::string nom = utf8.substr(blanc + 1);
-        while (!nom.empty() && (nom.back() == '\n' || nom.back() == '\r')) nom.pop_back();
-        const auto b = noms_bruts_.find(nom);
-        if (b != noms_bruts_.end()) return utf8.substr(0, blanc + 1) + b->second + "\r\n";
-    }
-    // Other names: UTF-8 where the server said so or lists its names so, else the suite's
-    // code page.
+    // A command's text, names of this PC included: UTF-8 where the server said so or lists
+    // its names so, else the suite's code page. A listed name goes in its own bytes.
     return utf8_ || utf8_vu_ ? utf8 : suite::utf8_to_cp1252(utf8);
 }
 

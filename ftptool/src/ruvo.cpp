@@ -284,21 +284,14 @@ void Ruvo::construire() {
         ListBox& l = form_->list("LST_BANK_FTP");
         INDEX_BANQUE = int16_t(l.list_index());
         if (l.list_index() < 0) return;
-        std::string item = l.text();
-        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
+        const Entree fichier = fichier_liste("LST_BANK_FTP", l.list_index());
+        if (suite::host().message_box("Delete FTP " + fichier.nom + " ?", suite::MsgButtons::YesNo,
                                       kTitreMessages) != suite::MsgAnswer::Yes)
             return;
         if (!CWD("_UPDATE_BANK")) return;
-        SEND_FTP("DELE " + item);
+        SEND_FTP("DELE", fichier);
         WAIT_REPLY();
-        suite::step([&] {
-            ListBox& b = form_->list("LST_BANK_FTP");
-            for (int k = 0; k < b.list_count(); ++k)
-                if (b.list(k) == item) {
-                    b.remove_item(k);
-                    break;
-                }
-        });
+        retirer_de_la_banque(fichier);
         CWD(trim(form_->label("NOM_USER").caption()));
         MODE_LISTE = ModeListe::Utilisateur;
     };

@@ -68,13 +68,15 @@ public:
 
     // --- FTP client ----------------------------------------------------------------------
     void SEND_FTP(const std::string& commande);
+    // A command that names a listed file: the name goes in the bytes the server listed.
+    void SEND_FTP(const std::string& verbe, const Entree& fichier);
     void WAIT_REPLY();
     // False when the server refused one of the changes: the user was told, and nothing is
     // to be listed, fetched or sent until a change of folder succeeds.
     bool CWD(const std::string& dossier);
     void ASK_LIST();
     void ASK_STOR(const std::string& nom);
-    void ASK_RETR(const std::string& nom);
+    void ASK_RETR(const Entree& fichier);
     // Opens the file to upload: it is sent from the disk as the server takes it.
     void LOAD_DATA(const fs::path& chemin);
     void RUVO_OFF();
@@ -100,6 +102,9 @@ public:
     void telecharger();  // BT_DW
     // Delete key on a server list: asks, then deletes the selected file on the server.
     void supprimer_sur_serveur(const std::string& liste, int16_t& index);
+    // The file an item of a server list stands for; an item the tool did not list is taken
+    // as a name of this PC's.
+    Entree fichier_liste(const std::string& liste, int index) const;
     void envoi_journal();  // Timer2
 
     // --- staff mode --------------------------------------------------------------------------
@@ -163,6 +168,7 @@ private:
     void pomper();
     void lire_controle();
     void traiter_ligne(const std::string& ligne);
+    void envoyer(const std::string& commande, const std::string& octets);
     // A data connection asked for, for the data command in CMD_DATA.
     void demander_passif();
     void passif(const std::string& ligne);
@@ -193,6 +199,7 @@ private:
     // the ABOR is disconnected.
     void couper_transfert(const std::string& raison);
     void liste_trop_longue();
+    void retirer_de_la_banque(const Entree& fichier);
     void echec_connexion();
     // A data command starts: nothing of the last one may end it.
     void debut_transfert(const std::string& nom, bool envoi);
@@ -273,7 +280,11 @@ private:
     int64_t taille_attendue_ = -1;            // bytes announced for the download, -1 unknown
     bool installer_ = false;                  // this download is the customer's own update
     fs::path dossier_dw_;                     // where this download is saved
-    std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
+    std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing, by bytes
+    // The files shown in the server lists, item by item: the folder's (LST_DW and LST_DW2)
+    // and the bank's.
+    std::vector<Entree> fichiers_listes_, banque_listee_;
+    std::string cmd_data_octets_;  // CMD_DATA as it goes to the server
     // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
     bool abandon_ = false, abandon_fini_ = false, abandon_repondu_ = false;
     // The upload's source, read as the server takes it, and the name it travels under.
@@ -291,11 +302,9 @@ private:
     QTimer* lenteur_ = nullptr;
     std::deque<std::pair<int64_t, int64_t>> debits_;  // (ms, bytes moved) of the transfer
     int64_t dernier_affichage_ms_ = -1000;
-    int attentes_ = 0;      // replies being waited for: no keep-alive meanwhile
-    bool utf8_ = false;     // the server said it takes and gives UTF-8 names
-    bool utf8_vu_ = false;  // it listed UTF-8 names without saying so
-    // Names listed with other than ASCII, and the bytes they came in.
-    std::map<std::string, std::string> noms_bruts_;
+    int attentes_ = 0;           // replies being waited for: no keep-alive meanwhile
+    bool utf8_ = false;          // the server said it takes and gives UTF-8 names
+    bool utf8_vu_ = false;       // it listed UTF-8 names without saying so
     std::string racine_;         // the account's root, as PWD gave it
     std::string dossier_;        // the folder the tool is in, from the root
     std::string envoi_note_;     // the upload under way, as noted in the user's files

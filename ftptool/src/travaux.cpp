@@ -232,12 +232,12 @@ void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
     ListBox& l = form_->list(liste);
     index = int16_t(l.list_index());
     if (l.list_index() < 0) return;
-    std::string item = l.text();
-    if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
+    const Entree fichier = fichier_liste(liste, l.list_index());
+    if (suite::host().message_box("Delete FTP " + fichier.nom + " ?", suite::MsgButtons::YesNo,
                                   kTitreMessages) != suite::MsgAnswer::Yes)
         return;
     if (!dossier_sur()) return;
-    SEND_FTP("DELE " + item);
+    SEND_FTP("DELE", fichier);
     WAIT_REPLY();
     ASK_LIST();
 }
@@ -245,9 +245,11 @@ void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
 void Ruvo::telecharger() {
     if (!connexion_ouverte()) return;
     const bool onglet_update = form_->tab("TABS").tab() == 1;
-    ListBox& l = onglet_update ? form_->list("LST_DW") : form_->list("LST_DW2");
+    const char* liste = onglet_update ? "LST_DW" : "LST_DW2";
+    ListBox& l = form_->list(liste);
     if (l.list_index() < 0) return;
-    FICHIER_DW = l.text();
+    const Entree fichier = fichier_liste(liste, l.list_index());
+    FICHIER_DW = fichier.nom;
     if (!nom_sur(FICHIER_DW)) return;
     // The archive to install is the one this item names, even when the item was already
     // the current one and no click chose it again.
@@ -293,7 +295,7 @@ void Ruvo::telecharger() {
     DEPLIER_DIAG_APRES_LISTE = !onglet_update;
     ENAB(false);
     SABLIER_ON();
-    ASK_RETR(FICHIER_DW);
+    ASK_RETR(fichier);
 }
 
 void Ruvo::envoi_journal() {

@@ -1773,6 +1773,59 @@ TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     EXPECT_NE(recu.find("RETR \xe9t\xe9 v4.exe\n"), std::string::npos) << recu;
 }
 
+// Two files that show alike, one name holding a CR (shown "^M") beside one truly written so:
+// each item is fetched, and deleted, by its own bytes, and a report of this PC named like
+// them goes up under its own name.
+TEST_F(Ftp, EachListedFileIsFetchedByItsOwnBytes) {
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n2\r\n");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a^Mb.exe", "rapport");
+    const fs::path journal = inst.racine / "journal_jumeaux";
+    ServeurHostile s(scripts(), "noms_jumeaux", journal);
+    ASSERT_GT(s.port(), 0);
+    inst.serveur("127.0.0.1", s.port());
+    ouvrir();
+    ASSERT_TRUE(attendre([&] { return r->listings_finis >= 3 && r->CONNECTE; }));
+    EXPECT_TRUE(repos());
+    Form& f = r->form();
+    ASSERT_EQ(f.list("LST_DW").items(),
+              (std::vector<std::string>{"a^Mb.exe", "a^Mb.exe", "prog.exe"}));
+    const fs::path recu = inst.lieux.programme / "a^Mb.exe";
+    for (const auto& [i, contenu] :
+         {std::pair{0, std::string(300, 'r')}, std::pair{1, std::string(500, 'c')}}) {
+        f.list("LST_DW").set_list_index(i);
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return suite::read_file(recu) == contenu; }))
+            << i << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(repos());
+    }
+    f.tab("TABS").set_tab(0);
+    FileListBox& up = f.file_list("File_UP");
+    ASSERT_EQ(up.items(), (std::vector<std::string>{"a^Mb.exe"}));
+    up.set_selected(0, true);
+    up.set_list_index(0);
+    f.button("BT_UP").user_click();
+    ASSERT_TRUE(attendre(
+        [&] { return suite::read_file(journal).value_or("").find("RNTO ") != std::string::npos; }));
+    EXPECT_TRUE(repos());
+    f.tab("TABS").set_tab(1);
+    f.list("LST_DW").set_list_index(0);
+    host.answers.push_back(suite::MsgAnswer::Yes);
+    const int listes = r->listings_finis;
+    f.list("LST_DW").set_focus();
+    f.type_key(key::Delete);
+    EXPECT_TRUE(attendre([&] { return r->listings_finis > listes; }));
+    EXPECT_TRUE(repos());
+    EXPECT_EQ(host.messages(), (std::vector<std::string>{"Delete FTP a^Mb.exe ?"}));
+    const std::string commandes = suite::read_file(journal).value_or("");
+    for (const char* c : {"SIZE a\rb.exe\n", "RETR a\rb.exe\n", "SIZE a^Mb.exe\n",
+                          "RETR a^Mb.exe\n", "RNTO a^Mb.exe\n", "DELE a\rb.exe\n"})
+        EXPECT_NE(commandes.find(c), std::string::npos) << c << "\n" << commandes;
+    EXPECT_EQ(commandes.find("RNTO a\rb.exe"), std::string::npos) << commandes;
+    EXPECT_EQ(commandes.find("DELE a^Mb.exe"), std::string::npos) << commandes;
+}
+
 // A disk that fills up during a download (another program takes the space meanwhile): the
 // user is told the disk is full in the system's words, nothing is left on it, and the
 // connection stays for the next command. The program folder is a small memory file system

@@ -40,6 +40,8 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   port_ferme     PASV names a port where nothing listens
   port_ferme_retr the same for the PASV of a download (the one after a SIZE)
   noms_controle  the folder holds names with a CR and with a TAB beside prog.exe
+  noms_jumeaux   the folder holds "a<CR>b.exe" (300 bytes) and "a^Mb.exe" (500 bytes), which
+                 show alike, beside prog.exe
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -67,6 +69,8 @@ def dossier(cwd):
         return {b"update_1.txt": b"update_1.zip\r\n"}
     if SCENARIO == "noms_controle":
         return {b"a\rb.exe": b"p" * 1000, b"prog.exe": b"q" * 1000, b"tab\tc.exe": b"t"}
+    if SCENARIO == "noms_jumeaux":
+        return {b"a\rb.exe": b"r" * 300, b"a^Mb.exe": b"c" * 500, b"prog.exe": b"p" * 1000}
     if SCENARIO == "utf8_muet":
         return {
             "outil à jour v2.exe".encode(): b"nouvel outil",
