@@ -13,6 +13,9 @@ namespace ruvo {
 
 namespace fs = std::filesystem;
 
+// The title of the tool's message boxes.
+constexpr const char* kTitreMessages = "RUVO_";
+
 // --- text ------------------------------------------------------------------------------------
 std::string trim(std::string_view s);
 std::string majuscules(std::string_view s);

@@ -100,7 +100,7 @@ protected:
     // (and connects).
     Ruvo& ouvrir(const std::function<void(Ruvo&)>& avant = {}) {
         r = std::make_unique<Ruvo>(inst.lieux);
-        r->delai_inactivite_ms = inactivite_ms;
+        r->transferts().veille().delai_inactivite_ms = inactivite_ms;
         r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
@@ -111,26 +111,31 @@ protected:
     // Starts the server and the window, and waits for the start-up listings.
     Ruvo& demarrer(int listings = 1, const std::string& panne = "") {
         lancer(panne);
-        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }))
-            << ::testing::PrintToString(r->commandes) << r->listings_finis;
-        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->commandes) << r->transferts_finis;
+        EXPECT_TRUE(attendre([&] {
+            return r->listage().listings_finis >= listings && r->CONNECTE;
+        })) << ::testing::PrintToString(r->controle().commandes)
+            << r->listage().listings_finis;
+        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->controle().commandes)
+                             << r->transferts().transferts_finis;
         return *r;
     }
     // Idle, with every data command asked for (each one PASV) carried out.
     ::testing::AssertionResult repos() {
         if (attendre([&] {
-                return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
-                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") ==
-                           r->transferts_finis;
+                return r->CONNECTE && !r->transferts().TRANSFERT_EN_COURS &&
+                       !r->RAFRAICHIR_APRES_ENVOI &&
+                       std::count(r->controle().commandes.begin(), r->controle().commandes.end(),
+                                  "PASV") == r->transferts().transferts_finis;
             }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << ::testing::PrintToString(r->commandes) << " finis " << r->transferts_finis
-               << " connecte " << r->CONNECTE << " transfert " << r->TRANSFERT_EN_COURS
-               << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
+               << ::testing::PrintToString(r->controle().commandes) << " finis "
+               << r->transferts().transferts_finis << " connecte " << r->CONNECTE << " transfert "
+               << r->transferts().TRANSFERT_EN_COURS << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
     }
     std::vector<std::string> commandes_depuis(std::size_t n) {
-        return {r->commandes.begin() + long(std::min(n, r->commandes.size())), r->commandes.end()};
+        return {r->controle().commandes.begin() + long(std::min(n, r->controle().commandes.size())),
+                r->controle().commandes.end()};
     }
 
     Installation inst;
@@ -159,7 +164,8 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     fs::last_write_time(client() / "update_vieux.txt", vieux);  // listed with its year: no time
     Ruvo& v = demarrer();
     Form& f = v.form();
-    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 10);
+    const std::vector<std::string> debut(v.controle().commandes.begin(),
+                                         v.controle().commandes.begin() + 10);
     EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "FEAT",
                                                "OPTS UTF8 ON", "Type L 8", "PWD", "CWD CLIENTS",
                                                "CWD ATELIER", "PASV", "LIST -a"}));
@@ -175,10 +181,10 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     f.list("LST_DW").add_item("fantome.exe");
     f.list("LST_DW").set_list_index(2);
     host.answers.push_back(suite::MsgAnswer::Yes);
-    const int listes = v.listings_finis;
+    const int listes = v.listage().listings_finis;
     f.list("LST_DW").set_focus();
     f.type_key(key::Delete);
-    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes; }));
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes; }));
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.list("LST_DW").list_count(), 2);
 
@@ -214,7 +220,7 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     EXPECT_TRUE(attendre([&] {
         return fs::exists(multi) && fs::exists(rapports / multi.filename()) &&
                fs::file_size(multi) == fs::file_size(rapports / multi.filename());
-    })) << ::testing::PrintToString(v.commandes)
+    })) << ::testing::PrintToString(v.controle().commandes)
         << ::testing::PrintToString(up.items());
     EXPECT_TRUE(repos());
     ArchiveReader lecteur;
@@ -227,10 +233,10 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     // An empty report issues no command at all.
     up.refresh();
     for (int k = 0; k < up.list_count(); ++k) up.set_selected(k, up.list(k) == "vide.zip");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_UP").user_click();
     laisser(200);
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     EXPECT_FALSE(fs::exists(client() / "vide.zip"));
 
     // A file dropped on the server list is sent as it is; an .exe is refused.
@@ -238,7 +244,7 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     Installation::ecrire(inst.racine / "ailleurs" / "x.exe", "x");
     v.ENAB(true);
     f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "x.exe").string()});
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "DEPOSE.TXT").string(),
                                       (inst.racine / "ailleurs" / "x.exe").string()});
     EXPECT_TRUE(attendre([&] { return fs::exists(client() / "DEPOSE.TXT"); }));
@@ -261,7 +267,7 @@ TEST_F(Ftp, UpdateTicketFetchesTheBankArchiveAndInstallsIt) {
     ASSERT_EQ(f.tab("TABS").tab(), 1);
     f.list("LST_DW").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW").text(), "update_2024.txt");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
     // Downloaded, listed, installed: the journal's upload waits for its timer.
     ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }));
@@ -305,11 +311,11 @@ TEST_F(Ftp, NoUpdateWhileASuiteProgramRuns) {
     processus = "MILVAN.EXE";
     Ruvo& v = demarrer();
     v.form().list("LST_DW").set_list_index(0);
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     v.form().button("BT_DW").user_click();
     EXPECT_EQ(host.messages(), (std::vector<std::string>{"Quitter d'abord la MILVAN ZivivirARE"}));
     laisser(100);
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     EXPECT_TRUE(v.CONNECTE);
 }
 
@@ -341,7 +347,7 @@ TEST_F(Ftp, JournalIsOpenedNotInstalled) {
     Ruvo& v = demarrer(3);
     v.form().list("LST_DW").set_list_index(0);
     ASSERT_EQ(v.form().list("LST_DW").text(), "JOURNAL.TXT");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     v.form().button("BT_DW").user_click();
     ASSERT_TRUE(attendre([&] { return !journaux_ouverts.empty(); }));
     EXPECT_EQ(journaux_ouverts[0], inst.lieux.programme / "JOURNAL.TXT");
@@ -458,10 +464,10 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         const auto avant = noms(inst.lieux.programme);
         f.list("LST_DW").set_list_index(0);
         ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
-        const auto n = v.commandes.size();
+        const auto n = v.controle().commandes.size();
         f.button("BT_DW").user_click();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-            << ::testing::PrintToString(v.commandes);
+            << ::testing::PrintToString(v.controle().commandes);
         EXPECT_TRUE(contient(commandes_depuis(n), "RETR prog.exe"));
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
         EXPECT_EQ(noms(inst.lieux.programme), avant);  // no part-file left either
@@ -483,9 +489,10 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
             EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
             // The next command gets its own reply.
-            const int listes = v.listings_finis;
+            const int listes = v.listage().listings_finis;
             v.ASK_LIST();
-            EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+            EXPECT_TRUE(
+                attendre([&] { return v.listage().listings_finis > listes && v.CONNECTE; }));
             EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
         } else {
             EXPECT_TRUE(attendre([&] { return f.button("BT_CONNECT").caption() == "Connection"; }));
@@ -506,15 +513,15 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
     Ruvo& v = demarrer();
     Form& f = v.form();
     f.list("LST_DW").set_list_index(0);
-    const auto n = v.commandes.size();
-    const int listes = v.listings_finis;
+    const auto n = v.controle().commandes.size();
+    const int listes = v.listage().listings_finis;
     f.button("BT_DW").user_click();
     ASSERT_TRUE(
         attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
     EXPECT_TRUE(repos());
     // The listing after the download sets off its follow-ups: an install would have begun
     // there, its journal written and the timer of its upload on.
-    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes; }));
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes; }));
     laisser(300);
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
     EXPECT_FALSE(f.timer("Timer2").enabled());
@@ -545,7 +552,7 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
                              "host=127.0.0.1\r\nport=" + std::to_string(serveur->port()) +
                                  "\r\nuser=kretmol-vasenil\r\npassword=" + c.mot_de_passe + "\r\n");
         r = std::make_unique<Ruvo>(inst.lieux);
-        r->delai_reponse_ms = c.reponse_ms;
+        r->controle().delai_reponse_ms = c.reponse_ms;
         Form& f = r->form();
         f.load();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
@@ -557,14 +564,14 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
         EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
         EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
         EXPECT_FALSE(host.busy);
-        EXPECT_FALSE(contient(r->commandes, "PASV"));
+        EXPECT_FALSE(contient(r->controle().commandes, "PASV"));
         // The report cannot go: its button stays off and a click sends nothing.
         f.file_list("File_UP").set_selected(0, true);
         EXPECT_FALSE(f.button("BT_UP").enabled());
-        const auto n = r->commandes.size();
+        const auto n = r->controle().commandes.size();
         f.button("BT_UP").user_click();
         laisser(200);
-        EXPECT_EQ(r->commandes.size(), n);
+        EXPECT_EQ(r->controle().commandes.size(), n);
         EXPECT_FALSE(host.busy);
     }
 }
@@ -588,7 +595,8 @@ protected:
         f.file_list("File_UP").set_list_index(0);
         f.button("BT_UP").user_click();
         EXPECT_TRUE(attendre([&] {
-            return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
+            return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE &&
+                   !v.transferts().TRANSFERT_EN_COURS;
         }));
         EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
         EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
@@ -601,10 +609,10 @@ TEST_F(FtpEchap, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
     Ruvo& v = telechargement_lent();
     Form& f = v.form();
     f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    ASSERT_TRUE(attendre([&] { return v.transferts().RECU > 0; }));
     const auto avant = noms(inst.lieux.programme);
     f.type_key(key::Escape, 0, 27);
-    EXPECT_TRUE(contient(v.commandes, "ABOR"));
+    EXPECT_TRUE(contient(v.controle().commandes, "ABOR"));
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
     EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
@@ -624,16 +632,16 @@ TEST_F(FtpEchap, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
 TEST_F(FtpEchap, EscapeBeforeTheDataConnectionAsksForNothingMore) {
     Ruvo& v = telechargement_lent();
     Form& f = v.form();
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
-    EXPECT_EQ(v.RECU, 0);
+    EXPECT_EQ(v.transferts().RECU, 0);
     f.type_key(key::Escape, 0, 27);
     laisser(500);
     const auto depuis = commandes_depuis(n);
     EXPECT_TRUE(contient(depuis, "ABOR")) << ::testing::PrintToString(depuis);
     EXPECT_FALSE(contient(depuis, "RETR prog.exe")) << ::testing::PrintToString(depuis);
     EXPECT_TRUE(v.CONNECTE);
-    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+    EXPECT_FALSE(v.transferts().TRANSFERT_EN_COURS);
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 
@@ -663,7 +671,7 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
         EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
             << host.messages()[0];
         EXPECT_FALSE(host.busy);
-        EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+        EXPECT_FALSE(v.transferts().TRANSFERT_EN_COURS);
         EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 300000u);
         EXPECT_TRUE(f.file_list("File_UP").selected(0));
         EXPECT_FALSE(fs::exists(client() / "DEBUG_V10_a.TXT"));
@@ -685,7 +693,8 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
             SetUp();
             Ruvo& w = demarrer(1);
             EXPECT_TRUE(w.CONNECTE);
-            EXPECT_FALSE(fs::exists(client() / partiel)) << ::testing::PrintToString(w.commandes);
+            EXPECT_FALSE(fs::exists(client() / partiel))
+                << ::testing::PrintToString(w.controle().commandes);
             EXPECT_TRUE(fs::remove(client() / autre));
             EXPECT_FALSE(fs::exists(inst.lieux.programme / "RUVO_ENVOIS.TMP"));
         } else {
@@ -713,7 +722,7 @@ TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
     ListBox& dw2 = f.list("LST_DW2");
     dw2.set_list_index(1);
     ASSERT_EQ(dw2.text(), "update_x.txt");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
     // Unpacked by the listing after the download, where an install would have begun (its
     // journal written, the timer of its upload on).
@@ -751,7 +760,7 @@ TEST_F(Ftp, EnableRulesFollowTabAndSelection) {
     EXPECT_TRUE(v.DIAG_CHOISI);
     EXPECT_TRUE(f.button("BT_UP").enabled());
     EXPECT_TRUE(f.label("Lbl_DW").enabled());
-    EXPECT_EQ(v.TAILLE, 3003);
+    EXPECT_EQ(v.transferts().TAILLE, 3003);
     suite::set_decimal_separator_override(".");
     up.set_selected(1, false);
     EXPECT_EQ(f.label("Lbl_DW").caption(), "Envoyer (0.001 Mo)");
@@ -867,7 +876,7 @@ TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
             v.processus_actif = [](const std::string&) { return false; };
             v.form().load();
             if (lisible) {
-                attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; });
+                attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; });
                 Form& f = v.form();
                 f.list("LST_DW").set_list_index(0);
                 f.button("BT_DW").user_click();
@@ -881,7 +890,7 @@ TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
             v.form().unload();
             std::ofstream o(sortie);
             for (const std::string& m : host.messages()) o << "message " << m << "\n";
-            for (const std::string& c : v.commandes) o << "commande " << c << "\n";
+            for (const std::string& c : v.controle().commandes) o << "commande " << c << "\n";
             o.flush();
             _exit(0);
         }
@@ -942,8 +951,10 @@ protected:
     }
     Ruvo& demarrer_ici(int listings) {
         ouvrir();
-        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }, 20000))
-            << ::testing::PrintToString(r->commandes) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(
+            attendre([&] { return r->listage().listings_finis >= listings && r->CONNECTE; }, 20000))
+            << ::testing::PrintToString(r->controle().commandes)
+            << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(repos());
         return *r;
     }
@@ -1127,9 +1138,10 @@ TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
     EXPECT_NE(host.messages()[0].find("CLIENTS/_UPDATE_BANK"), std::string::npos)
         << host.messages()[0];
-    const auto cwd = std::find(v.commandes.begin(), v.commandes.end(), "CWD _UPDATE_BANK");
-    ASSERT_NE(cwd, v.commandes.end());
-    EXPECT_EQ(std::count(cwd, v.commandes.end(), "LIST -a"), 0);
+    const auto cwd =
+        std::find(v.controle().commandes.begin(), v.controle().commandes.end(), "CWD _UPDATE_BANK");
+    ASSERT_NE(cwd, v.controle().commandes.end());
+    EXPECT_EQ(std::count(cwd, v.controle().commandes.end(), "LIST -a"), 0);
     EXPECT_EQ(f.list("LST_BANK_FTP").list_count(), 0);
     EXPECT_TRUE(fs::is_empty(v.REP_BANQUE));
     EXPECT_FALSE(v.LISTES_DEMARRAGE);
@@ -1191,7 +1203,8 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
         }
         Ruvo& v = ouvrir();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-            << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
+            << ::testing::PrintToString(v.controle().commandes)
+            << v.form().button("BT_CONNECT").caption();
         laisser(200);
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
@@ -1232,7 +1245,8 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
         Ruvo& v = ouvrir();
         Form& f = v.form();
         if (!c.a_choisir.empty()) {
-            ASSERT_TRUE(attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; }, 20000))
+            ASSERT_TRUE(
+                attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; }, 20000))
                 << ::testing::PrintToString(host.messages());
             f.list("LST_DW").set_list_index(1);
             ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
@@ -1518,7 +1532,62 @@ const ServeurHostileCas kServeursHostiles[] = {
 }  // namespace
 
 // Each scenario a test of its own, so that the table's waits run side by side.
-class FtpHostile : public Ftp, public ::testing::WithParamInterface<ServeurHostileCas> {};
+class FtpHostile : public Ftp, public ::testing::WithParamInterface<ServeurHostileCas> {
+protected:
+    // What the scenario told the user: its message, then the connection's end where one
+    // follows it.
+    void messages_dits(const ServeurHostileCas& c) {
+        if (!c.puis.empty()) {
+            EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
+        }
+        if (c.dit.empty()) {
+            EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+        } else {
+            ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
+                << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
+            if (!c.puis.empty()) {
+                EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
+            }
+        }
+    }
+    // What the scenario left: the trace, the lists, the download kept whole, the report to
+    // send again and what the next connection removes of it.
+    void restes(const ServeurHostileCas& c, const fs::path& journal, const fs::path& rapport) {
+        if (c.trace) {
+            const std::string& trace = r->form().text("DBG").text();
+            EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
+            EXPECT_TRUE(trace.ends_with("\r\n"));
+            if (c.dit.empty()) {
+                EXPECT_NE(trace.find("  211 End"), std::string::npos);
+            }
+        }
+        if (c.scenario == "liste_goutte") {
+            // The server was told to stop, and the lists show no part of its listing.
+            EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
+            EXPECT_EQ(r->form().list("LST_DW").list_count(), 0);
+        }
+        if (c.garde) {
+            // The listing's 1,000 bytes were the size the download had to bring.
+            const fs::path garde = inst.lieux.programme / c.a_choisir;
+            EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
+            fs::remove(garde);
+        }
+        if (!c.a_envoyer.empty()) {
+            // The report stays whole on this PC; the next connection removes what the server
+            // kept of it, and with it the tool's note of the upload.
+            EXPECT_EQ(suite::read_file(rapport), programme(300000));
+            r->form().button("BT_CONNECT").user_click();
+            EXPECT_TRUE(attendre(
+                [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
+            EXPECT_TRUE(repos());
+            EXPECT_NE(
+                suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
+                std::string::npos);
+            fs::remove(rapport);
+        }
+    }
+};
 
 TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
     const ServeurHostileCas& c = GetParam();
@@ -1566,9 +1635,9 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
     QElapsedTimer t;
     t.start();
     ouvrir([&](Ruvo& v) {
-        v.delai_reponse_ms = c.reponse_ms;
-        v.delai_inactivite_ms = 1000;
-        v.delai_lenteur_ms = 2000;
+        v.controle().delai_reponse_ms = c.reponse_ms;
+        v.transferts().veille().delai_inactivite_ms = 1000;
+        v.transferts().veille().delai_lenteur_ms = 2000;
         if (c.trace) v.form().text("DBG").set_visible(true);
     });
     Form& f = r->form();
@@ -1576,7 +1645,7 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
     };
     if (!c.a_choisir.empty() || !c.a_envoyer.empty() || c.dit.empty()) {
-        ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
+        ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }))
             << ::testing::PrintToString(host.messages());
     }
     if (!c.a_choisir.empty()) {
@@ -1590,9 +1659,8 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         ASSERT_EQ(f.file_list("File_UP").text(), c.a_envoyer);
         f.button("BT_UP").user_click();
     }
-    const fs::path garde = inst.lieux.programme / c.a_choisir;
     if (c.garde) {
-        ASSERT_TRUE(attendre([&] { return fs::exists(garde); }))
+        ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / c.a_choisir); }))
             << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(repos());
     }
@@ -1603,24 +1671,13 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
                 return !host.messages().empty();
             },
             20000))
-            << ::testing::PrintToString(r->commandes);
+            << ::testing::PrintToString(r->controle().commandes);
     }
     laisser(300);
     suivre();
     EXPECT_LT(t.elapsed(), 15000);
-    if (!c.puis.empty()) {
-        EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
-    }
-    if (c.dit.empty()) {
-        EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
-    } else {
-        ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
-            << ::testing::PrintToString(host.messages());
-        EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
-        if (!c.puis.empty()) {
-            EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
-        }
-    }
+    messages_dits(c);
+    if (HasFatalFailure()) return;
     if (!c.montre.empty()) {
         EXPECT_EQ(f.list("LST_DW").items(), c.montre);
     }
@@ -1633,37 +1690,8 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
 #endif
     // The control connection is read no further than its bounds, whatever the server
     // sends; the trace keeps its newest lines only.
-    EXPECT_LT(r->octets_controle, 1000000);
-    if (c.trace) {
-        const std::string& trace = f.text("DBG").text();
-        EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
-        EXPECT_TRUE(trace.ends_with("\r\n"));
-        if (c.dit.empty()) {
-            EXPECT_NE(trace.find("  211 End"), std::string::npos);
-        }
-    }
-    if (c.scenario == "liste_goutte") {
-        // The server was told to stop, and the lists show no part of its listing.
-        EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
-        EXPECT_EQ(f.list("LST_DW").list_count(), 0);
-    }
-    if (c.garde) {
-        // The listing's 1,000 bytes were the size the download had to bring.
-        EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
-        fs::remove(garde);
-    }
-    if (!c.a_envoyer.empty()) {
-        // The report stays whole on this PC; the next connection removes what the server
-        // kept of it, and with it the tool's note of the upload.
-        EXPECT_EQ(suite::read_file(rapport), programme(300000));
-        f.button("BT_CONNECT").user_click();
-        EXPECT_TRUE(attendre(
-            [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
-        EXPECT_TRUE(repos());
-        EXPECT_NE(suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
-                  std::string::npos);
-        fs::remove(rapport);
-    }
+    EXPECT_LT(r->controle().octets_controle, 1000000);
+    restes(c, journal, rapport);
     // Nothing kept on this PC: no file, no temporary file, nothing installed.
     EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
     const std::string recu = suite::read_file(journal).value_or("");
@@ -1731,7 +1759,7 @@ TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
         inst.serveur("127.0.0.1", s.port());
         ouvrir();
         if (scenario == "refus_ferme") {
-            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+            ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }));
             r->form().list("LST_DW").set_list_index(0);
             r->form().button("BT_DW").user_click();
         }
@@ -1753,7 +1781,7 @@ TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     ASSERT_GT(s.port(), 0);
     inst.serveur("127.0.0.1", s.port());
     ouvrir();
-    ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+    ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }));
     Form& f = r->form();
     ASSERT_EQ(f.list("LST_DW").items(),
               (std::vector<std::string>{"outil à jour v2.exe", "日本語 v3.exe", "été v4.exe"}));
@@ -1786,7 +1814,7 @@ TEST_F(Ftp, EachListedFileIsFetchedByItsOwnBytes) {
     ASSERT_GT(s.port(), 0);
     inst.serveur("127.0.0.1", s.port());
     ouvrir();
-    ASSERT_TRUE(attendre([&] { return r->listings_finis >= 3 && r->CONNECTE; }));
+    ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 3 && r->CONNECTE; }));
     EXPECT_TRUE(repos());
     Form& f = r->form();
     ASSERT_EQ(f.list("LST_DW").items(),
@@ -1812,10 +1840,10 @@ TEST_F(Ftp, EachListedFileIsFetchedByItsOwnBytes) {
     f.tab("TABS").set_tab(1);
     f.list("LST_DW").set_list_index(0);
     host.answers.push_back(suite::MsgAnswer::Yes);
-    const int listes = r->listings_finis;
+    const int listes = r->listage().listings_finis;
     f.list("LST_DW").set_focus();
     f.type_key(key::Delete);
-    EXPECT_TRUE(attendre([&] { return r->listings_finis > listes; }));
+    EXPECT_TRUE(attendre([&] { return r->listage().listings_finis > listes; }));
     EXPECT_TRUE(repos());
     EXPECT_EQ(host.messages(), (std::vector<std::string>{"Delete FTP a^Mb.exe ?"}));
     const std::string commandes = suite::read_file(journal).value_or("");
@@ -1842,7 +1870,7 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
     f.list("LST_DW").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
     f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    ASSERT_TRUE(attendre([&] { return v.transferts().RECU > 0; }));
     // Filled to the last byte by someone else.
     const fs::path autre = prog / "AUTRE.BIN";
     {
@@ -1851,7 +1879,7 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
         while (o.write(bloc.data(), std::streamsize(bloc.size())) && o.flush()) {}
     }
     ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-        << ::testing::PrintToString(v.commandes);
+        << ::testing::PrintToString(v.controle().commandes);
     laisser(300);
     fs::remove(autre);
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
@@ -1862,8 +1890,8 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
     EXPECT_EQ(noms(prog), avant);
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
-    const int listes = v.listings_finis;
+    const int listes = v.listage().listings_finis;
     v.ASK_LIST();
-    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes && v.CONNECTE; }));
     EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
 }
