@@ -68,13 +68,11 @@ void Controle::ouvrir(const std::string& hote, uint16_t port) {
                      }));
     // The attempt is given the tool's own delay: the socket's own runs for each address it
     // tries, and the system's for minutes.
-    QTimer::singleShot(
-        std::max(1, delai_reponse_ms), Winsock1, garde_.gere([this, s = Winsock1] {
-            if (s == Winsock1 && (s->state() == QAbstractSocket::HostLookupState ||
-                                  s->state() == QAbstractSocket::ConnectingState))
-                ecoute_.connexion_perdue(raison_reseau(QAbstractSocket::SocketTimeoutError, ""),
-                                         false);
-        }));
+    QTimer::singleShot(std::max(1, delai_reponse_ms), Winsock1, garde_.gere([this, s = Winsock1] {
+        if (s == Winsock1 && (s->state() == QAbstractSocket::HostLookupState ||
+                              s->state() == QAbstractSocket::ConnectingState))
+            ecoute_.connexion_perdue(raison_reseau(QAbstractSocket::SocketTimeoutError, ""), false);
+    }));
     Winsock1->connectToHost(QString::fromStdString(hote), port);
     pomper();
 }

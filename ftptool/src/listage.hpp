@@ -34,7 +34,7 @@ public:
     int64_t taille(const std::string& brut) const;
 
     ModeListe MODE_LISTE = ModeListe::Utilisateur;  // what the next listing shows
-    int listings_finis = 0;                          // listings shown so far
+    int listings_finis = 0;                         // listings shown so far
 
 private:
     const std::vector<Entree>& liste_de(const suite::forms::ListBox& l) const;

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -317,17 +318,11 @@ void Ruvo::brancher_staff() {
 
 // Delete key on the server's bank: asks, then deletes the chosen archive there.
 void Ruvo::supprimer_de_la_banque() {
-    ListBox& l = form_->list("LST_BANK_FTP");
-    INDEX_BANQUE = int16_t(l.list_index());
-    if (l.list_index() < 0) return;
-    const Entree fichier = listage_.fichier(l, l.list_index());
-    if (suite::host().message_box("Delete FTP " + fichier.nom + " ?", suite::MsgButtons::YesNo,
-                                  kTitreMessages) != suite::MsgAnswer::Yes)
-        return;
-    if (!CWD("_UPDATE_BANK")) return;
-    controle_.SEND_FTP("DELE", fichier);
+    const std::optional<Entree> fichier = a_supprimer("LST_BANK_FTP", INDEX_BANQUE);
+    if (!fichier || !CWD("_UPDATE_BANK")) return;
+    controle_.SEND_FTP("DELE", *fichier);
     controle_.WAIT_REPLY();
-    listage_.retirer_de_la_banque(form_->list("LST_BANK_FTP"), fichier);
+    listage_.retirer_de_la_banque(form_->list("LST_BANK_FTP"), *fichier);
     CWD(trim(form_->label("NOM_USER").caption()));
     listage_.MODE_LISTE = ModeListe::Utilisateur;
 }

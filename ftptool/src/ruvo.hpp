@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ private:
     void brancher();
     void brancher_staff();
     void supprimer_de_la_banque();
+    // The file chosen in a server list (its index noted), once the user said to delete it.
+    std::optional<Entree> a_supprimer(const std::string& liste, int16_t& index);
 
     // What the control connection tells.
     void connectee() override;

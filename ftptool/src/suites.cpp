@@ -68,8 +68,8 @@ fs::path Ruvo::dossier_telechargement() const {
 }
 
 void Ruvo::montrer_reception() {
-    const double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000
-                                            : double(transferts_.TAILLE) + 1000;
+    const double total =
+        ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(transferts_.TAILLE) + 1000;
     suite::step([&] {
         form_->progress("BAR_UP_DOWN")
             .set_value(float(std::clamp(transferts_.RECU / total, 0.0, 1.0)));

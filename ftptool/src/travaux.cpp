@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 
 #include "archive.hpp"
 #include "ruvo.hpp"
@@ -229,16 +230,21 @@ void Ruvo::UN_ZIP_UpDate() {
     ZIP_UPDATE.clear();
 }
 
-void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
+std::optional<Entree> Ruvo::a_supprimer(const std::string& liste, int16_t& index) {
     ListBox& l = form_->list(liste);
     index = int16_t(l.list_index());
-    if (l.list_index() < 0) return;
-    const Entree fichier = listage_.fichier(l, l.list_index());
+    if (l.list_index() < 0) return std::nullopt;
+    Entree fichier = listage_.fichier(l, l.list_index());
     if (suite::host().message_box("Delete FTP " + fichier.nom + " ?", suite::MsgButtons::YesNo,
                                   kTitreMessages) != suite::MsgAnswer::Yes)
-        return;
-    if (!dossier_sur()) return;
-    controle_.SEND_FTP("DELE", fichier);
+        return std::nullopt;
+    return fichier;
+}
+
+void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
+    const std::optional<Entree> fichier = a_supprimer(liste, index);
+    if (!fichier || !dossier_sur()) return;
+    controle_.SEND_FTP("DELE", *fichier);
     controle_.WAIT_REPLY();
     ASK_LIST();
 }

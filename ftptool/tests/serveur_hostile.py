@@ -263,10 +263,7 @@ class Session:
 
     def liste(self):
         if SCENARIO == "liste_refus_ferme":
-            self.dire("550 Permission denied.\r\n")
-            time.sleep(0.2)
-            fermer(self.c)
-            return True
+            return self.refuser_puis_fermer("550 Permission denied.\r\n")
         self.dire("150 Liste\r\n")
         d = self.donnees()
         if SCENARIO == "liste_goutte":
@@ -305,10 +302,7 @@ class Session:
             self.dire("550 Pas de tel fichier\r\n")
             return False
         if SCENARIO == "refus_ferme":
-            self.dire("550 Failed to open file.\r\n")
-            time.sleep(0.2)
-            fermer(self.c)
-            return True
+            return self.refuser_puis_fermer("550 Failed to open file.\r\n")
         self.dire("150 Envoi\r\n")
         d = self.donnees()
         try:
@@ -331,6 +325,13 @@ class Session:
         d.close()
         self.dire("226 Fin\r\n")
         return False
+
+    def refuser_puis_fermer(self, refus):
+        """The refusal, then a moment later the connection closed without a word."""
+        self.dire(refus)
+        time.sleep(0.2)
+        fermer(self.c)
+        return True
 
     def stor(self):
         self.dire("150 Reception\r\n")
