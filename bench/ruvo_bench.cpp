@@ -36,6 +36,7 @@
 
 #include "commun.hpp"
 #include "ruvo.hpp"
+#include "serveurs.hpp"
 #include "suite/forms/app.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
@@ -154,35 +155,6 @@ int bench_trace() {
     return 0;
 }
 
-// serveur_hostile.py on a scenario; its port, or 0.
-struct Hostile {
-    pid_t pid = -1;
-    int port = 0;
-    Hostile(const std::string& scenario, const fs::path& journal) {
-        const fs::path script = fs::path(RUVO_TESTS_DIR) / "serveur_hostile.py";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && std::fscanf(f, "%d", &port) != 1) port = 0;
-        if (f) std::fclose(f);
-    }
-    ~Hostile() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-};
-
 int bench_serveurs(std::vector<std::string> scenarios) {
     struct Cas {
         const char* scenario;
@@ -218,12 +190,12 @@ int bench_serveurs(std::vector<std::string> scenarios) {
             continue;
         }
         Banc banc("bench_ruvo_" + nom);
-        Hostile s(nom, banc.racine / "journal");
-        if (s.port <= 0) {
+        ServeurHostile s(RUVO_TESTS_DIR, nom, banc.racine / "journal");
+        if (s.port() <= 0) {
             std::printf("%-17s no server\n", nom.c_str());
             return 1;
         }
-        banc.compte(s.port);
+        banc.compte(s.port());
         remettre_pic();
         const long base = pic_depuis_ko();
         ruvo::Ruvo r(banc.lieux);
@@ -234,7 +206,7 @@ int bench_serveurs(std::vector<std::string> scenarios) {
         r.form().load();
         const bool choisir = *c->a_choisir != 0;
         if (choisir || nom == "feat_9000")
-            attendre([&] { return r.listings_finis >= 1 && r.CONNECTE; }, 200000);
+            attendre([&] { return r.listage().listings_finis >= 1 && r.CONNECTE; }, 200000);
         if (choisir && r.CONNECTE) {
             r.form().list("LST_DW").set_list_index(0);
             r.form().button("BT_DW").user_click();
@@ -249,8 +221,8 @@ int bench_serveurs(std::vector<std::string> scenarios) {
         const std::string dit =
             dits.empty() ? std::string(r.CONNECTE ? "(logged in)" : "(nothing)") : dits[0];
         std::printf("%-17s %9.2f %12.1f %10.1f  %s\n", nom.c_str(), s_ecoulees,
-                    double(r.octets_controle) / 1000.0, double(pic_depuis_ko() - base) / 1024.0,
-                    dit.c_str());
+                    double(r.controle().octets_controle) / 1000.0,
+                    double(pic_depuis_ko() - base) / 1024.0, dit.c_str());
         for (std::size_t k = 1; k < dits.size(); ++k)
             std::printf("%-17s %9.2f %12s %10s  %s\n", "", s_fin, "", "", dits[k].c_str());
         std::printf("%-17s %9s %12s %10s  (%s)\n", "", "", "", "",
@@ -331,17 +303,18 @@ int bench_transferts(long mio) {
         ruvo::Ruvo r(lieux);
         r.processus_actif = [](const std::string&) { return false; };
         r.form().load();
-        if (!attendre([&] { return r.listings_finis >= 1 && r.CONNECTE; }, 20000)) {
+        if (!attendre([&] { return r.listage().listings_finis >= 1 && r.CONNECTE; }, 20000)) {
             std::printf("no connection to vsftpd\n");
             code = 1;
         } else {
             auto& f = r.form();
             // From the click to the listing that follows the file put in place.
             auto cliquer = [&](const char* bouton) {
-                const int listes = r.listings_finis;
+                const int listes = r.listage().listings_finis;
                 return secondes([&] {
                     f.button(bouton).user_click();
-                    attendre([&] { return r.listings_finis > listes && r.CONNECTE; }, 120000);
+                    attendre([&] { return r.listage().listings_finis > listes && r.CONNECTE; },
+                             120000);
                 });
             };
             auto entier = [&](const fs::path& p) {

@@ -1,14 +1,17 @@
-// What the FTP client's sources share: the bounds of what a transfer holds and shows, the
-// clock of its watches, and the count of the sockets' handlers.
+// What the FTP client's objects share: the bounds of what a transfer holds and shows, the
+// clock of its watches, the window's events let run in a wait, and the keeper of their
+// sockets.
 #pragma once
+#include <QObject>
 #include <QtGlobal>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "ruvo.hpp"
+class QTcpSocket;
 
 namespace ruvo {
 
@@ -32,19 +35,37 @@ inline int64_t horloge_ms() {
 
 inline bool succes(int code) { return code >= 200 && code < 300; }
 
-// The note of an upload under way goes once its temporary file is gone from the server.
-void oublier_envoi(const std::string& entree);
+// Lets the window's pending events run, as a wait does between its looks.
+void pomper();
 
 // A message box lets events run inside the handler that shows it: the connection may end
-// meanwhile, and the socket whose signal called that handler must outlive it. Sockets done
-// with wait until no handler of the tool's sockets runs, then go from the event loop.
-template <class F>
-auto Ruvo::gere(F f) {
-    return [this, f](auto... a) {
-        ++gestions_;
-        f(a...);
-        if (--gestions_ == 0 && !retires_.empty()) purger_plus_tard();
-    };
-}
+// meanwhile, and the socket whose signal called that handler must outlive it. The sockets
+// of the control and data connections are handed here when done with, and deleted from the
+// event loop once no handler of theirs runs.
+class GardeSockets {
+public:
+    GardeSockets() = default;
+    ~GardeSockets();
+    GardeSockets(const GardeSockets&) = delete;
+    GardeSockets& operator=(const GardeSockets&) = delete;
+    // A socket's handler, counted.
+    template <class F>
+    auto gere(F f) {
+        return [this, f](auto... a) {
+            ++gestions_;
+            f(a...);
+            if (--gestions_ == 0 && !retires_.empty()) purger_plus_tard();
+        };
+    }
+    // Cuts the socket's signals, closes it, and hands it to enterrer(); the pointer is emptied.
+    void retirer(QTcpSocket*& s);
+    void enterrer(QTcpSocket* s);
+
+private:
+    void purger_plus_tard();
+    std::vector<QTcpSocket*> retires_;  // sockets done with, not yet deleted
+    int gestions_ = 0;                  // socket handlers running, nested
+    QObject contexte_;                  // the deferred deletions go with the keeper
+};
 
 }  // namespace ruvo

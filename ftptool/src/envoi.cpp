@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "client_ftp.hpp"
-#include "suite/guard.hpp"
+#include "controle.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
+#include "transferts.hpp"
 
 namespace ruvo {
 
@@ -70,8 +71,8 @@ void noter_envoi(const std::string& entree) {
     if (std::find(l.begin(), l.end(), entree) == l.end()) l.push_back(entree);
     ecrire_envois(l);
 }
-}  // namespace
 
+// The note of an upload under way goes once its temporary file is gone from the server.
 void oublier_envoi(const std::string& entree) {
     std::vector<std::string> l = envois_en_cours();
     const auto fin = std::remove(l.begin(), l.end(), entree);
@@ -79,21 +80,23 @@ void oublier_envoi(const std::string& entree) {
     l.erase(fin, l.end());
     ecrire_envois(l);
 }
+}  // namespace
 
-void Ruvo::nettoyer_envois() {
+void Transferts::nettoyer_envois() {
     // Absolute names from the account's root: without a PWD answer they wait for later.
-    if (racine_.empty()) return;
-    const std::string racine = racine_.back() == '/' ? racine_ : racine_ + "/";
+    const std::string& pwd = controle_.racine();
+    if (pwd.empty()) return;
+    const std::string racine = pwd.back() == '/' ? pwd : pwd + "/";
     for (const std::string& e : envois_en_cours()) {
-        SEND_FTP("DELE " + racine + e);
-        WAIT_REPLY();
-        if (!connexion_ouverte()) return;
+        controle_.SEND_FTP("DELE " + racine + e);
+        controle_.WAIT_REPLY();
+        if (!controle_.ouverte()) return;
         // Removed, or already gone: the note goes; any other answer keeps it for next time.
-        if (succes(code_reponse_) || code_reponse_ == 550) oublier_envoi(e);
+        if (succes(controle_.code()) || controle_.code() == 550) oublier_envoi(e);
     }
 }
 
-void Ruvo::LOAD_DATA(const fs::path& chemin) {
+void Transferts::LOAD_DATA(const fs::path& chemin) {
     source_up_.reset();
     taille_up_ = 0;
     if (chemin.empty()) return;
@@ -108,37 +111,32 @@ void Ruvo::LOAD_DATA(const fs::path& chemin) {
     source_up_ = std::move(f);
 }
 
-void Ruvo::ASK_STOR(const std::string& nom) {
-    // Nothing to send: no command, and the tool back to idle rather than busy for ever.
-    if (!source_up_ || taille_up_ <= 0) return remettre_au_repos(connexion_ouverte());
-    if (!connexion_ouverte()) return remettre_au_repos(false);  // nothing would ever answer
-    if (!dossier_sur()) return remettre_au_repos(true);
-    T_OFF();
+void Transferts::envoyer(const std::string& nom) {
     debut_transfert(nom, true);
     // Sent under another name, renamed once the server has it whole: an interrupted
     // upload never leaves a cut file under the real name.
     nom_temporaire_ = nom_temporaire(nom);
-    envoi_note_ = dossier_ + "/" + nom_temporaire_;
+    envoi_note_ = controle_.dossier() + "/" + nom_temporaire_;
     noter_envoi(envoi_note_);
     CMD_DATA = "STOR " + nom_temporaire_;
-    RAFRAICHIR_APRES_ENVOI = true;
+    octets_data_ = controle_.vers_serveur(CMD_DATA);
     demander_passif();
 }
 
-void Ruvo::envoi_connecte() {
+void Transferts::envoi_connecte() {
     // The STOR line ends with one line end: an extra empty line would draw an error reply
     // that the next wait would take for its own.
     commande_data_ = true;
     fin_data_ = 0;
-    SEND_FTP(CMD_DATA);
-    WAIT_REPLY();
+    controle_.envoyer(CMD_DATA, octets_data_);
+    controle_.WAIT_REPLY();
     if (!Winsock3) return;
     envoi_progres();
 }
 
-void Ruvo::envoi_progres() {
+void Transferts::envoi_progres() {
     if (!Winsock3 || envoi_termine_) return;
-    veille();
+    veille_.activite();
     // The file goes from the disk as the server takes it: at most a few pieces wait in
     // the socket, whatever the file's size.
     while (source_up_ && !source_up_->atEnd() && Winsock3->bytesToWrite() < kEnAttenteMax) {
@@ -154,13 +152,7 @@ void Ruvo::envoi_progres() {
     const int64_t maintenant_ms = horloge_ms();
     if (maintenant_ms - dernier_affichage_ms_ >= kAffichageMs || (lu && reste == 0)) {
         dernier_affichage_ms_ = maintenant_ms;
-        suite::step([&] {
-            form_->progress("BAR_UP_DOWN")
-                .set_value(float(std::clamp(parti / (total + 1), 0.0, 1.0)));
-        });
-        pomper();
-        SET_LBL("Envoyer", form_->label("Lbl_DW"), int32_t(std::min<double>(parti, 2147483647.0)),
-                true);
+        suites_.montrer_envoi(parti, total);
     }
     if (!lu || reste > 0 || !Winsock3 || envoi_termine_) return;
     // Every byte is with the system, not yet with the server: closing the data connection
@@ -171,35 +163,39 @@ void Ruvo::envoi_progres() {
     s->disconnect();
     s->disconnectFromHost();
     if (s->state() == QAbstractSocket::UnconnectedState)
-        enterrer(s);
+        garde_.enterrer(s);
     else
-        QObject::connect(s, &QTcpSocket::disconnected, s, gere([this, s] { enterrer(s); }));
+        QObject::connect(s, &QTcpSocket::disconnected, s,
+                         garde_.gere([this, s] { garde_.enterrer(s); }));
     if (fin_data_ >= 200 && fin_data_ < 300) fin_envoi();
 }
 
-bool Ruvo::renommer_envoi() {
+bool Transferts::renommer_envoi() {
     const std::string temporaire = nom_temporaire_;
     if (temporaire.empty()) return true;
     const int numero = transfert_no_;
     // The server's count first, where it gives one: a short file is not put in place.
-    SEND_FTP("SIZE " + temporaire);
-    WAIT_REPLY();
+    controle_.SEND_FTP("SIZE " + temporaire);
+    controle_.WAIT_REPLY();
     if (numero != transfert_no_) return false;
-    if (code_reponse_ == 213 && taille_213_ >= 0 && taille_213_ != envoye_) {
-        echec_transfert(std::to_string(taille_213_) + " octets reçus par le serveur sur " +
-                        std::to_string(envoye_));
+    if (controle_.code() == 213 && controle_.taille_213() >= 0 &&
+        controle_.taille_213() != envoye_) {
+        suites_.echec_transfert(std::to_string(controle_.taille_213()) +
+                                    " octets reçus par le serveur sur " + std::to_string(envoye_),
+                                true);
         return false;
     }
-    SEND_FTP("RNFR " + temporaire);
-    WAIT_REPLY();
+    controle_.SEND_FTP("RNFR " + temporaire);
+    controle_.WAIT_REPLY();
     if (numero != transfert_no_) return false;
-    if (code_reponse_ == 350) {
-        SEND_FTP("RNTO " + transfert_nom_);
-        WAIT_REPLY();
+    if (controle_.code() == 350) {
+        controle_.SEND_FTP("RNTO " + transfert_nom_);
+        controle_.WAIT_REPLY();
         if (numero != transfert_no_) return false;
     }
-    if (!succes(code_reponse_)) {
-        echec_transfert(ligne_reponse_.empty() ? "pas de réponse du serveur" : ligne_reponse_);
+    if (!succes(controle_.code())) {
+        suites_.echec_transfert(
+            controle_.ligne().empty() ? "pas de réponse du serveur" : controle_.ligne(), true);
         return false;
     }
     nom_temporaire_.clear();
@@ -207,16 +203,26 @@ bool Ruvo::renommer_envoi() {
     return true;
 }
 
-void Ruvo::fin_envoi() {
-    arreter_veilles();
+void Transferts::supprimer_temporaire() {
+    const std::string temporaire = nom_temporaire_;
+    nom_temporaire_.clear();
+    // Over, for what the server's silence to the DELE below may set off.
+    transfert_actif_ = false;
+    if (!temporaire.empty() && controle_.ouverte()) {
+        controle_.SEND_FTP("DELE " + temporaire);
+        controle_.WAIT_REPLY();
+        if (succes(controle_.code())) oublier_envoi(envoi_note_);
+    }
+}
+
+void Transferts::fin_envoi() {
+    veille_.arreter();
     if (!renommer_envoi()) return;  // told; the temporary file is gone
     source_up_.reset();
     fin_compte();
     transfert_actif_ = false;
     envoi_termine_ = false;
-    ENAB(true);
-    SABLIER_OFF();
-    suite::step([&] { form_->progress("BAR_UP_DOWN").set_value(0); });
+    suites_.envoi_fini();
     CMD_DATA.clear();
     TRANSFERT_EN_COURS = false;
 }

@@ -203,6 +203,13 @@ std::string controles_visibles(const std::string& s) {
     return r;
 }
 
+// Characters of a UTF-8 text: its bytes that do not go on a character begun before.
+std::size_t caracteres(std::string_view utf8) {
+    return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 char quatrieme_avant_fin(const std::string& s) { return s.size() >= 4 ? s[s.size() - 4] : '\0'; }
 
 // The size is the field before the date (month, day, time), whatever the widths of the
@@ -283,13 +290,12 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
         } else if (!par_champs(ligne, e)) {
             continue;
         }
-        // The name goes back to the server in the bytes it came in. Its control characters
-        // (a CR, a TAB) are shown, in the lists and as the file's name on this PC.
-        if (cp1252) e.brut = suite::utf8_to_cp1252(e.nom);
-        if (std::string vu = controles_visibles(e.nom); vu != e.nom) {
-            if (!cp1252) e.brut = e.nom;
-            e.nom = std::move(vu);
-        }
+        // The name goes back to the server in the bytes it came in, the line's own end (each
+        // byte of a Windows-1252 line is one character of its text). Its control characters (a
+        // CR, a TAB) are shown, in the lists and as the file's name on this PC: two files may
+        // show alike, never share their bytes.
+        e.brut = cp1252 ? std::string(brute.substr(brute.size() - caracteres(e.nom))) : e.nom;
+        e.nom = controles_visibles(e.nom);
         if (!nom_sur(e.nom)) continue;
         if (expert && mode == ModeListe::Banque) {
             r.banque.push_back(e);

@@ -13,6 +13,9 @@ namespace ruvo {
 
 namespace fs = std::filesystem;
 
+// The title of the tool's message boxes.
+constexpr const char* kTitreMessages = "RUVO_";
+
 // --- text ------------------------------------------------------------------------------------
 std::string trim(std::string_view s);
 std::string majuscules(std::string_view s);
@@ -45,11 +48,14 @@ int32_t octets_du_code(int32_t code);
 bool nom_sur(std::string_view nom);
 
 // --- the FTP listing ----------------------------------------------------------------------------
+// A listed file: its name as shown, and as the server knows it. Commands name the file in
+// its own bytes: two files of a folder may show alike (a CR shown as "^M" beside a file truly
+// named so, one name in Windows-1252 and another in UTF-8), they never share their bytes.
 struct Entree {
     std::string nom;
     int32_t code = 0;    // size code
-    int64_t octets = 0;  // the size as listed
-    std::string brut;    // the name's own bytes where they are not UTF-8 (Windows-1252)
+    int64_t octets = 0;  // the size as listed, -1 unknown
+    std::string brut;    // the name's bytes, as listed
 };
 enum class ModeListe : int16_t { Utilisateur = 0, Banque = 1, Clients = 2 };
 struct Listing {

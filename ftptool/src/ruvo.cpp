@@ -2,14 +2,10 @@
 // procedures the other parts call.
 #include "ruvo.hpp"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -52,28 +48,22 @@ Lieux lieux_systeme() {
     return l;
 }
 
-Ruvo::Ruvo(Lieux lieux) : lieux_(std::move(lieux)) {
+Ruvo::Ruvo(Lieux lieux)
+    : lieux_(std::move(lieux)),
+      controle_(garde_, *this),
+      listage_(controle_),
+      transferts_(controle_, garde_, *this) {
     processus_actif = [](const std::string& nom) { return !suite::find_processes(nom).empty(); };
     ouvrir_journal = [](const fs::path& p) { ouvrir_texte(p); };
-    veille_ = new QTimer();
-    veille_->setSingleShot(true);
-    QObject::connect(veille_, &QTimer::timeout, veille_, [this] { inactivite(); });
-    lenteur_ = new QTimer();
-    QObject::connect(lenteur_, &QTimer::timeout, lenteur_, [this] { controle_debit(); });
     construire();
+    construire_onglets();
+    brancher();
+    brancher_staff();
 }
 
-Ruvo::~Ruvo() {
-    delete veille_;
-    delete lenteur_;
-    for (QTcpSocket* s : {Winsock1, Winsock2, Winsock3}) {
-        if (!s) continue;
-        s->disconnect();
-        s->abort();
-        delete s;
-    }
-    for (QTcpSocket* s : retires_) delete s;
-}
+// The connection's objects go first, their sockets with them, and with them anything they
+// could still tell the window.
+Ruvo::~Ruvo() = default;
 
 void Ruvo::construire() {
     form_ = std::make_unique<Form>("FTP");
@@ -126,7 +116,10 @@ void Ruvo::construire() {
     f.timer("Timer1").set_enabled(false);
     f.add<Timer>("Timer2").set_interval(1000);
     f.timer("Timer2").set_enabled(false);
+}
 
+void Ruvo::construire_onglets() {
+    Form& f = *form_;
     TabControl& tabs = f.add<TabControl>("TABS");
     tabs.move(170, 8, 820, 674);
     tabs.set_tabs(4);
@@ -191,8 +184,12 @@ void Ruvo::construire() {
     // The trace keeps its newest lines, as a log view does: what a verbose server sends
     // costs its own length to show, never the length of all that came before.
     dbg.tail_limit = 512 * 1024;
+}
 
-    // --- events ----------------------------------------------------------------------------------
+// --- events -----------------------------------------------------------------------------------------
+
+void Ruvo::brancher() {
+    Form& f = *form_;
     f.on.load = [this] { charger(); };
     f.on.query_unload = [this](int16_t&, int16_t) { quitter(); };
     f.on.key_down = [this](int16_t& code, int16_t shift) {
@@ -201,26 +198,28 @@ void Ruvo::construire() {
     f.on.key_press = [this](int16_t& ascii) {
         if (ascii == key::Escape) abandon();
     };
-    tabs.on.click = [this] { clic_onglet(); };
+    f.tab("TABS").on.click = [this] { clic_onglet(); };
     f.button("BT_CONNECT").on.click = [this] { clic_connect(); };
-    up.on.click = [this] { envoyer_selection(); };
-    dw.on.click = [this] { telecharger(); };
+    f.button("BT_UP").on.click = [this] { envoyer_selection(); };
+    f.button("BT_DW").on.click = [this] { telecharger(); };
     f.button("BT_ZIP_EXE").on.click = [this] { ZIP_ALL_EXE(); };
     f.timer("Timer1").on.timer = [this] { keep_alive(); };
     f.timer("Timer2").on.timer = [this] { envoi_journal(); };
 
+    FileListBox& file_up = f.file_list("File_UP");
     file_up.on.click = [this] {
         FileListBox& l = form_->file_list("File_UP");
         INDEX_DIAG = int16_t(l.list_index());
         suite::step([&] { FICHIER_UP = l.list(l.list_index()); });
-        TAILLE = 0;
+        int32_t& taille = transferts_.TAILLE;
+        taille = 0;
         for (int k = 0; k < l.list_count(); ++k)
             if (l.selected(k)) {
                 std::error_code ec;
                 auto t = fs::file_size(fs::path(l.path()) / l.list(k), ec);
-                if (!ec) TAILLE = int32_t(std::min<uintmax_t>(uintmax_t(TAILLE) + t, 2147483647u));
+                if (!ec) taille = int32_t(std::min<uintmax_t>(uintmax_t(taille) + t, 2147483647u));
             }
-        SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
+        SET_LBL("Envoyer", form_->label("Lbl_DW"), taille, false);
         ENAB(true);
     };
     file_up.on.dbl_click = [this] { envoyer_selection(); };
@@ -229,6 +228,8 @@ void Ruvo::construire() {
         if (code == key::Delete) supprimer_rapport();
     };
 
+    // The lists of the server's files, the customer's page and the staff's.
+    ListBox& lst_dw = f.list("LST_DW");
     lst_dw.on.click = [this] {
         ListBox& l = form_->list("LST_DW");
         SET_LBL("Charger", form_->label("Lbl_DW"), SIZE_SEL(), false);
@@ -246,11 +247,25 @@ void Ruvo::construire() {
     lst_dw.on.files_dropped = [this](const std::vector<std::string>& fichiers) {
         fichiers_deposes_LST_DW(fichiers);
     };
+    ListBox& dw2 = f.list("LST_DW2");
+    dw2.on.click = [this] {
+        SET_LBL("Charger", form_->label("Lbl_DW"), SIZE_SEL(), false);
+        ZIP_UPDATE.clear();
+        ENAB(true);
+    };
+    dw2.on.dbl_click = [this] { telecharger(); };
+    dw2.on.key_up = [this](int16_t& code, int16_t) {
+        if (code == key::Delete) supprimer_sur_serveur("LST_DW2", INDEX_DW2);
+    };
+}
 
-    users.on.click = [this] {
+// The staff's page: the customers, the server's bank and this PC's.
+void Ruvo::brancher_staff() {
+    Form& f = *form_;
+    f.list("LST_USERS").on.click = [this] {
         if (LISTES_DEMARRAGE || CHOIX_CLIENT) return;
         ENAB(true);
-        MODE_LISTE = ModeListe::Utilisateur;
+        listage_.MODE_LISTE = ModeListe::Utilisateur;
         CHOIX_CLIENT = true;
         ListBox& l = form_->list("LST_USERS");
         std::string nom = trim(l.list_index() >= 0 ? l.list(l.list_index()) : "");
@@ -265,6 +280,7 @@ void Ruvo::construire() {
         }
         ASK_LIST();
     };
+    ListBox& bank_ftp = f.list("LST_BANK_FTP");
     bank_ftp.on.click = [this] {
         if (LISTES_DEMARRAGE) return;
         ENAB(true);
@@ -274,33 +290,14 @@ void Ruvo::construire() {
         LOAD_DragIcon(form_->list("LST_BANK_FTP"));
         glisse_ = &form_->list("LST_BANK_FTP");
     };
+    bank_ftp.on.key_up = [this](int16_t& code, int16_t) {
+        if (code == key::Delete) supprimer_de_la_banque();
+    };
+    FileListBox& bank_pc = f.file_list("Files_BANK_PC");
     bank_pc.on.mouse_down = [this](int16_t b, int16_t, float, float) {
         if (b != button::Left) return;
         LOAD_DragIcon(form_->file_list("Files_BANK_PC"));
         glisse_ = &form_->file_list("Files_BANK_PC");
-    };
-    bank_ftp.on.key_up = [this](int16_t& code, int16_t) {
-        if (code != key::Delete) return;
-        ListBox& l = form_->list("LST_BANK_FTP");
-        INDEX_BANQUE = int16_t(l.list_index());
-        if (l.list_index() < 0) return;
-        std::string item = l.text();
-        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
-                                      kTitreMessages) != suite::MsgAnswer::Yes)
-            return;
-        if (!CWD("_UPDATE_BANK")) return;
-        SEND_FTP("DELE " + item);
-        WAIT_REPLY();
-        suite::step([&] {
-            ListBox& b = form_->list("LST_BANK_FTP");
-            for (int k = 0; k < b.list_count(); ++k)
-                if (b.list(k) == item) {
-                    b.remove_item(k);
-                    break;
-                }
-        });
-        CWD(trim(form_->label("NOM_USER").caption()));
-        MODE_LISTE = ModeListe::Utilisateur;
     };
     bank_pc.on.key_up = [this](int16_t& code, int16_t) {
         FileListBox& l = form_->file_list("Files_BANK_PC");
@@ -317,22 +314,20 @@ void Ruvo::construire() {
     bank_pc.on.files_dropped = [this](const std::vector<std::string>& fichiers) {
         fichiers_deposes_BANK_PC(fichiers);
     };
-    dw2.on.click = [this] {
-        SET_LBL("Charger", form_->label("Lbl_DW"), SIZE_SEL(), false);
-        ZIP_UPDATE.clear();
-        ENAB(true);
-    };
-    dw2.on.dbl_click = [this] { telecharger(); };
-    dw2.on.key_up = [this](int16_t& code, int16_t) {
-        if (code == key::Delete) supprimer_sur_serveur("LST_DW2", INDEX_DW2);
-    };
+}
+
+// Delete key on the server's bank: asks, then deletes the chosen archive there.
+void Ruvo::supprimer_de_la_banque() {
+    const std::optional<Entree> fichier = a_supprimer("LST_BANK_FTP", INDEX_BANQUE);
+    if (!fichier || !CWD("_UPDATE_BANK")) return;
+    controle_.SEND_FTP("DELE", *fichier);
+    controle_.WAIT_REPLY();
+    listage_.retirer_de_la_banque(form_->list("LST_BANK_FTP"), *fichier);
+    CWD(trim(form_->label("NOM_USER").caption()));
+    listage_.MODE_LISTE = ModeListe::Utilisateur;
 }
 
 // --- small procedures ---------------------------------------------------------------------------
-
-void Ruvo::pomper() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 void Ruvo::SABLIER_ON() {
     suite::step([&] { form_->set_mouse_pointer(MousePointer::Hourglass); });
@@ -420,7 +415,7 @@ void Ruvo::ENAB(bool idle) {
     // The local lists follow the call; what speaks of the server needs a live connection:
     // a click on a tab or a report while disconnected must not show "Connecté" nor open
     // the transfer buttons onto no connection.
-    const bool relie = idle && connexion_ouverte();
+    const bool relie = idle && controle_.ouverte();
     suite::step([&] { f.label("Lbl_CXT").set_caption(relie ? "Connecté" : "Non connecté !"); });
     suite::step([&] { DIAG_CHOISI = f.file_list("File_UP").selected_count() > 0; });
     for (const char* n :

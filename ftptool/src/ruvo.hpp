@@ -1,29 +1,28 @@
 // RUVO_'s window (form FTP): diagnostic reports sent to the vendor's FTP server, updates
 // fetched from it and installed, and the staff's update bank and customer folders. All
-// work runs on the window's thread, driven by socket events and the forms' events.
+// work runs on the window's thread, driven by socket events and the forms' events. The
+// window composes the control connection, the data transfers and the listing, and carries
+// the chain of follow-ups that their ends set off.
 #pragma once
 #include <QDateTime>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "client_ftp.hpp"
+#include "controle.hpp"
+#include "listage.hpp"
 #include "outils.hpp"
 #include "suite/forms/form.hpp"
-
-class QFile;
-class QTcpSocket;
-class QTimer;
+#include "transferts.hpp"
 
 namespace ruvo {
 
 constexpr const char* kTitre = "DIAG / UpDate ZivivirAre 10.1.A.25 (11-10-2023)";
-constexpr const char* kTitreMessages = "RUVO_";
 
 // Where the tool lives and looks: the program folder, the user's desktop, the folder of
 // the staff marker QUELMAR.INI (the Windows folder's stand-in), the system's user name
@@ -40,7 +39,7 @@ struct Lieux {
 // program folder), USERNAME (else USER).
 Lieux lieux_systeme();
 
-class Ruvo {
+class Ruvo : private Controle::Ecoute, private Transferts::Suites {
 public:
     explicit Ruvo(Lieux lieux);
     ~Ruvo();
@@ -49,6 +48,9 @@ public:
 
     suite::forms::Form& form() { return *form_; }
     const Lieux& lieux() const { return lieux_; }
+    Controle& controle() { return controle_; }
+    Transferts& transferts() { return transferts_; }
+    Listage& listage() { return listage_; }
 
     // --- window procedures ---------------------------------------------------------------
     void ENAB(bool idle);
@@ -56,7 +58,7 @@ public:
     void SABLIER_OFF();
     void SET_LBL(const std::string& titre, suite::forms::Label& lbl, int32_t taille,
                  bool mo_seulement);
-    int32_t SIZE_SEL();
+    int32_t SIZE_SEL() override;
     void BRILLE(int16_t& index, suite::forms::ListBox& liste);
     void TOP_LEFT();
     void LOAD_DragIcon(suite::forms::Control& c);
@@ -67,20 +69,16 @@ public:
     void clic_onglet();
 
     // --- FTP client ----------------------------------------------------------------------
-    void SEND_FTP(const std::string& commande);
-    void WAIT_REPLY();
     // False when the server refused one of the changes: the user was told, and nothing is
     // to be listed, fetched or sent until a change of folder succeeds.
     bool CWD(const std::string& dossier);
     void ASK_LIST();
     void ASK_STOR(const std::string& nom);
-    void ASK_RETR(const std::string& nom);
-    // Opens the file to upload: it is sent from the disk as the server takes it.
-    void LOAD_DATA(const fs::path& chemin);
+    void ASK_RETR(const Entree& fichier);
     void RUVO_OFF();
     void T_OFF();
     void T_ON();
-    void ADD_DBG(bool recu, const std::string& texte);
+    void ADD_DBG(bool recu, const std::string& texte) override;
     void clic_connect();
     void abandon();  // Esc
     void keep_alive();
@@ -122,16 +120,12 @@ public:
     bool ERREUR_ZIP = false;
     std::string ZIP_UPDATE;
 
-    // --- the connection's state ----------------------------------------------------------------
+    // --- the server, and what the ends of its transfers set off ---------------------------------
     Serveur serveur;
-    std::string HOTE_FTP, REPONSE, CMD_DATA;
-    std::string BUF_DW;  // a listing's bytes; a download goes to its file as it comes
-    int32_t RECU = 0;
-    int32_t TAILLE = 0;
+    std::string HOTE_FTP;
     std::string FICHIER_UP, FICHIER_DW, ZIP_BANQUE;
-    ModeListe MODE_LISTE = ModeListe::Utilisateur;
-    bool RAFRAICHIR_APRES_ENVOI = false, TRANSFERT_EN_COURS = false, LISTES_DEMARRAGE = false,
-         CHOIX_CLIENT = false, INSTALLER_APRES_LISTE = false, MESSAGE_INSTALLATION = false,
+    bool RAFRAICHIR_APRES_ENVOI = false, LISTES_DEMARRAGE = false, CHOIX_CLIENT = false,
+         INSTALLER_APRES_LISTE = false, MESSAGE_INSTALLATION = false,
          DEPLIER_DIAG_APRES_LISTE = false;
 
     // --- what the desktop gives; tests replace them ---------------------------------------------
@@ -139,102 +133,57 @@ public:
     std::function<bool(const std::string&)> processus_actif;  // default: the /proc lookup
     std::function<void(const fs::path&)> ouvrir_journal;      // default: the text viewer
     std::function<void(int ms)> pause = [](int) {};  // BART_VALUE's and ZIP_ALL_EXE's waits
-    // How long a reply may take (login, commands, a transfer's end), and how long a
-    // transfer may go without moving a byte before it counts as failed.
-    int delai_reponse_ms = 30000;
-    int delai_inactivite_ms = 30000;
-    // A transfer that moves fewer than `plancher_octets_s` bytes a second over a whole
-    // `delai_lenteur_ms` is stopped.
-    int plancher_octets_s = 1000;
-    int delai_lenteur_ms = 60000;
-    // Commands sent on the control connection, in order, the password masked.
-    std::vector<std::string> commandes;
-    // Listings finished so far, and data transfers of any kind ended (tests wait on them).
-    int listings_finis = 0;
-    int transferts_finis = 0;
-    int64_t octets_controle = 0;  // bytes read on the control connection since it was opened
 
     // Names of the archives for the given time.
     std::string nom_multi(const QDateTime& t) const;
     std::string nom_exe(const QDateTime& t) const;
 
 private:
+    // The controls, then their events.
     void construire();
-    void pomper();
-    void lire_controle();
-    void traiter_ligne(const std::string& ligne);
-    // A data connection asked for, for the data command in CMD_DATA.
-    void demander_passif();
-    void passif(const std::string& ligne);
-    QTcpSocket* nouveau_data(bool envoi);
-    // The data connection could not be opened: the transfer fails with that reason.
-    void data_impossible(QAbstractSocket::SocketError erreur, const std::string& texte);
-    // A socket's handler, counted: a socket done with is deleted only once none runs (a
-    // handler may show a message box, inside which its own socket's connection ends).
-    template <class F>
-    auto gere(F f);
-    // Cuts the socket's signals, closes it, and hands it to enterrer(); the pointer is emptied.
-    void retirer(QTcpSocket*& s);
-    void enterrer(QTcpSocket* s);
-    void purger_plus_tard();
-    void data_connecte();
-    void data_arrivee();
-    void data_fermee();
-    void envoi_connecte();
-    void envoi_progres();
-    void fin_de_liste();
-    void connecte();
-    void erreur_controle();
+    void construire_onglets();
+    void brancher();
+    void brancher_staff();
+    void supprimer_de_la_banque();
+    // The file chosen in a server list (its index noted), once the user said to delete it.
+    std::optional<Entree> a_supprimer(const std::string& liste, int16_t& index);
+
+    // What the control connection tells.
+    void connectee() override;
+    void erreur_controle() override;
     // The control connection ends: a transfer under way fails with the reason, else the
     // user is told it (as the server's or the system's words, or, `fermee_ici`, as the
     // tool's own reason for closing).
-    void perdre_connexion(const std::string& raison, bool fermee_ici = false);
-    // Stops the transfer under way as failed (ABOR first); a server that does not answer
-    // the ABOR is disconnected.
-    void couper_transfert(const std::string& raison);
-    void liste_trop_longue();
+    void connexion_perdue(const std::string& raison, bool fermee_ici) override;
+    void passif(const std::string& ligne) override;
+    void reponse(int code, const std::string& ligne) override;
     void echec_connexion();
-    // A data command starts: nothing of the last one may end it.
-    void debut_transfert(const std::string& nom, bool envoi);
-    bool connexion_ouverte() const;
-    // Waits, letting events run, for the data command's end reply: true for a 2xx.
-    bool attendre_fin_data(int numero);
-    void fin_envoi();
-    // After the server's 226: the upload's temporary name becomes the real one.
-    bool renommer_envoi();
-    // Closes the data connections and sends ABOR, reading the server's answers to it;
-    // false when a connected server said nothing to it.
-    bool abor();
-    void inactivite();
-    void veille();  // a byte moved: the inactivity count starts again
-    void arreter_veilles();
-    // The slow-transfer rule, counted a few times a window: the bytes moved since the
-    // newest count a window old.
-    void controle_debit();
-    int64_t octets_transferes() const;
-    // A command had no answer, or only the start of one: the connection ends, and the user
-    // is told which.
-    void serveur_muet(bool reponse_commencee = false);
-    // Where the download goes, and what its disk can take, a reserve left to the others.
-    fs::path dossier_telechargement() const;
-    int64_t place_utilisable(const fs::path& dossier) const;
-    // False when the announced download cannot fit: it was refused, and the user told.
-    bool place_suffisante();
-    // Where the server stands: the account's root, the customer folders under it.
-    bool aller(const std::vector<std::string>& commandes, const std::string& dossier);
-    void dossier_refuse(const std::string& dossier, const std::string& reponse);
-    bool dossier_sur();
-    std::string vers_serveur(const std::string& utf8) const;
-    std::string depuis_serveur(const std::string& octets) const;
-    // Removes the temporary files that this user's uploads left on the server.
-    void nettoyer_envois();
-    bool lire_compte();
-    bool installation_possible() const;
+
+    // What the data transfers' steps set off.
+    void montrer_reception() override;
+    void montrer_envoi(double parti, double total) override;
+    void donnees_finies() override;
+    void liste_recue() override;  // the listing shown, then its follow-ups
+    void fichier_recu() override;
+    void fichier_vide() override;
+    void envoi_fini() override;
     // Ends the running data command as failed: nothing saved, the user told. Returns
     // whether the user was told.
-    bool echec_transfert(const std::string& raison, bool dire = true);
-    void fin_compte();
+    bool echec_transfert(const std::string& raison, bool dire) override;
+    // Stops the transfer under way as failed (ABOR first); a server that does not answer
+    // the ABOR is disconnected.
+    void couper_transfert(const std::string& raison) override;
+    void liste_trop_longue() override;
     void remettre_au_repos(bool relie);
+
+    // Where the server stands: the account's root, the customer folders under it.
+    bool aller(const std::vector<std::string>& commandes, const std::string& dossier);
+    void dossier_refuse(const std::string& dossier);
+    bool dossier_sur();
+    // Where the download goes.
+    fs::path dossier_telechargement() const;
+    bool lire_compte();
+    bool installation_possible() const;
     void resultat_installation();
     void rafraichir_fichiers();
     fs::path dossier_rapports() const;
@@ -245,66 +194,14 @@ private:
 
     Lieux lieux_;
     std::unique_ptr<suite::forms::Form> form_;
-    QTcpSocket* Winsock1 = nullptr;
-    QTcpSocket* Winsock2 = nullptr;
-    QTcpSocket* Winsock3 = nullptr;
-    std::vector<QTcpSocket*> retires_;  // sockets done with, not yet deleted
-    int gestions_ = 0;                  // socket handlers running, nested
-    LecteurReponses lecteur_;           // the control connection's lines
-    int64_t lignes_recues_ = 0;
-    // Lines received when the last command went (or the connection began): the reply to it
-    // may be read before its wait starts.
-    int64_t lignes_commande_ = 0;
-    bool reponse_complete_ = false;
-    int code_reponse_ = 0;       // code of the last complete reply, 0 when none came
-    std::string ligne_reponse_;  // and its line
-    bool envoi_termine_ = false;
-    // The running data command (listing, download, upload): its number, whether it was
-    // sent and its end reply awaited, that reply, and what it moves.
-    bool transfert_actif_ = false;
-    int transfert_no_ = 0;
-    bool commande_data_ = false;
-    int fin_data_ = 0;
-    std::string fin_texte_;
-    std::string transfert_nom_;
-    bool transfert_envoi_ = false;
-    bool compte_ = false;
-    bool taille_recue_ = false;
-    int64_t taille_attendue_ = -1;            // bytes announced for the download, -1 unknown
-    bool installer_ = false;                  // this download is the customer's own update
-    fs::path dossier_dw_;                     // where this download is saved
-    std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
-    // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
-    bool abandon_ = false, abandon_fini_ = false, abandon_repondu_ = false;
-    // The upload's source, read as the server takes it, and the name it travels under.
-    std::unique_ptr<QFile> source_up_;
-    int64_t taille_up_ = 0, envoye_ = 0;
-    std::string nom_temporaire_;
-    // The download's file, in its target folder under a temporary name until it is whole.
-    std::unique_ptr<FichierRecu> cible_dw_;
-    int64_t recu_dw_ = 0;
-    int64_t limite_dw_ = 0;           // bytes past which the download is stopped
-    int64_t lignes_liste_ = 0;        // lines of the listing under way
-    int multiligne_ = 0;              // code of the multi-line reply being read, 0 outside one
+    GardeSockets garde_;
+    Controle controle_;
+    Listage listage_;
+    Transferts transferts_;
+    bool installer_ = false;          // this download is the customer's own update
     bool supprimer_journal_ = false;  // an update: the server's journal goes once it is here
-    QTimer* veille_ = nullptr;
-    QTimer* lenteur_ = nullptr;
-    std::deque<std::pair<int64_t, int64_t>> debits_;  // (ms, bytes moved) of the transfer
-    int64_t dernier_affichage_ms_ = -1000;
-    int attentes_ = 0;      // replies being waited for: no keep-alive meanwhile
-    bool utf8_ = false;     // the server said it takes and gives UTF-8 names
-    bool utf8_vu_ = false;  // it listed UTF-8 names without saying so
-    // Names listed with other than ASCII, and the bytes they came in.
-    std::map<std::string, std::string> noms_bruts_;
-    std::string racine_;         // the account's root, as PWD gave it
-    std::string dossier_;        // the folder the tool is in, from the root
-    std::string envoi_note_;     // the upload under way, as noted in the user's files
-    bool dossier_ok_ = true;     // the last change of folder reached its folder
-    bool en_connexion_ = false;  // from the connect button to the end of the login
-    // The server's last word when it was a refusal (4xx, 5xx) not yet told to the user.
-    std::string refus_serveur_;
-    bool pasv_attendu_ = false;  // a PASV went, its answer not yet here
-    int64_t taille_213_ = -1;    // the last SIZE answer
+    fs::path dossier_dw_;             // where this download is saved
+    bool en_connexion_ = false;       // from the connect button to the end of the login
     fs::path fichier_compte_;
     std::string drag_icon_;
     suite::forms::Control* glisse_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 
 #include "archive.hpp"
 #include "ruvo.hpp"
@@ -35,7 +36,7 @@ bool oui(const std::string& texte) {
 // --- diagnostic reports ---------------------------------------------------------------------------------
 
 void Ruvo::envoyer_selection() {
-    if (!connexion_ouverte()) return;  // the label says "Non connecté !": nothing can go
+    if (!controle_.ouverte()) return;  // the label says "Non connecté !": nothing can go
     FileListBox& l = form_->file_list("File_UP");
     if (l.selected_count() > 1) {
         FICHIER_UP = nom_multi(maintenant());
@@ -45,9 +46,9 @@ void Ruvo::envoyer_selection() {
     ENAB(false);
     SABLIER_ON();
     // A name that could not travel as one server name is not sent.
-    LOAD_DATA(nom_sur(FICHIER_UP) ? fs::path(l.path()) / FICHIER_UP : fs::path());
+    transferts_.LOAD_DATA(nom_sur(FICHIER_UP) ? fs::path(l.path()) / FICHIER_UP : fs::path());
     // Set before the request: on a fast link the upload may end while it is being made.
-    TRANSFERT_EN_COURS = true;
+    transferts_.TRANSFERT_EN_COURS = true;
     ASK_STOR(FICHIER_UP);
 }
 
@@ -57,12 +58,13 @@ void Ruvo::ZIP_MULTI_DIAG() {
     ArchiveWriter w;
     w.set_path(BUREAU() / "RAPPORT DIAG" / FICHIER_UP);
     w.set_option(0);
-    TAILLE = 0;
+    transferts_.TAILLE = 0;
     for (int k = 0; k < l.list_count(); ++k) {
         if (!l.selected(k)) continue;
         fs::path p = fs::path(l.path()) / l.list(k);
         w.add(p.string());
-        TAILLE = int32_t(std::min<int64_t>(int64_t(TAILLE) + taille_de(p), 2147483647));
+        transferts_.TAILLE =
+            int32_t(std::min<int64_t>(int64_t(transferts_.TAILLE) + taille_de(p), 2147483647));
     }
     if (w.write() != 0) message(w.error());
     SABLIER_OFF();
@@ -131,9 +133,9 @@ void Ruvo::fichiers_deposes_LST_DW(const std::vector<std::string>& fichiers) {
     ENAB(false);
     SABLIER_ON();
     FICHIER_UP = nom;
-    TAILLE = taille_de(f);
-    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
-    LOAD_DATA(fs::path(extract_REP(f)) / nom);
+    transferts_.TAILLE = taille_de(f);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), transferts_.TAILLE, false);
+    transferts_.LOAD_DATA(fs::path(extract_REP(f)) / nom);
     ASK_STOR(FICHIER_UP);
 }
 
@@ -228,26 +230,33 @@ void Ruvo::UN_ZIP_UpDate() {
     ZIP_UPDATE.clear();
 }
 
-void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
+std::optional<Entree> Ruvo::a_supprimer(const std::string& liste, int16_t& index) {
     ListBox& l = form_->list(liste);
     index = int16_t(l.list_index());
-    if (l.list_index() < 0) return;
-    std::string item = l.text();
-    if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
+    if (l.list_index() < 0) return std::nullopt;
+    Entree fichier = listage_.fichier(l, l.list_index());
+    if (suite::host().message_box("Delete FTP " + fichier.nom + " ?", suite::MsgButtons::YesNo,
                                   kTitreMessages) != suite::MsgAnswer::Yes)
-        return;
-    if (!dossier_sur()) return;
-    SEND_FTP("DELE " + item);
-    WAIT_REPLY();
+        return std::nullopt;
+    return fichier;
+}
+
+void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
+    const std::optional<Entree> fichier = a_supprimer(liste, index);
+    if (!fichier || !dossier_sur()) return;
+    controle_.SEND_FTP("DELE", *fichier);
+    controle_.WAIT_REPLY();
     ASK_LIST();
 }
 
 void Ruvo::telecharger() {
-    if (!connexion_ouverte()) return;
+    if (!controle_.ouverte()) return;
     const bool onglet_update = form_->tab("TABS").tab() == 1;
-    ListBox& l = onglet_update ? form_->list("LST_DW") : form_->list("LST_DW2");
+    const char* liste = onglet_update ? "LST_DW" : "LST_DW2";
+    ListBox& l = form_->list(liste);
     if (l.list_index() < 0) return;
-    FICHIER_DW = l.text();
+    const Entree fichier = listage_.fichier(l, l.list_index());
+    FICHIER_DW = fichier.nom;
     if (!nom_sur(FICHIER_DW)) return;
     // The archive to install is the one this item names, even when the item was already
     // the current one and no click chose it again.
@@ -293,12 +302,12 @@ void Ruvo::telecharger() {
     DEPLIER_DIAG_APRES_LISTE = !onglet_update;
     ENAB(false);
     SABLIER_ON();
-    ASK_RETR(FICHIER_DW);
+    ASK_RETR(fichier);
 }
 
 void Ruvo::envoi_journal() {
     suite::step([&] { form_->timer("Timer2").set_enabled(false); });
-    LOAD_DATA(suite::user_path("JOURNAL.TXT"));
+    transferts_.LOAD_DATA(suite::user_path("JOURNAL.TXT"));
     ASK_STOR("JOURNAL.TXT");
 }
 
@@ -341,12 +350,12 @@ void Ruvo::depot_LST_BANK_FTP(Control& source) {
     ENAB(false);
     SABLIER_ON();
     if (!CWD("_UPDATE_BANK")) return remettre_au_repos(true);
-    MODE_LISTE = ModeListe::Banque;
+    listage_.MODE_LISTE = ModeListe::Banque;
     FileListBox& pc = form_->file_list("Files_BANK_PC");
     FICHIER_UP = pc.text();
-    TAILLE = taille_de(REP_BANQUE / FICHIER_UP);
-    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
-    LOAD_DATA(nom_sur(FICHIER_UP) ? REP_BANQUE / FICHIER_UP : fs::path());
+    transferts_.TAILLE = taille_de(REP_BANQUE / FICHIER_UP);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), transferts_.TAILLE, false);
+    transferts_.LOAD_DATA(nom_sur(FICHIER_UP) ? REP_BANQUE / FICHIER_UP : fs::path());
     ASK_STOR(FICHIER_UP);
 }
 
@@ -365,11 +374,11 @@ void Ruvo::depot_LST_USERS(Control& source) {
     ENAB(false);
     SABLIER_ON();
     if (!CWD(form_->label("NOM_USER").caption())) return remettre_au_repos(true);
-    MODE_LISTE = ModeListe::Utilisateur;
+    listage_.MODE_LISTE = ModeListe::Utilisateur;
     FICHIER_UP = ticket;
-    TAILLE = taille_de(chemin);
-    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
-    LOAD_DATA(chemin);
+    transferts_.TAILLE = taille_de(chemin);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), transferts_.TAILLE, false);
+    transferts_.LOAD_DATA(chemin);
     ASK_STOR(ticket);
 }
 

@@ -138,7 +138,7 @@ TEST_F(Fenetre, AccountFileThatCannotServeIsTold) {
         EXPECT_EQ(host.messages(),
                   (std::vector<std::string>{"Fichier de compte illisible : " + compte.string() +
                                             " (" + c.raison + ")."}));
-        EXPECT_TRUE(v.commandes.empty());
+        EXPECT_TRUE(v.controle().commandes.empty());
         EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
         EXPECT_EQ(v.form().label("Lbl_CXT").caption(), "Non connecté !");
         r.reset();
@@ -180,9 +180,9 @@ TEST_F(Fenetre, ClicksWhileDisconnectedKeepTheToolDisconnected) {
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
     EXPECT_TRUE(f.line("Line1").visible());
     EXPECT_FALSE(f.button("BT_UP").enabled());
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.file_list("File_UP").user_dbl_click();
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     EXPECT_FALSE(host.busy);
 }
 
@@ -255,8 +255,8 @@ TEST_F(Fenetre, LocalBankTakesDroppedArchivesOnly) {
     ListBox& bank = v.form().list("LST_BANK_FTP");
     bank.add_item("update_9.zip");
     bank.set_list_index(0);
-    const auto avant = v.commandes.size();
+    const auto avant = v.controle().commandes.size();
     v.depot_LST_USERS(bank);
     EXPECT_EQ(host.messages().back(), "Copie du fichier absent du PC !");
-    EXPECT_EQ(v.commandes.size(), avant);
+    EXPECT_EQ(v.controle().commandes.size(), avant);
 }

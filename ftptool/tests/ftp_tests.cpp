@@ -27,6 +27,7 @@
 
 #include "archive.hpp"
 #include "commun.hpp"
+#include "serveurs.hpp"
 #include "vsftpd.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
@@ -39,44 +40,16 @@ namespace {
 const char* kUtilisateur = "kretmol-vasenil";
 const char* kMotDePasse = "Gv8rTn3xLp6K";
 
+// This folder's server scripts.
+fs::path scripts() { return fs::path(SUITE_TESTDATA).parent_path() / "tests"; }
+
 // pyftpdlib serving a folder on 127.0.0.1, on a port the system picks; stopped and
 // waited for when the test ends.
-class ServeurFtp {
+class ServeurFtp : public ServeurScript {
 public:
-    explicit ServeurFtp(const fs::path& racine, const std::string& panne = "") {
-        const fs::path script = fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_ftp.py";
-        const char* python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse,
-                   panne.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
-        if (f) fclose(f);
-    }
-    ~ServeurFtp() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        for (int i = 0; i < 300; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            usleep(10000);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
+    explicit ServeurFtp(const fs::path& racine, const std::string& panne = "")
+        : ServeurScript(scripts() / "serveur_ftp.py",
+                        {racine.string(), kUtilisateur, kMotDePasse, panne}) {}
 };
 
 void zip_de(const fs::path& p, const std::vector<std::pair<std::string, std::string>>& entrees) {
@@ -127,7 +100,7 @@ protected:
     // (and connects).
     Ruvo& ouvrir(const std::function<void(Ruvo&)>& avant = {}) {
         r = std::make_unique<Ruvo>(inst.lieux);
-        r->delai_inactivite_ms = inactivite_ms;
+        r->transferts().veille().delai_inactivite_ms = inactivite_ms;
         r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
@@ -138,26 +111,31 @@ protected:
     // Starts the server and the window, and waits for the start-up listings.
     Ruvo& demarrer(int listings = 1, const std::string& panne = "") {
         lancer(panne);
-        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }))
-            << ::testing::PrintToString(r->commandes) << r->listings_finis;
-        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->commandes) << r->transferts_finis;
+        EXPECT_TRUE(attendre([&] {
+            return r->listage().listings_finis >= listings && r->CONNECTE;
+        })) << ::testing::PrintToString(r->controle().commandes)
+            << r->listage().listings_finis;
+        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->controle().commandes)
+                             << r->transferts().transferts_finis;
         return *r;
     }
     // Idle, with every data command asked for (each one PASV) carried out.
     ::testing::AssertionResult repos() {
         if (attendre([&] {
-                return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
-                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") ==
-                           r->transferts_finis;
+                return r->CONNECTE && !r->transferts().TRANSFERT_EN_COURS &&
+                       !r->RAFRAICHIR_APRES_ENVOI &&
+                       std::count(r->controle().commandes.begin(), r->controle().commandes.end(),
+                                  "PASV") == r->transferts().transferts_finis;
             }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << ::testing::PrintToString(r->commandes) << " finis " << r->transferts_finis
-               << " connecte " << r->CONNECTE << " transfert " << r->TRANSFERT_EN_COURS
-               << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
+               << ::testing::PrintToString(r->controle().commandes) << " finis "
+               << r->transferts().transferts_finis << " connecte " << r->CONNECTE << " transfert "
+               << r->transferts().TRANSFERT_EN_COURS << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
     }
     std::vector<std::string> commandes_depuis(std::size_t n) {
-        return {r->commandes.begin() + long(std::min(n, r->commandes.size())), r->commandes.end()};
+        return {r->controle().commandes.begin() + long(std::min(n, r->controle().commandes.size())),
+                r->controle().commandes.end()};
     }
 
     Installation inst;
@@ -186,7 +164,8 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     fs::last_write_time(client() / "update_vieux.txt", vieux);  // listed with its year: no time
     Ruvo& v = demarrer();
     Form& f = v.form();
-    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 10);
+    const std::vector<std::string> debut(v.controle().commandes.begin(),
+                                         v.controle().commandes.begin() + 10);
     EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "FEAT",
                                                "OPTS UTF8 ON", "Type L 8", "PWD", "CWD CLIENTS",
                                                "CWD ATELIER", "PASV", "LIST -a"}));
@@ -202,10 +181,10 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     f.list("LST_DW").add_item("fantome.exe");
     f.list("LST_DW").set_list_index(2);
     host.answers.push_back(suite::MsgAnswer::Yes);
-    const int listes = v.listings_finis;
+    const int listes = v.listage().listings_finis;
     f.list("LST_DW").set_focus();
     f.type_key(key::Delete);
-    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes; }));
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes; }));
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.list("LST_DW").list_count(), 2);
 
@@ -241,7 +220,7 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     EXPECT_TRUE(attendre([&] {
         return fs::exists(multi) && fs::exists(rapports / multi.filename()) &&
                fs::file_size(multi) == fs::file_size(rapports / multi.filename());
-    })) << ::testing::PrintToString(v.commandes)
+    })) << ::testing::PrintToString(v.controle().commandes)
         << ::testing::PrintToString(up.items());
     EXPECT_TRUE(repos());
     ArchiveReader lecteur;
@@ -254,10 +233,10 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     // An empty report issues no command at all.
     up.refresh();
     for (int k = 0; k < up.list_count(); ++k) up.set_selected(k, up.list(k) == "vide.zip");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_UP").user_click();
     laisser(200);
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     EXPECT_FALSE(fs::exists(client() / "vide.zip"));
 
     // A file dropped on the server list is sent as it is; an .exe is refused.
@@ -265,7 +244,7 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
     Installation::ecrire(inst.racine / "ailleurs" / "x.exe", "x");
     v.ENAB(true);
     f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "x.exe").string()});
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "DEPOSE.TXT").string(),
                                       (inst.racine / "ailleurs" / "x.exe").string()});
     EXPECT_TRUE(attendre([&] { return fs::exists(client() / "DEPOSE.TXT"); }));
@@ -288,7 +267,7 @@ TEST_F(Ftp, UpdateTicketFetchesTheBankArchiveAndInstallsIt) {
     ASSERT_EQ(f.tab("TABS").tab(), 1);
     f.list("LST_DW").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW").text(), "update_2024.txt");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
     // Downloaded, listed, installed: the journal's upload waits for its timer.
     ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }));
@@ -332,11 +311,11 @@ TEST_F(Ftp, NoUpdateWhileASuiteProgramRuns) {
     processus = "MILVAN.EXE";
     Ruvo& v = demarrer();
     v.form().list("LST_DW").set_list_index(0);
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     v.form().button("BT_DW").user_click();
     EXPECT_EQ(host.messages(), (std::vector<std::string>{"Quitter d'abord la MILVAN ZivivirARE"}));
     laisser(100);
-    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_EQ(v.controle().commandes.size(), n);
     EXPECT_TRUE(v.CONNECTE);
 }
 
@@ -368,7 +347,7 @@ TEST_F(Ftp, JournalIsOpenedNotInstalled) {
     Ruvo& v = demarrer(3);
     v.form().list("LST_DW").set_list_index(0);
     ASSERT_EQ(v.form().list("LST_DW").text(), "JOURNAL.TXT");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     v.form().button("BT_DW").user_click();
     ASSERT_TRUE(attendre([&] { return !journaux_ouverts.empty(); }));
     EXPECT_EQ(journaux_ouverts[0], inst.lieux.programme / "JOURNAL.TXT");
@@ -476,7 +455,7 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         TearDown();
         SetUp();
         host.log.clear();
-        inactivite_ms = 1500;  // the product waits 30 s
+        inactivite_ms = 1000;  // the product waits 30 s
         Installation::ecrire(client() / "prog.exe", programme(200008));
         Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
         Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
@@ -485,10 +464,10 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         const auto avant = noms(inst.lieux.programme);
         f.list("LST_DW").set_list_index(0);
         ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
-        const auto n = v.commandes.size();
+        const auto n = v.controle().commandes.size();
         f.button("BT_DW").user_click();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-            << ::testing::PrintToString(v.commandes);
+            << ::testing::PrintToString(v.controle().commandes);
         EXPECT_TRUE(contient(commandes_depuis(n), "RETR prog.exe"));
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
         EXPECT_EQ(noms(inst.lieux.programme), avant);  // no part-file left either
@@ -510,9 +489,10 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
             EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
             // The next command gets its own reply.
-            const int listes = v.listings_finis;
+            const int listes = v.listage().listings_finis;
             v.ASK_LIST();
-            EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+            EXPECT_TRUE(
+                attendre([&] { return v.listage().listings_finis > listes && v.CONNECTE; }));
             EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
         } else {
             EXPECT_TRUE(attendre([&] { return f.button("BT_CONNECT").caption() == "Connection"; }));
@@ -533,12 +513,16 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
     Ruvo& v = demarrer();
     Form& f = v.form();
     f.list("LST_DW").set_list_index(0);
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
+    const int listes = v.listage().listings_finis;
     f.button("BT_DW").user_click();
     ASSERT_TRUE(
         attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
     EXPECT_TRUE(repos());
-    laisser(1200);
+    // The listing after the download sets off its follow-ups: an install would have begun
+    // there, its journal written and the timer of its upload on.
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes; }));
+    laisser(300);
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
     EXPECT_FALSE(f.timer("Timer2").enabled());
     EXPECT_FALSE(fs::exists(inst.lieux.programme / "JOURNAL.TXT"));
@@ -552,9 +536,10 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
 TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
     struct Cas {
         std::string panne, mot_de_passe, dit;
+        int reponse_ms;  // the product waits 30 s; the silent server's wait is waited out
     };
-    for (const Cas& c :
-         {Cas{"", "faux", "530"}, Cas{"muet", kMotDePasse, "pas de réponse du serveur"}}) {
+    for (const Cas& c : {Cas{"", "faux", "530", 3000},
+                         Cas{"muet", kMotDePasse, "pas de réponse du serveur", 1000}}) {
         SCOPED_TRACE(c.panne + c.dit);
         TearDown();
         SetUp();
@@ -567,7 +552,7 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
                              "host=127.0.0.1\r\nport=" + std::to_string(serveur->port()) +
                                  "\r\nuser=kretmol-vasenil\r\npassword=" + c.mot_de_passe + "\r\n");
         r = std::make_unique<Ruvo>(inst.lieux);
-        r->delai_reponse_ms = 3000;  // the product waits 30 s for a silent server
+        r->controle().delai_reponse_ms = c.reponse_ms;
         Form& f = r->form();
         f.load();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
@@ -579,14 +564,14 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
         EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
         EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
         EXPECT_FALSE(host.busy);
-        EXPECT_FALSE(contient(r->commandes, "PASV"));
+        EXPECT_FALSE(contient(r->controle().commandes, "PASV"));
         // The report cannot go: its button stays off and a click sends nothing.
         f.file_list("File_UP").set_selected(0, true);
         EXPECT_FALSE(f.button("BT_UP").enabled());
-        const auto n = r->commandes.size();
+        const auto n = r->controle().commandes.size();
         f.button("BT_UP").user_click();
         laisser(200);
-        EXPECT_EQ(r->commandes.size(), n);
+        EXPECT_EQ(r->controle().commandes.size(), n);
         EXPECT_FALSE(host.busy);
     }
 }
@@ -610,7 +595,8 @@ protected:
         f.file_list("File_UP").set_list_index(0);
         f.button("BT_UP").user_click();
         EXPECT_TRUE(attendre([&] {
-            return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
+            return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE &&
+                   !v.transferts().TRANSFERT_EN_COURS;
         }));
         EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
         EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
@@ -623,10 +609,10 @@ TEST_F(FtpEchap, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
     Ruvo& v = telechargement_lent();
     Form& f = v.form();
     f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    ASSERT_TRUE(attendre([&] { return v.transferts().RECU > 0; }));
     const auto avant = noms(inst.lieux.programme);
     f.type_key(key::Escape, 0, 27);
-    EXPECT_TRUE(contient(v.commandes, "ABOR"));
+    EXPECT_TRUE(contient(v.controle().commandes, "ABOR"));
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
     EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
@@ -646,16 +632,16 @@ TEST_F(FtpEchap, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
 TEST_F(FtpEchap, EscapeBeforeTheDataConnectionAsksForNothingMore) {
     Ruvo& v = telechargement_lent();
     Form& f = v.form();
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
-    EXPECT_EQ(v.RECU, 0);
+    EXPECT_EQ(v.transferts().RECU, 0);
     f.type_key(key::Escape, 0, 27);
     laisser(500);
     const auto depuis = commandes_depuis(n);
     EXPECT_TRUE(contient(depuis, "ABOR")) << ::testing::PrintToString(depuis);
     EXPECT_FALSE(contient(depuis, "RETR prog.exe")) << ::testing::PrintToString(depuis);
     EXPECT_TRUE(v.CONNECTE);
-    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+    EXPECT_FALSE(v.transferts().TRANSFERT_EN_COURS);
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 
@@ -685,7 +671,7 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
         EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
             << host.messages()[0];
         EXPECT_FALSE(host.busy);
-        EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+        EXPECT_FALSE(v.transferts().TRANSFERT_EN_COURS);
         EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 300000u);
         EXPECT_TRUE(f.file_list("File_UP").selected(0));
         EXPECT_FALSE(fs::exists(client() / "DEBUG_V10_a.TXT"));
@@ -707,7 +693,8 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
             SetUp();
             Ruvo& w = demarrer(1);
             EXPECT_TRUE(w.CONNECTE);
-            EXPECT_FALSE(fs::exists(client() / partiel)) << ::testing::PrintToString(w.commandes);
+            EXPECT_FALSE(fs::exists(client() / partiel))
+                << ::testing::PrintToString(w.controle().commandes);
             EXPECT_TRUE(fs::remove(client() / autre));
             EXPECT_FALSE(fs::exists(inst.lieux.programme / "RUVO_ENVOIS.TMP"));
         } else {
@@ -735,11 +722,13 @@ TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
     ListBox& dw2 = f.list("LST_DW2");
     dw2.set_list_index(1);
     ASSERT_EQ(dw2.text(), "update_x.txt");
-    const auto n = v.commandes.size();
+    const auto n = v.controle().commandes.size();
     f.button("BT_DW").user_click();
+    // Unpacked by the listing after the download, where an install would have begun (its
+    // journal written, the timer of its upload on).
     ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"); }));
     EXPECT_TRUE(repos());
-    laisser(1500);
+    laisser(300);
     EXPECT_EQ(*suite::read_file(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"), "nouveau");
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
     EXPECT_FALSE(fs::exists(inst.lieux.programme / "update_x.zip"));
@@ -771,7 +760,7 @@ TEST_F(Ftp, EnableRulesFollowTabAndSelection) {
     EXPECT_TRUE(v.DIAG_CHOISI);
     EXPECT_TRUE(f.button("BT_UP").enabled());
     EXPECT_TRUE(f.label("Lbl_DW").enabled());
-    EXPECT_EQ(v.TAILLE, 3003);
+    EXPECT_EQ(v.transferts().TAILLE, 3003);
     suite::set_decimal_separator_override(".");
     up.set_selected(1, false);
     EXPECT_EQ(f.label("Lbl_DW").caption(), "Envoyer (0.001 Mo)");
@@ -887,7 +876,7 @@ TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
             v.processus_actif = [](const std::string&) { return false; };
             v.form().load();
             if (lisible) {
-                attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; });
+                attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; });
                 Form& f = v.form();
                 f.list("LST_DW").set_list_index(0);
                 f.button("BT_DW").user_click();
@@ -901,7 +890,7 @@ TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
             v.form().unload();
             std::ofstream o(sortie);
             for (const std::string& m : host.messages()) o << "message " << m << "\n";
-            for (const std::string& c : v.commandes) o << "commande " << c << "\n";
+            for (const std::string& c : v.controle().commandes) o << "commande " << c << "\n";
             o.flush();
             _exit(0);
         }
@@ -962,8 +951,10 @@ protected:
     }
     Ruvo& demarrer_ici(int listings) {
         ouvrir();
-        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }, 20000))
-            << ::testing::PrintToString(r->commandes) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(
+            attendre([&] { return r->listage().listings_finis >= listings && r->CONNECTE; }, 20000))
+            << ::testing::PrintToString(r->controle().commandes)
+            << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(repos());
         return *r;
     }
@@ -1147,9 +1138,10 @@ TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
     EXPECT_NE(host.messages()[0].find("CLIENTS/_UPDATE_BANK"), std::string::npos)
         << host.messages()[0];
-    const auto cwd = std::find(v.commandes.begin(), v.commandes.end(), "CWD _UPDATE_BANK");
-    ASSERT_NE(cwd, v.commandes.end());
-    EXPECT_EQ(std::count(cwd, v.commandes.end(), "LIST -a"), 0);
+    const auto cwd =
+        std::find(v.controle().commandes.begin(), v.controle().commandes.end(), "CWD _UPDATE_BANK");
+    ASSERT_NE(cwd, v.controle().commandes.end());
+    EXPECT_EQ(std::count(cwd, v.controle().commandes.end(), "LIST -a"), 0);
     EXPECT_EQ(f.list("LST_BANK_FTP").list_count(), 0);
     EXPECT_TRUE(fs::is_empty(v.REP_BANQUE));
     EXPECT_FALSE(v.LISTES_DEMARRAGE);
@@ -1211,7 +1203,8 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
         }
         Ruvo& v = ouvrir();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-            << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
+            << ::testing::PrintToString(v.controle().commandes)
+            << v.form().button("BT_CONNECT").caption();
         laisser(200);
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
@@ -1252,7 +1245,8 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
         Ruvo& v = ouvrir();
         Form& f = v.form();
         if (!c.a_choisir.empty()) {
-            ASSERT_TRUE(attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; }, 20000))
+            ASSERT_TRUE(
+                attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; }, 20000))
                 << ::testing::PrintToString(host.messages());
             f.list("LST_DW").set_list_index(1);
             ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
@@ -1272,41 +1266,6 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
 }
 
 namespace {
-// The scripted server of serveur_hostile.py, started on a scenario; what it received is in
-// its journal, one command a line, as bytes.
-class ServeurHostile {
-public:
-    ServeurHostile(const std::string& scenario, const fs::path& journal) {
-        const fs::path script =
-            fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_hostile.py";
-        int tube[2];
-        if (pipe(tube) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(tube[1], 1);
-            close(tube[0]);
-            close(tube[1]);
-            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(tube[1]);
-        FILE* f = fdopen(tube[0], "r");
-        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
-        if (f) fclose(f);
-    }
-    ~ServeurHostile() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
 // The process's peak resident memory in KiB since the last remettre_pic().
 long pic_ko() {
     std::ifstream s("/proc/self/status");
@@ -1423,7 +1382,7 @@ private:
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
 // that closes during an upload, or while a listing comes, or resets the connection then; one
 // whose last refusal was long before it goes; one that refuses a download or a listing and
-// goes a second later, or answers PASV with "500 OOPS" and goes; one that refuses the data
+// goes a moment later, or answers PASV with "500 OOPS" and goes; one that refuses the data
 // connection, or whose passive port refuses it (a listing, a download); a listener that never
 // answers, an address that cannot be reached and one this PC forbids. Each ends within
 // seconds with one message in French (a refusal and then the end: each once, with its own
@@ -1445,6 +1404,9 @@ struct ServeurHostileCas {
     bool garde = false;                    // the download comes whole: its 1,000 bytes are kept
     std::string puis = {};                 // what is told next, the connection's end
     std::vector<std::string> montre = {};  // the customer's list, when it is checked
+    // How long a reply may take: short where the scenario is a server's silence, which the
+    // test waits out; longer elsewhere, where a long reply must be read whole in time.
+    int reponse_ms = 3000;
 };
 
 void PrintTo(const ServeurHostileCas& c, std::ostream* o) { *o << c.scenario; }
@@ -1459,10 +1421,12 @@ const ServeurHostileCas kServeursHostiles[] = {
     {"code_flottant", "", "Connexion impossible (réponse illisible du serveur : 5E9 ok)", false},
     {"maj_vide", "update_1.txt",
      "La mise à jour update_1.zip est vide sur le serveur : rien n'a été installé.", true},
-    {"gel", "prog.exe",
-     "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
-     "répond plus, connexion fermée)",
-     false},
+    {.scenario = "gel",
+     .a_choisir = "prog.exe",
+     .dit = "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
+            "répond plus, connexion fermée)",
+     .reste_connecte = false,
+     .reponse_ms = 1000},
     {"accueil_sans_fin", "",
      "Connexion impossible (réponse du serveur trop longue, plus de 64 Kio sans fin de "
      "ligne).",
@@ -1476,10 +1440,18 @@ const ServeurHostileCas kServeursHostiles[] = {
      "lignes).",
      false, true},
     {"feat_9000", "", "", true, true},
-    {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
-     true},
-    {"feat_inacheve", "", "Connexion impossible (réponse du serveur inachevée en 3 s).", false,
-     true},
+    {.scenario = "muet_apres_feat",
+     .a_choisir = "",
+     .dit = "Connexion impossible (pas de réponse du serveur en 1 s).",
+     .reste_connecte = false,
+     .trace = true,
+     .reponse_ms = 1000},
+    {.scenario = "feat_inacheve",
+     .a_choisir = "",
+     .dit = "Connexion impossible (réponse du serveur inachevée en 1 s).",
+     .reste_connecte = false,
+     .trace = true,
+     .reponse_ms = 1000},
     {"goutte", "prog.exe",
      "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "
      "remplacé sur ce PC.",
@@ -1511,7 +1483,7 @@ const ServeurHostileCas kServeursHostiles[] = {
      "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
      "qu'elles montraient.",
      true},
-    // A refusal told, then the server's end a second later: each told once, with its
+    // A refusal told, then the server's end a moment later: each told once, with its
     // own reason.
     {.scenario = "refus_ferme",
      .a_choisir = "prog.exe",
@@ -1548,7 +1520,11 @@ const ServeurHostileCas kServeursHostiles[] = {
      .reste_connecte = true,
      .garde = true,
      .montre = {"a^Mb.exe", "prog.exe", "tab^Ic.exe"}},
-    {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
+    {.scenario = "sourd",
+     .a_choisir = "",
+     .dit = "Connexion impossible (délai dépassé, le serveur ne répond pas).",
+     .reste_connecte = false,
+     .reponse_ms = 1000},
     {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
     {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
 };
@@ -1556,7 +1532,62 @@ const ServeurHostileCas kServeursHostiles[] = {
 }  // namespace
 
 // Each scenario a test of its own, so that the table's waits run side by side.
-class FtpHostile : public Ftp, public ::testing::WithParamInterface<ServeurHostileCas> {};
+class FtpHostile : public Ftp, public ::testing::WithParamInterface<ServeurHostileCas> {
+protected:
+    // What the scenario told the user: its message, then the connection's end where one
+    // follows it.
+    void messages_dits(const ServeurHostileCas& c) {
+        if (!c.puis.empty()) {
+            EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
+        }
+        if (c.dit.empty()) {
+            EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+        } else {
+            ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
+                << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
+            if (!c.puis.empty()) {
+                EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
+            }
+        }
+    }
+    // What the scenario left: the trace, the lists, the download kept whole, the report to
+    // send again and what the next connection removes of it.
+    void restes(const ServeurHostileCas& c, const fs::path& journal, const fs::path& rapport) {
+        if (c.trace) {
+            const std::string& trace = r->form().text("DBG").text();
+            EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
+            EXPECT_TRUE(trace.ends_with("\r\n"));
+            if (c.dit.empty()) {
+                EXPECT_NE(trace.find("  211 End"), std::string::npos);
+            }
+        }
+        if (c.scenario == "liste_goutte") {
+            // The server was told to stop, and the lists show no part of its listing.
+            EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
+            EXPECT_EQ(r->form().list("LST_DW").list_count(), 0);
+        }
+        if (c.garde) {
+            // The listing's 1,000 bytes were the size the download had to bring.
+            const fs::path garde = inst.lieux.programme / c.a_choisir;
+            EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
+            fs::remove(garde);
+        }
+        if (!c.a_envoyer.empty()) {
+            // The report stays whole on this PC; the next connection removes what the server
+            // kept of it, and with it the tool's note of the upload.
+            EXPECT_EQ(suite::read_file(rapport), programme(300000));
+            r->form().button("BT_CONNECT").user_click();
+            EXPECT_TRUE(attendre(
+                [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
+            EXPECT_TRUE(repos());
+            EXPECT_NE(
+                suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
+                std::string::npos);
+            fs::remove(rapport);
+        }
+    }
+};
 
 TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
     const ServeurHostileCas& c = GetParam();
@@ -1589,7 +1620,7 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         inst.serveur(
             c.scenario == "injoignable" ? ReseauIsole::kInjoignable : ReseauIsole::kInterdit, 21);
     } else {
-        s.emplace(c.scenario, journal);
+        s.emplace(scripts(), c.scenario, journal);
         ASSERT_GT(s->port(), 0);
         inst.serveur("127.0.0.1", s->port());
     }
@@ -1604,9 +1635,9 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
     QElapsedTimer t;
     t.start();
     ouvrir([&](Ruvo& v) {
-        v.delai_reponse_ms = 3000;
-        v.delai_inactivite_ms = 1000;
-        v.delai_lenteur_ms = 2000;
+        v.controle().delai_reponse_ms = c.reponse_ms;
+        v.transferts().veille().delai_inactivite_ms = 1000;
+        v.transferts().veille().delai_lenteur_ms = 2000;
         if (c.trace) v.form().text("DBG").set_visible(true);
     });
     Form& f = r->form();
@@ -1614,7 +1645,7 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
     };
     if (!c.a_choisir.empty() || !c.a_envoyer.empty() || c.dit.empty()) {
-        ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
+        ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }))
             << ::testing::PrintToString(host.messages());
     }
     if (!c.a_choisir.empty()) {
@@ -1628,9 +1659,8 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
         ASSERT_EQ(f.file_list("File_UP").text(), c.a_envoyer);
         f.button("BT_UP").user_click();
     }
-    const fs::path garde = inst.lieux.programme / c.a_choisir;
     if (c.garde) {
-        ASSERT_TRUE(attendre([&] { return fs::exists(garde); }))
+        ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / c.a_choisir); }))
             << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(repos());
     }
@@ -1641,24 +1671,13 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
                 return !host.messages().empty();
             },
             20000))
-            << ::testing::PrintToString(r->commandes);
+            << ::testing::PrintToString(r->controle().commandes);
     }
     laisser(300);
     suivre();
     EXPECT_LT(t.elapsed(), 15000);
-    if (!c.puis.empty()) {
-        EXPECT_TRUE(attendre([&] { return host.messages().size() > 1; }, 5000));
-    }
-    if (c.dit.empty()) {
-        EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
-    } else {
-        ASSERT_EQ(host.messages().size(), c.puis.empty() ? 1u : 2u)
-            << ::testing::PrintToString(host.messages());
-        EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
-        if (!c.puis.empty()) {
-            EXPECT_TRUE(host.messages()[1].starts_with(c.puis)) << host.messages()[1];
-        }
-    }
+    messages_dits(c);
+    if (HasFatalFailure()) return;
     if (!c.montre.empty()) {
         EXPECT_EQ(f.list("LST_DW").items(), c.montre);
     }
@@ -1671,37 +1690,8 @@ TEST_P(FtpHostile, MisbehavingServersAreStoppedAndTold) {
 #endif
     // The control connection is read no further than its bounds, whatever the server
     // sends; the trace keeps its newest lines only.
-    EXPECT_LT(r->octets_controle, 1000000);
-    if (c.trace) {
-        const std::string& trace = f.text("DBG").text();
-        EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
-        EXPECT_TRUE(trace.ends_with("\r\n"));
-        if (c.dit.empty()) {
-            EXPECT_NE(trace.find("  211 End"), std::string::npos);
-        }
-    }
-    if (c.scenario == "liste_goutte") {
-        // The server was told to stop, and the lists show no part of its listing.
-        EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
-        EXPECT_EQ(f.list("LST_DW").list_count(), 0);
-    }
-    if (c.garde) {
-        // The listing's 1,000 bytes were the size the download had to bring.
-        EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
-        fs::remove(garde);
-    }
-    if (!c.a_envoyer.empty()) {
-        // The report stays whole on this PC; the next connection removes what the server
-        // kept of it, and with it the tool's note of the upload.
-        EXPECT_EQ(suite::read_file(rapport), programme(300000));
-        f.button("BT_CONNECT").user_click();
-        EXPECT_TRUE(attendre(
-            [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
-        EXPECT_TRUE(repos());
-        EXPECT_NE(suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
-                  std::string::npos);
-        fs::remove(rapport);
-    }
+    EXPECT_LT(r->controle().octets_controle, 1000000);
+    restes(c, journal, rapport);
     // Nothing kept on this PC: no file, no temporary file, nothing installed.
     EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
     const std::string recu = suite::read_file(journal).value_or("");
@@ -1721,22 +1711,35 @@ INSTANTIATE_TEST_SUITE_P(Serveurs, FtpHostile, ::testing::ValuesIn(kServeursHost
 
 namespace {
 // A user who reads each message a while, the window's events running meanwhile as under a
-// modal box; a box shown over another is closed first, the one under it a while later.
+// modal box: the first box is read until a box shown over it has been closed (or for ten
+// seconds at most), a box over it for a fifth of a second.
 class HoteLecteur : public suite::HeadlessHost {
 public:
     suite::MsgAnswer message_box(const std::string& texte, suite::MsgButtons boutons,
                                  const std::string& titre, suite::MsgIcon icone) override {
         const suite::MsgAnswer r = HeadlessHost::message_box(texte, boutons, titre, icone);
         QEventLoop boucle;
-        QTimer::singleShot(ouvertes_ == 0 ? 1500 : 200, &boucle, &QEventLoop::quit);
+        const bool dessous = ouvertes_ == 0;
+        QTimer::singleShot(dessous ? 10000 : 200, &boucle, &QEventLoop::quit);
+        if (dessous) {
+            fermees_dessus_ = 0;
+            dessous_ = &boucle;
+        }
         ++ouvertes_;
         boucle.exec();
         --ouvertes_;
+        if (dessous) {
+            dessous_ = nullptr;
+        } else if (++fermees_dessus_ == 1 && dessous_) {
+            QTimer::singleShot(0, dessous_, &QEventLoop::quit);
+        }
         return r;
     }
 
 private:
     int ouvertes_ = 0;
+    int fermees_dessus_ = 0;
+    QEventLoop* dessous_ = nullptr;
 };
 }  // namespace
 
@@ -1751,12 +1754,12 @@ TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
         if (r) r->form().unload();
         r.reset();
         lecteur.log.clear();
-        ServeurHostile s(scenario, inst.racine / ("journal_" + scenario));
+        ServeurHostile s(scripts(), scenario, inst.racine / ("journal_" + scenario));
         ASSERT_GT(s.port(), 0);
         inst.serveur("127.0.0.1", s.port());
         ouvrir();
         if (scenario == "refus_ferme") {
-            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+            ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }));
             r->form().list("LST_DW").set_list_index(0);
             r->form().button("BT_DW").user_click();
         }
@@ -1774,11 +1777,11 @@ TEST_F(Ftp, ServerEndsWhileItsRefusalIsRead) {
 // back in its own bytes too, and each download lands under its right name.
 TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     const fs::path journal = inst.racine / "journal_utf8";
-    ServeurHostile s("utf8_muet", journal);
+    ServeurHostile s(scripts(), "utf8_muet", journal);
     ASSERT_GT(s.port(), 0);
     inst.serveur("127.0.0.1", s.port());
     ouvrir();
-    ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+    ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 1 && r->CONNECTE; }));
     Form& f = r->form();
     ASSERT_EQ(f.list("LST_DW").items(),
               (std::vector<std::string>{"outil à jour v2.exe", "日本語 v3.exe", "été v4.exe"}));
@@ -1798,6 +1801,59 @@ TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     EXPECT_NE(recu.find("RETR \xe9t\xe9 v4.exe\n"), std::string::npos) << recu;
 }
 
+// Two files that show alike, one name holding a CR (shown "^M") beside one truly written so:
+// each item is fetched, and deleted, by its own bytes, and a report of this PC named like
+// them goes up under its own name.
+TEST_F(Ftp, EachListedFileIsFetchedByItsOwnBytes) {
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n2\r\n");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a^Mb.exe", "rapport");
+    const fs::path journal = inst.racine / "journal_jumeaux";
+    ServeurHostile s(scripts(), "noms_jumeaux", journal);
+    ASSERT_GT(s.port(), 0);
+    inst.serveur("127.0.0.1", s.port());
+    ouvrir();
+    ASSERT_TRUE(attendre([&] { return r->listage().listings_finis >= 3 && r->CONNECTE; }));
+    EXPECT_TRUE(repos());
+    Form& f = r->form();
+    ASSERT_EQ(f.list("LST_DW").items(),
+              (std::vector<std::string>{"a^Mb.exe", "a^Mb.exe", "prog.exe"}));
+    const fs::path recu = inst.lieux.programme / "a^Mb.exe";
+    for (const auto& [i, contenu] :
+         {std::pair{0, std::string(300, 'r')}, std::pair{1, std::string(500, 'c')}}) {
+        f.list("LST_DW").set_list_index(i);
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return suite::read_file(recu) == contenu; }))
+            << i << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(repos());
+    }
+    f.tab("TABS").set_tab(0);
+    FileListBox& up = f.file_list("File_UP");
+    ASSERT_EQ(up.items(), (std::vector<std::string>{"a^Mb.exe"}));
+    up.set_selected(0, true);
+    up.set_list_index(0);
+    f.button("BT_UP").user_click();
+    ASSERT_TRUE(attendre(
+        [&] { return suite::read_file(journal).value_or("").find("RNTO ") != std::string::npos; }));
+    EXPECT_TRUE(repos());
+    f.tab("TABS").set_tab(1);
+    f.list("LST_DW").set_list_index(0);
+    host.answers.push_back(suite::MsgAnswer::Yes);
+    const int listes = r->listage().listings_finis;
+    f.list("LST_DW").set_focus();
+    f.type_key(key::Delete);
+    EXPECT_TRUE(attendre([&] { return r->listage().listings_finis > listes; }));
+    EXPECT_TRUE(repos());
+    EXPECT_EQ(host.messages(), (std::vector<std::string>{"Delete FTP a^Mb.exe ?"}));
+    const std::string commandes = suite::read_file(journal).value_or("");
+    for (const char* c : {"SIZE a\rb.exe\n", "RETR a\rb.exe\n", "SIZE a^Mb.exe\n",
+                          "RETR a^Mb.exe\n", "RNTO a^Mb.exe\n", "DELE a\rb.exe\n"})
+        EXPECT_NE(commandes.find(c), std::string::npos) << c << "\n" << commandes;
+    EXPECT_EQ(commandes.find("RNTO a\rb.exe"), std::string::npos) << commandes;
+    EXPECT_EQ(commandes.find("DELE a^Mb.exe"), std::string::npos) << commandes;
+}
+
 // A disk that fills up during a download (another program takes the space meanwhile): the
 // user is told the disk is full in the system's words, nothing is left on it, and the
 // connection stays for the next command. The program folder is a small memory file system
@@ -1814,7 +1870,7 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
     f.list("LST_DW").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
     f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    ASSERT_TRUE(attendre([&] { return v.transferts().RECU > 0; }));
     // Filled to the last byte by someone else.
     const fs::path autre = prog / "AUTRE.BIN";
     {
@@ -1823,7 +1879,7 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
         while (o.write(bloc.data(), std::streamsize(bloc.size())) && o.flush()) {}
     }
     ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
-        << ::testing::PrintToString(v.commandes);
+        << ::testing::PrintToString(v.controle().commandes);
     laisser(300);
     fs::remove(autre);
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
@@ -1834,8 +1890,8 @@ TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
     EXPECT_EQ(noms(prog), avant);
     EXPECT_TRUE(v.CONNECTE);
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
-    const int listes = v.listings_finis;
+    const int listes = v.listage().listings_finis;
     v.ASK_LIST();
-    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+    EXPECT_TRUE(attendre([&] { return v.listage().listings_finis > listes && v.CONNECTE; }));
     EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
 }

@@ -197,9 +197,10 @@ TEST(RuvoOutils, ListingSizeWhateverTheColumns) {
     EXPECT_EQ(melange.fichiers[1].nom, "été v3.exe");
     EXPECT_EQ(melange.fichiers[2].nom, "update été 2024.TXT");
     EXPECT_EQ(melange.fichiers[3].nom, "日本語 v3.exe");
-    EXPECT_EQ(melange.fichiers[0].brut, "");
+    EXPECT_EQ(melange.fichiers[0].brut, "outil à jour v2.exe");
     EXPECT_EQ(melange.fichiers[1].brut, "\xe9t\xe9 v3.exe");
-    EXPECT_EQ(melange.fichiers[2].brut, "");
+    EXPECT_EQ(melange.fichiers[2].brut, "update été 2024.TXT");
+    EXPECT_EQ(melange.fichiers[3].brut, "日本語 v3.exe");
     EXPECT_EQ(texte_serveur("à\n\xe0\n"), "à\nà\n");
 }
 
@@ -356,7 +357,27 @@ TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(c.fichiers[1].nom, "update^M\u00e9t\u00e9^I.zip");
     EXPECT_EQ(c.fichiers[1].brut, "update\r\u00e9t\u00e9\t.zip");
     EXPECT_EQ(c.fichiers[2].nom, "update_ok.zip");
+    EXPECT_EQ(c.fichiers[2].brut, "update_ok.zip");
     EXPECT_TRUE(analyser_liste(listing, ModeListe::Clients, true).clients.empty());
+    // Names that show alike keep each its own bytes: a CR beside a caret and an M, one
+    // name in Windows-1252 (its owner too) beside the same in UTF-8.
+    const Listing jumeaux = analyser_liste(
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 a\rb.exe\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 a^Mb.exe\r\n"
+        "-rw-r--r--   1 \xe9lo      ftp          2048 Mar 05 14:07 \xe9t\xe9\x81.exe\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 \u00e9t\u00e9\u0081.exe\r\n",
+        ModeListe::Utilisateur, false);
+    ASSERT_EQ(jumeaux.fichiers.size(), 4u);
+    const std::pair<const char*, const char*> attendus[] = {
+        {"a^Mb.exe", "a\rb.exe"},
+        {"a^Mb.exe", "a^Mb.exe"},
+        {"\u00e9t\u00e9\u0081.exe", "\xe9t\xe9\x81.exe"},
+        {"\u00e9t\u00e9\u0081.exe", "\u00e9t\u00e9\u0081.exe"},
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(jumeaux.fichiers[k].nom, attendus[k].first) << k;
+        EXPECT_EQ(jumeaux.fichiers[k].brut, attendus[k].second) << k;
+    }
     // A listing whose lines end at CR alone.
     const Listing cr = analyser_liste(
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_1.zip\r"
@@ -554,10 +575,17 @@ TEST(RuvoOutils, TextViewerGetsThePathAsOneArgument) {
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 500 && !fs::exists(trace); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The child ends by itself; make sure of it before the folder goes.
-    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i)
+    // The child ends by itself; make sure of it before the folder goes. It is not this
+    // process's: once ended it may stay a zombie until its new parent reaps it.
+    auto vivant = [&] {
+        std::string etat;
+        std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), etat);
+        const std::size_t fin = etat.rfind(')');
+        return fin != std::string::npos && fin + 2 < etat.size() && etat[fin + 2] != 'Z';
+    };
+    for (int i = 0; i < 200 && vivant(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
+    if (vivant()) kill(pid_t(pid), SIGKILL);
     EXPECT_EQ(*suite::read_file(trace), "1|" + journal.string() + "|");
     EXPECT_FALSE(fs::exists(d.dir / "pris"));
 }

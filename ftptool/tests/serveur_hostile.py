@@ -32,14 +32,16 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
                  pyftpdlib answers); half a second after the first listing the server closes
   pasv_refuse    PASV is refused: "500 Mode passif refusé."
-  refus_ferme    RETR is refused ("550 Failed to open file."); a second later the server
-                 closes the connection without a word
-  liste_refus_ferme LIST is refused ("550 Permission denied."); a second later the server
-                 closes the connection without a word
+  refus_ferme    RETR is refused ("550 Failed to open file."); a moment later (0.2 s) the
+                 server closes the connection without a word
+  liste_refus_ferme LIST is refused ("550 Permission denied."); a moment later (0.2 s) the
+                 server closes the connection without a word
   oops_ferme     PASV is answered "500 OOPS: vsf_sysutil_bind", then the server closes
   port_ferme     PASV names a port where nothing listens
   port_ferme_retr the same for the PASV of a download (the one after a SIZE)
   noms_controle  the folder holds names with a CR and with a TAB beside prog.exe
+  noms_jumeaux   the folder holds "a<CR>b.exe" (300 bytes) and "a^Mb.exe" (500 bytes), which
+                 show alike, beside prog.exe
   sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
@@ -67,6 +69,8 @@ def dossier(cwd):
         return {b"update_1.txt": b"update_1.zip\r\n"}
     if SCENARIO == "noms_controle":
         return {b"a\rb.exe": b"p" * 1000, b"prog.exe": b"q" * 1000, b"tab\tc.exe": b"t"}
+    if SCENARIO == "noms_jumeaux":
+        return {b"a\rb.exe": b"r" * 300, b"a^Mb.exe": b"c" * 500, b"prog.exe": b"p" * 1000}
     if SCENARIO == "utf8_muet":
         return {
             "outil à jour v2.exe".encode(): b"nouvel outil",
@@ -103,212 +107,258 @@ def noter(commande):
         f.write(commande + b"\n")
 
 
-def servir(c):
-    f = c.makefile("rb")
-    cwd = b"/"
-    passif = None
-    apres_size = False
+# Commands whose answer is always the same.
+REPONSES = {
+    b"USER": "331 Mot de passe\r\n",
+    b"PASS": "230 Bienvenue\r\n",
+    b"CDUP": "250 OK\r\n",
+    b"ABOR": "226 Abandon\r\n",
+    b"DELE": "250 OK\r\n",
+    b"RNTO": "250 OK\r\n",
+    b"RNFR": "350 Suite\r\n",
+}
 
-    def dire(t):
-        c.sendall(t if isinstance(t, bytes) else t.encode())
 
-    def donnees():
-        d, _ = passif.accept()
+class Session:
+    """One client's control connection, each command answered by a method of its own; a
+    method that returns True ends the session."""
+
+    def __init__(self, c):
+        self.c = c
+        self.cwd = b"/"
+        self.passif = None
+        self.apres_size = False
+        self.muet = False
+
+    def dire(self, t):
+        self.c.sendall(t if isinstance(t, bytes) else t.encode())
+
+    def donnees(self):
+        d, _ = self.passif.accept()
         return d
 
-    if SCENARIO == "accueil_sans_fin":
-        dire("220-")
-        sans_fin(c, b"A" * 65536)
-        return
-    dire("220 Serveur de test\r\n")
-    muet = False
-    while True:
-        if gele.is_set():
-            time.sleep(3600)
-        l = f.readline()
-        if not l:
+    def servir(self):
+        f = self.c.makefile("rb")
+        if SCENARIO == "accueil_sans_fin":
+            self.dire("220-")
+            sans_fin(self.c, b"A" * 65536)
             return
-        l = l.rstrip(b"\r\n")
-        noter(l)
-        if muet:
-            continue
-        verbe, _, arg = l.partition(b" ")
-        verbe = verbe.upper()
-        ferme = verbe == b"PASV" and (
-            SCENARIO == "port_ferme" or (SCENARIO == "port_ferme_retr" and apres_size))
-        apres_size = verbe == b"SIZE"
-        if verbe == b"USER":
-            dire("331 Mot de passe\r\n")
-        elif verbe == b"PASS":
-            dire("230 Bienvenue\r\n")
-        elif verbe == b"FEAT":
-            if SCENARIO == "feat_sans_fin":
-                dire("211-Features:\r\n")
-                sans_fin(c, b" " + b"F" * 60 + b"\r\n")
+        self.dire("220 Serveur de test\r\n")
+        while True:
+            if gele.is_set():
+                time.sleep(3600)
+            l = f.readline()
+            if not l:
                 return
-            dire("211-Features:\r\n SIZE\r\n PASV\r\n")
-            if SCENARIO == "refus_perime":
-                dire(" UTF8\r\n")
-            if SCENARIO == "feat_inacheve":
+            l = l.rstrip(b"\r\n")
+            noter(l)
+            if self.muet:
                 continue
-            if SCENARIO in ("feat_long", "feat_9000"):
-                n = 16000 if SCENARIO == "feat_long" else 9000
-                dire(b"".join(b" X%059d\r\n" % i for i in range(n)))
-            dire("211 End\r\n")
-            muet = SCENARIO == "muet_apres_feat"
+            verbe, _, arg = l.partition(b" ")
+            verbe = verbe.upper()
+            ferme = verbe == b"PASV" and (
+                SCENARIO == "port_ferme" or (SCENARIO == "port_ferme_retr" and self.apres_size))
+            self.apres_size = verbe == b"SIZE"
+            if self.repondre(verbe, arg, ferme):
+                return
+
+    def repondre(self, verbe, arg, ferme):
+        if verbe in REPONSES:
+            self.dire(REPONSES[verbe])
+        elif verbe == b"FEAT":
+            return self.feat()
         elif verbe == b"TYPE":
-            dire("5E9 ok\r\n" if SCENARIO == "code_flottant" else "200 Type\r\n")
+            self.dire("5E9 ok\r\n" if SCENARIO == "code_flottant" else "200 Type\r\n")
         elif verbe == b"PWD":
-            if SCENARIO == "ligne_sans_fin":
-                dire('257 "/')
-                bloc = b"x" * 65536
-                try:
-                    while True:
-                        c.sendall(bloc)
-                except OSError:
-                    return
-            dire('257 "/" est le dossier\r\n')
+            return self.pwd()
         elif verbe == b"CWD":
-            cwd = arg if arg.startswith(b"/") else cwd.rstrip(b"/") + b"/" + arg
-            dire("250 OK\r\n")
-        elif verbe == b"CDUP":
-            dire("250 OK\r\n")
+            self.cwd = arg if arg.startswith(b"/") else self.cwd.rstrip(b"/") + b"/" + arg
+            self.dire("250 OK\r\n")
         elif verbe == b"OPTS" and SCENARIO == "refus_perime":
-            dire("501 Invalid argument.\r\n")
+            self.dire("501 Invalid argument.\r\n")
         elif verbe in (b"NOOP", b"OPTS", b"MODE", b"STRU"):
-            dire("200 OK\r\n")
-        elif verbe == b"PASV" and SCENARIO == "pasv_refuse":
-            dire("500 Mode passif refusé.\r\n")
-        elif verbe == b"PASV" and SCENARIO == "oops_ferme":
-            dire("500 OOPS: vsf_sysutil_bind\r\n")
-            fermer(c)
-            return
-        elif ferme:
+            self.dire("200 OK\r\n")
+        elif verbe == b"PASV":
+            return self.pasv(ferme)
+        elif verbe == b"SIZE":
+            self.size(arg)
+        elif verbe == b"LIST":
+            return self.liste()
+        elif verbe == b"RETR":
+            return self.retr(arg)
+        elif verbe == b"STOR":
+            return self.stor()
+        elif verbe == b"QUIT":
+            self.dire("221 Au revoir\r\n")
+            return True
+        else:
+            self.dire("502 Inconnu\r\n")
+        return False
+
+    def feat(self):
+        if SCENARIO == "feat_sans_fin":
+            self.dire("211-Features:\r\n")
+            sans_fin(self.c, b" " + b"F" * 60 + b"\r\n")
+            return True
+        self.dire("211-Features:\r\n SIZE\r\n PASV\r\n")
+        if SCENARIO == "refus_perime":
+            self.dire(" UTF8\r\n")
+        if SCENARIO == "feat_inacheve":
+            return False
+        if SCENARIO in ("feat_long", "feat_9000"):
+            n = 16000 if SCENARIO == "feat_long" else 9000
+            self.dire(b"".join(b" X%059d\r\n" % i for i in range(n)))
+        self.dire("211 End\r\n")
+        self.muet = SCENARIO == "muet_apres_feat"
+        return False
+
+    def pwd(self):
+        if SCENARIO == "ligne_sans_fin":
+            self.dire('257 "/')
+            bloc = b"x" * 65536
+            try:
+                while True:
+                    self.c.sendall(bloc)
+            except OSError:
+                return True
+        self.dire('257 "/" est le dossier\r\n')
+        return False
+
+    def pasv(self, ferme):
+        if SCENARIO == "pasv_refuse":
+            self.dire("500 Mode passif refusé.\r\n")
+            return False
+        if SCENARIO == "oops_ferme":
+            self.dire("500 OOPS: vsf_sysutil_bind\r\n")
+            fermer(self.c)
+            return True
+        if ferme:
             # A port freed at once: the connection to it is refused.
             libre = socket.socket()
             libre.bind(("127.0.0.1", 0))
             p = libre.getsockname()[1]
             libre.close()
-            dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
-        elif verbe == b"PASV":
-            passif = socket.socket()
-            passif.bind(("127.0.0.1", 0))
-            passif.listen(1)
-            p = passif.getsockname()[1]
-            dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
-        elif verbe == b"SIZE":
-            fichiers = dossier(cwd)
-            if SCENARIO == "sans_place":
-                dire("213 1000000000000\r\n")
-            elif SCENARIO == "taille_moins_un" and arg in fichiers:
-                dire("213 -1\r\n")
-            elif SCENARIO.startswith("taille_abc") and arg in fichiers:
-                dire("213 abc\r\n")
-            elif SCENARIO == "maj_sans_place" and arg == b"update_1.zip":
-                dire("213 400000000\r\n")
-            elif arg in fichiers:
-                dire("213 %d\r\n" % len(fichiers[arg]))
-            else:
-                dire("550 Pas de tel fichier\r\n")
-        elif verbe == b"LIST" and SCENARIO == "liste_refus_ferme":
-            dire("550 Permission denied.\r\n")
-            time.sleep(1)
-            fermer(c)
-            return
-        elif verbe == b"LIST":
-            dire("150 Liste\r\n")
-            d = donnees()
-            if SCENARIO == "liste_goutte":
-                try:
-                    for i in range(1000000):
-                        d.sendall(ligne(b"update_%06d.exe" % i, 1000))
-                        time.sleep(0.5)
-                except OSError:
-                    dire("426 Coupure\r\n")
-                    continue
-            if SCENARIO in ("liste_ferme", "liste_reset"):
-                d.sendall(ligne(b"update_1.exe", 1000) + ligne(b"update_2.exe", 1000))
-                time.sleep(0.2)
-                fermer(c, d)
-                return
-            try:
-                if SCENARIO == "liste_sans_fin":
-                    bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
-                    while True:
-                        d.sendall(bloc)
-                for nom, contenu in dossier(cwd).items():
-                    d.sendall(ligne(nom, len(contenu)))
-            except OSError:
-                pass
-            d.close()
-            dire("226 Fin\r\n")
-            if SCENARIO == "refus_perime":
-                time.sleep(0.5)
-                fermer(c)
-                return
-        elif verbe == b"RETR":
-            fichiers = dossier(cwd)
-            if arg not in fichiers:
-                dire("550 Pas de tel fichier\r\n")
-                continue
-            if SCENARIO == "refus_ferme":
-                dire("550 Failed to open file.\r\n")
-                time.sleep(1)
-                fermer(c)
-                return
-            dire("150 Envoi\r\n")
-            d = donnees()
-            try:
-                if SCENARIO in ("sans_fin", "sans_place", "maj_sans_place", "taille_abc_sans_fin"):
-                    bloc = b"p" * 65536
-                    while True:
-                        d.sendall(bloc)
-                if SCENARIO == "goutte":
-                    for o in fichiers[arg]:
-                        d.sendall(bytes([o]))
-                        time.sleep(0.2)
-                if SCENARIO == "gel":
-                    d.sendall(b"p" * 65536)
-                    gele.set()
-                    time.sleep(3600)
-                d.sendall(fichiers[arg])
-            except OSError:
-                dire("426 Coupure\r\n")
-                continue
-            d.close()
-            dire("226 Fin\r\n")
-        elif verbe == b"STOR":
-            dire("150 Reception\r\n")
-            d = donnees()
-            if SCENARIO == "ferme_stor":
-                recu = 0
-                while recu < 65536:
-                    b = d.recv(65536)
-                    if not b:
-                        break
-                    recu += len(b)
-                for x in (c, d):
-                    try:
-                        x.shutdown(socket.SHUT_RDWR)
-                    except OSError:
-                        pass
-                    x.close()
-                return
-            while d.recv(65536):
-                pass
-            d.close()
-            dire("226 Fin\r\n")
-        elif verbe == b"ABOR":
-            dire("226 Abandon\r\n")
-        elif verbe in (b"DELE", b"RNTO"):
-            dire("250 OK\r\n")
-        elif verbe == b"RNFR":
-            dire("350 Suite\r\n")
-        elif verbe == b"QUIT":
-            dire("221 Au revoir\r\n")
-            return
         else:
-            dire("502 Inconnu\r\n")
+            self.passif = socket.socket()
+            self.passif.bind(("127.0.0.1", 0))
+            self.passif.listen(1)
+            p = self.passif.getsockname()[1]
+        self.dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
+        return False
+
+    def size(self, arg):
+        fichiers = dossier(self.cwd)
+        if SCENARIO == "sans_place":
+            self.dire("213 1000000000000\r\n")
+        elif SCENARIO == "taille_moins_un" and arg in fichiers:
+            self.dire("213 -1\r\n")
+        elif SCENARIO.startswith("taille_abc") and arg in fichiers:
+            self.dire("213 abc\r\n")
+        elif SCENARIO == "maj_sans_place" and arg == b"update_1.zip":
+            self.dire("213 400000000\r\n")
+        elif arg in fichiers:
+            self.dire("213 %d\r\n" % len(fichiers[arg]))
+        else:
+            self.dire("550 Pas de tel fichier\r\n")
+
+    def liste(self):
+        if SCENARIO == "liste_refus_ferme":
+            return self.refuser_puis_fermer("550 Permission denied.\r\n")
+        self.dire("150 Liste\r\n")
+        d = self.donnees()
+        if SCENARIO == "liste_goutte":
+            try:
+                for i in range(1000000):
+                    d.sendall(ligne(b"update_%06d.exe" % i, 1000))
+                    time.sleep(0.5)
+            except OSError:
+                self.dire("426 Coupure\r\n")
+                return False
+        if SCENARIO in ("liste_ferme", "liste_reset"):
+            d.sendall(ligne(b"update_1.exe", 1000) + ligne(b"update_2.exe", 1000))
+            time.sleep(0.2)
+            fermer(self.c, d)
+            return True
+        try:
+            if SCENARIO == "liste_sans_fin":
+                bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
+                while True:
+                    d.sendall(bloc)
+            for nom, contenu in dossier(self.cwd).items():
+                d.sendall(ligne(nom, len(contenu)))
+        except OSError:
+            pass
+        d.close()
+        self.dire("226 Fin\r\n")
+        if SCENARIO == "refus_perime":
+            time.sleep(0.5)
+            fermer(self.c)
+            return True
+        return False
+
+    def retr(self, arg):
+        fichiers = dossier(self.cwd)
+        if arg not in fichiers:
+            self.dire("550 Pas de tel fichier\r\n")
+            return False
+        if SCENARIO == "refus_ferme":
+            return self.refuser_puis_fermer("550 Failed to open file.\r\n")
+        self.dire("150 Envoi\r\n")
+        d = self.donnees()
+        try:
+            if SCENARIO in ("sans_fin", "sans_place", "maj_sans_place", "taille_abc_sans_fin"):
+                bloc = b"p" * 65536
+                while True:
+                    d.sendall(bloc)
+            if SCENARIO == "goutte":
+                for o in fichiers[arg]:
+                    d.sendall(bytes([o]))
+                    time.sleep(0.2)
+            if SCENARIO == "gel":
+                d.sendall(b"p" * 65536)
+                gele.set()
+                time.sleep(3600)
+            d.sendall(fichiers[arg])
+        except OSError:
+            self.dire("426 Coupure\r\n")
+            return False
+        d.close()
+        self.dire("226 Fin\r\n")
+        return False
+
+    def refuser_puis_fermer(self, refus):
+        """The refusal, then a moment later the connection closed without a word."""
+        self.dire(refus)
+        time.sleep(0.2)
+        fermer(self.c)
+        return True
+
+    def stor(self):
+        self.dire("150 Reception\r\n")
+        d = self.donnees()
+        if SCENARIO == "ferme_stor":
+            recu = 0
+            while recu < 65536:
+                b = d.recv(65536)
+                if not b:
+                    break
+                recu += len(b)
+            for x in (self.c, d):
+                try:
+                    x.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+                x.close()
+            return True
+        while d.recv(65536):
+            pass
+        d.close()
+        self.dire("226 Fin\r\n")
+        return False
+
+
+def servir(c):
+    Session(c).servir()
 
 
 def main():
