@@ -108,6 +108,9 @@ struct EtatFenetre {
     // The settings as they stood when that dialog opened, as the settings file holds them:
     // what a save for the session writes while it is open, its edits being unconfirmed.
     std::vector<std::string> REGLAGES_AVANT_DIALOGUE;
+    // The user was told that the settings file could not be written: not again until a
+    // save succeeds.
+    bool echec_enregistrement_dit = false;
 };
 
 }  // namespace ombrix
