@@ -13,6 +13,7 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/surveillance.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -522,7 +523,7 @@ void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::strin
     std::string raison;
     bool ok = false;
     suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
-    bool& averti = fenetre.etat().echec_enregistrement_dit;
+    bool& averti = etat_a_changer(fenetre).echec_enregistrement_dit;
     if (ok) {
         averti = false;
         return;
