@@ -10,6 +10,7 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/surveillance.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
@@ -18,7 +19,7 @@ namespace ombrix {
 namespace {
 
 void montrer_jauge(ServicesFenetre& fenetre, double p) {
-    EtatPres& pres = fenetre.etat().pres;
+    EtatPres& pres = etat_a_changer(fenetre).pres;
     pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
     // The bar itself, in the main window's progress panel; the next events let it show.
     if (suite::forms::Form* f = fenetre.formes().pres_posee())
@@ -27,12 +28,12 @@ void montrer_jauge(ServicesFenetre& fenetre, double p) {
 }  // namespace
 
 void ACTIVER_TIMER(ServicesFenetre& fenetre) {
-    EtatPres& p = fenetre.etat().pres;
+    EtatPres& p = etat_a_changer(fenetre).pres;
     if (!p.tim_enabled && !fenetre.etat().DEMARRAGE) p.tim_enabled = true;
 }
 
 void REGLER_TIMER(ServicesFenetre& fenetre, bool actif) {
-    if (!fenetre.etat().DEMARRAGE) fenetre.etat().pres.tim_enabled = actif;
+    if (!etat_a_changer(fenetre).DEMARRAGE) etat_a_changer(fenetre).pres.tim_enabled = actif;
 }
 
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
@@ -41,7 +42,7 @@ void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
 }
 
 void JAUGE_PROGRES(ServicesFenetre& fenetre, int32_t n, int32_t total) {
-    EtatPres& pres = fenetre.etat().pres;
+    EtatPres& pres = etat_a_changer(fenetre).pres;
     if (n == pres.jauge_dernier) return;
     double p = double(n) * DIVISER(1000, total);
     if (p > 1000) p = 1000;
@@ -51,7 +52,7 @@ void JAUGE_PROGRES(ServicesFenetre& fenetre, int32_t n, int32_t total) {
 }
 
 void JAUGE_PROGRES_0(ServicesFenetre& fenetre, int32_t n, bool force) {
-    EtatPres& pres = fenetre.etat().pres;
+    EtatPres& pres = etat_a_changer(fenetre).pres;
     if (n == pres.jauge0_dernier && !force) return;
     double p = double(n) * DIVISER(1000, reglages.VITESSE_MAXI);
     if (p > 1000) p = 1000;
@@ -62,7 +63,7 @@ void JAUGE_PROGRES_0(ServicesFenetre& fenetre, int32_t n, bool force) {
 
 void RAZ_JAUGE(ServicesFenetre& fenetre) { JAUGE_PROGRES_0(fenetre, 0, true); }
 
-void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { fenetre.etat().DECALAGE_VUE = 0; }
+void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { etat_a_changer(fenetre).DECALAGE_VUE = 0; }
 
 void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
@@ -81,12 +82,13 @@ void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     for (int i = 1; i <= 6; ++i)
         if (MINUSCULES(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
     for (int i = 1; i <= 6; ++i)
-        fenetre.etat().pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
+        etat_a_changer(fenetre).pres.mnuselect_visible[i] =
+            !src.texte("PRES", "mnuselect", i).empty();
 }
 
 void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj) {
-    fenetre.etat().TOUCHE_RELACHEE = code;
-    fenetre.etat().ETAT_MAJ_TOUCHE = maj;
+    etat_a_changer(fenetre).TOUCHE_RELACHEE = code;
+    etat_a_changer(fenetre).ETAT_MAJ_TOUCHE = maj;
 }
 
 std::string AIDE_MACROS(std::string& texte) {
@@ -101,7 +103,7 @@ std::string AIDE_MACROS(std::string& texte) {
 
 double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string&, const std::string& b,
                      const std::string& c) {
-    fenetre.etat().VALEUR_SAISIE = b;
+    etat_a_changer(fenetre).VALEUR_SAISIE = b;
     return NUM(c);
 }
 

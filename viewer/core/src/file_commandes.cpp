@@ -3,13 +3,14 @@
 #include "ombrix/file_commandes.hpp"
 
 #include "ombrix/fiche_reglages.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
 
 void ENVOYER_COMMANDE(ServicesFenetre& fenetre, std::string_view mot) {
-    std::string& file = fenetre.etat().FILE_COMMANDES;
+    std::string& file = etat_a_changer(fenetre).FILE_COMMANDES;
     file.append(mot);
     file += ':';
 }
@@ -46,7 +47,7 @@ bool contient_mot(std::string_view file, std::string_view mot) {
 void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
     std::string reponse;
     bool garder = false;
-    EtatFenetre& etat_fenetre = fenetre.etat();
+    EtatFenetre& etat_fenetre = etat_a_changer(fenetre);
     if (etat_fenetre.DRAPEAU_CLAVIER) {
         etat_fenetre.redessin_en_attente = false;
     } else {

@@ -15,6 +15,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/surveillance.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -57,7 +58,7 @@ void restaurer(ServicesFenetre& f, const Sauvegarde& s) {
 // order, for the drain that is running the dialog word to work them off.
 void rendre_differes(ServicesFenetre& f) {
     std::vector<std::string> mots;
-    mots.swap(f.etat().MOTS_DIFFERES);
+    mots.swap(etat_a_changer(f).MOTS_DIFFERES);
     for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
 }
 
@@ -66,13 +67,13 @@ void rendre_differes(ServicesFenetre& f) {
 // queue alone.
 RetourDialogue montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
     bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
-    f.etat().DIALOGUE_MODAL_EN_COURS = true;
-    if (!avant) f.etat().REGLAGES_AVANT_DIALOGUE = s.image;
+    etat_a_changer(f).DIALOGUE_MODAL_EN_COURS = true;
+    if (!avant) etat_a_changer(f).REGLAGES_AVANT_DIALOGUE = s.image;
     RetourDialogue retour = RetourDialogue::aucun;
     suite::step([&] { retour = f.dialogues().montrer_modal(form); });
-    f.etat().DIALOGUE_MODAL_EN_COURS = avant;
+    etat_a_changer(f).DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) {
-        f.etat().REGLAGES_AVANT_DIALOGUE.clear();
+        etat_a_changer(f).REGLAGES_AVANT_DIALOGUE.clear();
         rendre_differes(f);
     }
     return retour;
@@ -88,7 +89,7 @@ std::string vitesse(int32_t v) { return suite::number_text(v); }
 void commande_lpt(ServicesFenetre& f, bool& garder) {
     int32_t v = 0;
     suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
-    f.etat().DIALOGUE_OUVERT = -1;
+    etat_a_changer(f).DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
     if (montrer(f, "lptav", s) != RetourDialogue::ok) restaurer(f, s);
     suite::step([&] {
@@ -102,7 +103,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     suite::step([&] { f.dimensionner_pres(); });
     reglages.INDIC_INACTIF = reglages.ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
-    f.etat().VUE_ACTIVE = -1;
+    etat_a_changer(f).VUE_ACTIVE = -1;
 }
 
 // The settings dialog's view buttons: the one that is down says the main window's mode.
@@ -117,11 +118,11 @@ std::string bouton_vue_bas(Champs& formes) {
 void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     int32_t mode_avant = reglages.MODE_MACHINE;
     Champs& formes = f.formes();
-    f.etat().DIALOGUE_OUVERT = -1;
+    etat_a_changer(f).DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
     const std::string vue_avant = bouton_vue_bas(formes);
     REMPLIR_CONFIG(f);
-    f.etat().REDESSIN_CONFIG = 0;
+    etat_a_changer(f).REDESSIN_CONFIG = 0;
     if (montrer(f, "config", s) != RetourDialogue::ok) {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
@@ -136,14 +137,14 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     suite::step([&] { f.calcul_centrage(false); });
     suite::step([&] { AFFICHER_BRUT(formes, f, true); });
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
-    f.etat().DIALOGUE_OUVERT = 0;
+    etat_a_changer(f).DIALOGUE_OUVERT = 0;
     suite::step([&] { RAZ_JAUGE(f); });
     suite::step([&] { PASSER_EVENEMENTS(f.etat_rendu()); });
     garder = true;
     if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
     suite::step([&] { RAFRAICHIR_VARIP(f); });
-    f.etat().VUE_ACTIVE = -1;
+    etat_a_changer(f).VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word. Their scales were fitted
@@ -158,7 +159,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
 }  // namespace
 
 void GERER_BRUT(ServicesFenetre& f) {
-    f.etat().BRUT_EN_COURS = -1;
+    etat_a_changer(f).BRUT_EN_COURS = -1;
     Travail& job = f.travail();
     float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = reglages.Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
@@ -180,7 +181,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([&] { f.demander(Demande::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
-    f.etat().BRUT_EN_COURS = 0;
+    etat_a_changer(f).BRUT_EN_COURS = 0;
 }
 
 void REMPLIR_CONFIG(ServicesFenetre& f) {
@@ -307,13 +308,13 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     // The main window counts as active again after a word, a dialog's included: the
     // window system need not give it the activation back when the dialog closes, and the
     // wheel acts only on an active window.
-    f.etat().FENETRE_ACTIVE = -1;
+    etat_a_changer(f).FENETRE_ACTIVE = -1;
 }
 
 void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
                               bool& garder) {
     if (f.etat().DIALOGUE_MODAL_EN_COURS) {
-        f.etat().MOTS_DIFFERES.push_back(mot);
+        etat_a_changer(f).MOTS_DIFFERES.push_back(mot);
         return;
     }
     EXECUTER_COMMANDE(f, mot, reponse, garder);
@@ -326,7 +327,7 @@ void InterpreteurReglages::executer(const std::string& mot, std::string& reponse
 // The redraw the program asked for: what the word "DESS3D" does, without the word.
 void InterpreteurReglages::executer_redessin() {
     suite::step([&] { fenetre_.dess_4d(true); });
-    fenetre_.etat().FENETRE_ACTIVE = -1;
+    etat_a_changer(fenetre_).FENETRE_ACTIVE = -1;
 }
 
 }  // namespace ombrix

@@ -13,6 +13,7 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/surveillance.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -27,15 +28,6 @@ namespace ombrix {
 
 using namespace lignes_reglages;
 namespace fs = std::filesystem;
-
-namespace lignes_reglages {
-bool& police_rejetee_ref() {
-    static bool rejetee = false;
-    return rejetee;
-}
-}  // namespace lignes_reglages
-
-bool taille_police_rejetee() { return police_rejetee_ref(); }
 
 std::string BOOL_TEXTE(bool b) { return b ? "-1" : "0"; }
 
@@ -114,14 +106,14 @@ std::string ecrire_ligne(ServicesFenetre& fenetre, const Ligne& l) {
             return suite::print_number(std::trunc(lire_cible_nombre(fenetre, l.cible)));
         case Ecrit::Integer:
             return suite::print_number(std::trunc(lire_cible_nombre(fenetre, l.cible)));
-        case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
         case Ecrit::Hook:
             return l.ecrire ? sur_une_ligne(l.ecrire(fenetre.formes())) : std::string();
     }
     return {};
 }
 
-void appliquer(ServicesFenetre& fenetre, const Ligne& l, const std::string& s) {
+void appliquer(FichierReglages& lecture, const Ligne& l, const std::string& s) {
+    ServicesFenetre& fenetre = lecture.fenetre();
     suite::step([&] {
         switch (l.lu) {
             case Lu::Ignore: break;
@@ -137,13 +129,12 @@ void appliquer(ServicesFenetre& fenetre, const Ligne& l, const std::string& s) {
             case Lu::ValInteger:
                 poser_nombre(fenetre, l.cible, suite::val(s), Sorte::Integer);
                 break;
-            case Lu::Brut: texte_brut(l.numero) = s; break;
             case Lu::Hook:
-                if (l.lire) l.lire(fenetre, s);
+                if (l.lire) l.lire(lecture, s);
                 break;
         }
     });
-    if (l.apres) suite::step([&] { l.apres(fenetre, s); });
+    if (l.apres) suite::step([&] { l.apres(lecture, s); });
 }
 
 // ---- The file's lines --------------------------------------------------------------------
@@ -187,8 +178,8 @@ struct Lecteur {
 
 // Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
 // each line and the text to apply (the line read, or what the line holder gives it).
-// The lines' own work without text (`effets_manquants`) acts on `fenetre`.
-void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
+// The lines' own work without text (`effets_manquants`) is done in the read `lecture`.
+void parcourir(FichierReglages& lecture, Lecteur& f, int derniere,
                const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
     bool ancien = reglages.FORMAT_REGLAGES == 0;
@@ -202,7 +193,7 @@ void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
     for (int n = kPremiereLigne; n <= derniere; ++n) {
         const Ligne& l = ligne(n);
         if (ancien && l.ancien_format) {
-            if (effets_manquants) suite::step([&] { l.ancien_format(fenetre); });
+            if (effets_manquants) suite::step([&] { l.ancien_format(lecture); });
             continue;
         }
         if (n <= sauter_jusqua) continue;
@@ -228,11 +219,11 @@ void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
         } else {
             // Only the end of the file starts a line's own work, not an empty line.
             if (!t && l.si_manquante && effets_manquants)
-                suite::step([&] { l.si_manquante(fenetre); });
+                suite::step([&] { l.si_manquante(lecture); });
             if (defaut || par_defaut || porte_transmise)
                 prendre(l, porte);
             else if (l.sans_texte && effets_manquants)
-                suite::step([&] { l.sans_texte(fenetre); });
+                suite::step([&] { l.sans_texte(lecture); });
         }
         if (l.texte_apres) {
             porte = *l.texte_apres;
@@ -257,7 +248,8 @@ void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
 }
 
 // Steps after a full read (and after a missing file), in their order.
-void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
+void deriver(FichierReglages& lecture, int16_t niveau_avant) {
+    ServicesFenetre& fenetre = lecture.fenetre();
     Champs& c = fenetre.formes();
     suite::step([&] {
         if (fenetre.travail().MODE_CUT3D != 0) reglages.LIMITE_Z_PLUS = 0;
@@ -339,7 +331,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
     // line 483 brings the same reset without the fonts (the design defaults).
-    if (police_rejetee_ref()) {
+    if (lecture.police_rejetee) {
         suite::step([] { reglages.POLICE_1_CHOISIE = 0; });
         for (const char* b : {"BTFT", "BTFT2"}) {
             suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceTaille), 18); });
@@ -347,7 +339,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
             suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceGras), 0); });
         }
     }
-    if (police_rejetee_ref() || design_par_defaut_ref()) {
+    if (lecture.police_rejetee || lecture.design_par_defaut) {
         const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0),  rgb(198, 203, 218),
                                     rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
         for (int i = 0; i < 7; ++i)
@@ -380,7 +372,7 @@ void lire_entete(const std::string& l1) {
     if (l1.size() > 3) reglages.ENTETE_REGLAGES = l1.substr(3);
 }
 
-void lire_lignes(ServicesFenetre& fenetre, const std::vector<std::string>& lignes,
+void lire_lignes(FichierReglages& lecture, const std::vector<std::string>& lignes,
                  bool entete_seule, int16_t& niveau_avant) {
     Lecteur f{lignes};
     Texte l1 = f.suivante();
@@ -388,21 +380,20 @@ void lire_lignes(ServicesFenetre& fenetre, const std::vector<std::string>& ligne
     if (l1) lire_entete(*l1);
     if (entete_seule) return;
     suite::step([] { suite::host().set_window_enabled(false); });
-    police_rejetee_ref() = false;
-    design_par_defaut_ref() = false;
     parcourir(
-        fenetre, f, kDerniereLigne,
-        [&](const Ligne& l, const std::string& s) { appliquer(fenetre, l, s); }, true);
+        lecture, f, kDerniereLigne,
+        [&](const Ligne& l, const std::string& s) { appliquer(lecture, l, s); }, true);
 }
 
 }  // namespace
 
-void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE) {
-    if (!ENTETE_SEULE) {
+Champs& FichierReglages::formes() { return fenetre_.formes(); }
+Travail& FichierReglages::travail() { return fenetre_.travail(); }
+
+void FichierReglages::lire(const std::string& chemin, bool entete_seule) {
+    if (!entete_seule) {
         reglages.LECTURE_REGLAGES_EN_COURS = true;
         reglages.FORMAT_REGLAGES = 0;
-        police_rejetee_ref() = false;
-        design_par_defaut_ref() = false;
     }
     int16_t niveau_avant = reglages.NIVEAU_THEME;
     if (EXISTE(chemin)) {
@@ -410,13 +401,13 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
         // A file that exists but cannot be read (locked by another program) leaves the
         // record as it is.
         if (lignes) {
-            lire_lignes(fenetre, *lignes, ENTETE_SEULE, niveau_avant);
-            if (ENTETE_SEULE) return;
-            suite::step([&] { CONTROLE_FERMETURE(fenetre); });
-        } else if (ENTETE_SEULE) {
+            lire_lignes(*this, *lignes, entete_seule, niveau_avant);
+            if (entete_seule) return;
+            suite::step([&] { CONTROLE_FERMETURE(fenetre_); });
+        } else if (entete_seule) {
             return;
         }
-    } else if (!ENTETE_SEULE) {
+    } else if (!entete_seule) {
         // The start-up reads the header alone, then the whole file: the full read tells of a
         // missing file, so that the user hears it once.
         suite::step([&] {
@@ -425,36 +416,50 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
-        suite::step([&] { valeurs_machine_de_conception(fenetre.formes()); });
+        suite::step([&] { valeurs_machine_de_conception(fenetre_.formes()); });
     }
-    deriver(fenetre, niveau_avant);
+    deriver(*this, niveau_avant);
 }
 
-void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
+void FichierReglages::lire_image(const std::vector<std::string>& lignes) {
     reglages.LECTURE_REGLAGES_EN_COURS = true;
     reglages.FORMAT_REGLAGES = 0;
-    police_rejetee_ref() = false;
-    design_par_defaut_ref() = false;
     int16_t niveau_avant = reglages.NIVEAU_THEME;
-    lire_lignes(fenetre, lignes, false, niveau_avant);
-    suite::step([&] { CONTROLE_FERMETURE(fenetre); });
-    deriver(fenetre, niveau_avant);
+    lire_lignes(*this, lignes, false, niveau_avant);
+    suite::step([&] { CONTROLE_FERMETURE(fenetre_); });
+    deriver(*this, niveau_avant);
 }
 
-void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte) {
-    suite::step([&] { appliquer(fenetre, ligne(numero), texte); });
+void FichierReglages::lire_ligne(int numero, const std::string& texte) {
+    suite::step([&] { appliquer(*this, ligne(numero), texte); });
 }
 
-std::vector<std::string> image_reglages(ServicesFenetre& fenetre) {
+std::vector<std::string> FichierReglages::image() {
     std::vector<std::string> lignes;
     lignes.reserve(kDerniereLigne);
     lignes.push_back("383" + sur_une_ligne(reglages.ENTETE_REGLAGES));
     for (const Ligne& l : table()) {
         std::string s;
-        suite::step([&] { s = ecrire_ligne(fenetre, l); });
+        suite::step([&] { s = ecrire_ligne(fenetre_, l); });
         lignes.push_back(std::move(s));
     }
     return lignes;
+}
+
+void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE) {
+    FichierReglages(fenetre).lire(chemin, ENTETE_SEULE);
+}
+
+void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
+    FichierReglages(fenetre).lire_image(lignes);
+}
+
+void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte) {
+    FichierReglages(fenetre).lire_ligne(numero, texte);
+}
+
+std::vector<std::string> image_reglages(ServicesFenetre& fenetre) {
+    return FichierReglages(fenetre).image();
 }
 
 namespace {
@@ -479,8 +484,6 @@ std::string raison_echec(const std::string& chemin, int erreur) {
     if (erreur == ENOENT) return "le dossier " + dossier + " n'existe pas.";
     return "l'écriture a échoué (" + std::string(std::strerror(erreur)) + ").";
 }
-
-bool g_averti = false;
 
 }  // namespace
 
@@ -512,20 +515,21 @@ bool ECRIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, std::s
 }
 
 void enregistrer_reglages(ServicesFenetre& fenetre) {
-    enregistrer_reglages(image_reglages(fenetre));
+    enregistrer_reglages(fenetre, image_reglages(fenetre));
 }
 
-void enregistrer_reglages(const std::vector<std::string>& lignes) {
+void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
     const std::string chemin = chemin_reglages();
     std::string raison;
     bool ok = false;
     suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
+    bool& averti = etat_a_changer(fenetre).echec_enregistrement_dit;
     if (ok) {
-        g_averti = false;
+        averti = false;
         return;
     }
-    if (g_averti) return;
-    g_averti = true;
+    if (averti) return;
+    averti = true;
     suite::step([&] {
         suite::host().message_box("Les réglages n'ont pas été enregistrés dans " + chemin + " :" +
                                       reglages.SAUT_LIGNE + raison,
@@ -551,6 +555,11 @@ void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre) {
 }
 
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) {
+    FichierReglages(fenetre).lire_choisis(chemin);
+}
+
+void FichierReglages::lire_choisis(const std::string& chemin) {
+    ServicesFenetre& fenetre = fenetre_;
     if (!EXISTE(chemin)) return;
     auto lignes = lignes_fichier(chemin);
     if (!lignes) return;
@@ -561,7 +570,7 @@ void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) 
     Lecteur f{*lignes};
     if (!f.suivante()) return;
     parcourir(
-        fenetre, f, 529,
+        *this, f, 529,
         [&](const Ligne& l, const std::string& s) {
             suite::step([&] {
                 switch (l.numero) {

@@ -21,7 +21,7 @@ Champ config_t(const char* ctrl, int i = -1) { return ctl("config", ctrl, i, Pro
 Ligne texte_reformate(int n, Champ c, std::function<std::string(double)> forme) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, forme](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c, forme](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_texte(c, forme(NUM(s)));
     };
     return l;
@@ -31,7 +31,7 @@ std::string nombre_brut(double v) { return suite::number_text(v); }
 // Colour buttons 0 and 1: a saved system colour (negative) is read as black.
 Ligne couleur(int n, int bouton) {
     Ligne l = nombre_ctl(n, config("bt_fond", bouton), Lu::Hook);
-    l.lire = [bouton](ServicesFenetre& f, const std::string& s) {
+    l.lire = [bouton](FichierReglages& f, const std::string& s) {
         int32_t c = lire_val_long(s);
         if (c < 0) c = 0;
         f.formes().ecrire_nombre(config("bt_fond", bouton), c);
@@ -42,7 +42,7 @@ Ligne couleur(int n, int bouton) {
 // An interface axis ratio: kept as typed, and the axis factor follows at once.
 Ligne rapport_axe(int n, int index, float* facteur) {
     Ligne l = texte(n, ctl("lptav", "param", index, Prop::Texte));
-    l.apres = [facteur](ServicesFenetre&, const std::string& s) {
+    l.apres = [facteur](FichierReglages&, const std::string& s) {
         *facteur = DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
     };
     return l;
@@ -52,7 +52,7 @@ Ligne rapport_axe(int n, int index, float* facteur) {
 Ligne index_liste(int n, Champ c, bool negatif_vers_zero) {
     Ligne l = nombre_ctl(n, c, Lu::Hook);
     l.ecrit = Ecrit::Integer;
-    l.lire = [c, negatif_vers_zero](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c, negatif_vers_zero](FichierReglages& f, const std::string& s) {
         int16_t i = lire_val_integer(s);
         if (negatif_vers_zero && i < 0) i = 0;
         f.formes().ecrire_nombre(c, i);
@@ -62,13 +62,11 @@ Ligne index_liste(int n, Champ c, bool negatif_vers_zero) {
 
 }  // namespace
 
-bool& police_rejetee_ref();
-
 void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = texte(2, config_t("param", 0));
         // The earlier layout has no line 2: the count is emptied.
-        l.ancien_format = [](ServicesFenetre& f) {
+        l.ancien_format = [](FichierReglages& f) {
             f.formes().ecrire_texte(config_t("param", 0), "");
         };
         t.push_back(l);
@@ -82,7 +80,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = couleur(9, 1);
         // Equal colours would hide the digits: black background, light cyan digits.
-        l.apres = [](ServicesFenetre& f, const std::string&) {
+        l.apres = [](FichierReglages& f, const std::string&) {
             Champs& c = f.formes();
             if (c.lire_nombre(config("bt_fond", 0)) == c.lire_nombre(config("bt_fond", 1))) {
                 c.ecrire_nombre(config("bt_fond", 0), 0);
@@ -101,16 +99,16 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(17, config("BTFT", -1, Prop::PoliceTaille), Lu::Hook);
         l.ecrit = Ecrit::Single;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             try {
                 f.formes().ecrire_nombre(config("BTFT", -1, Prop::PoliceTaille),
                                          lire_num_single(s));
             } catch (...) {
-                police_rejetee_ref() = true;
+                f.police_rejetee = true;
                 throw;
             }
         };
-        l.si_manquante = [](ServicesFenetre&) { police_rejetee_ref() = true; };
+        l.si_manquante = [](FichierReglages& f) { f.police_rejetee = true; };
         t.push_back(l);
     }
     t.push_back(simple_num(18, &reglages.BRUT_P24));
@@ -131,7 +129,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = integer_val(28, &reglages.POLICE_1_CHOISIE);
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             int16_t k = lire_val_integer(s);
             if (k > 4) k = 4;
             reglages.POLICE_1_CHOISIE = k;
@@ -142,7 +140,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(29, config("BTFT", -1, Prop::PoliceGras), Lu::Hook);
         l.ecrit = Ecrit::Booleen;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             f.formes().ecrire_nombre(config("BTFT", -1, Prop::PoliceGras),
                                      suite::val(s) != 0 ? -1 : 0);
         };
@@ -157,7 +155,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
         Ligne l = simple_num(31, &reglages.VITESSE_MAXI);
         l.ecrit = Ecrit::Hook;
         l.ecrire = [](Champs&) { return ecrire_single(std::floor(reglages.VITESSE_MAXI)); };
-        l.apres = [](ServicesFenetre&, const std::string&) {
+        l.apres = [](FichierReglages&, const std::string&) {
             if (reglages.VITESSE_MAXI == 0) reglages.VITESSE_MAXI = 60;
         };
         t.push_back(l);
@@ -200,7 +198,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(vide(67));
     {
         Ligne l = simple_num(68, &reglages.CONFIG_P27);
-        l.apres = [](ServicesFenetre& f, const std::string&) {
+        l.apres = [](FichierReglages& f, const std::string&) {
             f.formes().ecrire_texte(config_t("param", 27),
                                     suite::format_mask(reglages.CONFIG_P27, "0.0#"));
         };

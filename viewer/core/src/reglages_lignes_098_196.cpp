@@ -75,13 +75,13 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // Written empty: a path that another program puts here becomes the G-code file.
         Ligne l = vide(108);
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) { reglages.FICHIER_ISO = s; };
+        l.lire = [](FichierReglages&, const std::string& s) { reglages.FICHIER_ISO = s; };
         t.push_back(l);
     }
     t.push_back(booleen(109, config("opt_fin", 4)));
     {
         Ligne l = texte_format_compteurs(110, config_t("param", 23));
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.PRE_AVANCE_LENTE = lire_num_single(s);
         };
         t.push_back(l);
@@ -90,7 +90,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         // A saved system colour (negative) or a word reads as black.
         Ligne l = nombre_ctl(112, config("bt_fond", 2), Lu::Hook);
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             int32_t c = lire_val_long(s);
             f.formes().ecrire_nombre(config("bt_fond", 2), c < 0 ? 0 : c);
         };
@@ -101,7 +101,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(vide(115));
     {
         Ligne l = texte_format_compteurs(116, config_t("param", 28));
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.APPROCHE_PALPEUR = lire_num_single(s);
         };
         t.push_back(l);
@@ -109,21 +109,21 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(booleen(117, config("OPT", 15)));
     {
         Ligne l = long_val(118, &reglages.COULEUR_FOND_VUES);
-        l.apres = [](ServicesFenetre& f, const std::string&) {
+        l.apres = [](FichierReglages& f, const std::string&) {
             f.formes().ecrire_nombre(config("bt_fond", 4), reglages.COULEUR_FOND_VUES);
         };
         t.push_back(l);
     }
     // The spindle range's derived values start again here; the end of the read takes them
     // from the boxes of lines 120 and 121.
-    t.push_back(toujours(simple_num(119, &reglages.VALEUR_SCHEMA_PCO), [](ServicesFenetre&) {
+    t.push_back(toujours(simple_num(119, &reglages.VALEUR_SCHEMA_PCO), [](FichierReglages&) {
         reglages.CONFIG_P17 = 10000;
         reglages.CONFIG_P18 = 1000;
     }));
     for (int n : {120, 121}) {
         Ligne l = texte(n, config_t("param", n == 120 ? 17 : 18));
         l.lu = Lu::Hook;
-        l.lire = [c = std::get<Champ>(l.cible)](ServicesFenetre& f, const std::string& s) {
+        l.lire = [c = std::get<Champ>(l.cible)](FichierReglages& f, const std::string& s) {
             f.formes().ecrire_texte(c, suite::number_text(lire_ou(s)));
         };
         t.push_back(l);
@@ -136,7 +136,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(vide(127));
     {
         Ligne l = long_val(128, &reglages.OUTIL_COURANT);
-        l.apres = [](ServicesFenetre&, const std::string&) {
+        l.apres = [](FichierReglages&, const std::string&) {
             if (reglages.OUTIL_COURANT < 0) reglages.OUTIL_COURANT = 0;
         };
         t.push_back(l);
@@ -146,7 +146,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         Ligne l = simple_num(129, &reglages.VITESSE_CONSIGNE);
         l.lu = Lu::Ignore;
         t.push_back(toujours(
-            l, [](ServicesFenetre&) { reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI; }));
+            l, [](FichierReglages&) { reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI; }));
     }
     t.push_back(texte(130, config_t("param", 26)));
     {
@@ -154,7 +154,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         Ligne l = nombre_ctl(131, config("OPT_Z"), Lu::Ignore);
         l.ecrit = Ecrit::Integer;
         t.push_back(
-            toujours(l, [](ServicesFenetre& f) { f.formes().ecrire_nombre(config("OPT_Z"), 1); }));
+            toujours(l, [](FichierReglages& f) { f.formes().ecrire_nombre(config("OPT_Z"), 1); }));
     }
     // The window's place is applied only by the start-up placement.
     const Prop geometrie[] = {Prop::Largeur, Prop::Haut, Prop::Gauche};
@@ -180,7 +180,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = texte(142, config_t("param", 43));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             f.formes().ecrire_texte(config_t("param", 43), majuscules_ansi(s));
         };
         t.push_back(l);
@@ -211,7 +211,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         // The A axis's travel per step; its factor follows at once.
         Ligne l = texte(175, lpt_t("param", 3));
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.FACTEUR_A =
                 DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
@@ -226,7 +226,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(185, config("list_pm"), Lu::Hook);
         l.ecrit = Ecrit::Integer;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             int16_t i = lire_val_integer(s);
             f.formes().ecrire_nombre(config("list_pm"), i < 0 ? 0 : i);
         };
@@ -237,7 +237,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(simple_num(187, &Camera::VUE_PAN_Y));
     {
         Ligne l = long_val(188, &reglages.VITESSE_COM);
-        l.apres = [](ServicesFenetre&, const std::string&) {
+        l.apres = [](FichierReglages&, const std::string&) {
             if (reglages.VITESSE_COM != 19200 && reglages.VITESSE_COM != 38400 &&
                 reglages.VITESSE_COM != 0)
                 reglages.VITESSE_COM = 38400;
@@ -251,27 +251,27 @@ void lignes_098_196(std::vector<Ligne>& t) {
     // Lines 191 to 196 are not in the earlier layout: their fields take fixed values.
     {
         Ligne l = booleen(191, config("OPT", 26));
-        l.ancien_format = [](ServicesFenetre&) {};  // keeps its state
+        l.ancien_format = [](FichierReglages&) {};  // keeps its state
         t.push_back(l);
     }
     float* offsets[] = {&reglages.OFFSET_CAMERA_X, &reglages.OFFSET_CAMERA_Y,
                         &reglages.OFFSET_CUTTER_X, &reglages.OFFSET_CUTTER_Y};
     for (int i = 0; i < 4; ++i) {
         Ligne l = simple_num(192 + i, offsets[i]);
-        l.ancien_format = [p = offsets[i]](ServicesFenetre&) { *p = 0; };
+        l.ancien_format = [p = offsets[i]](FichierReglages&) { *p = 0; };
         t.push_back(l);
     }
     {
         // In both layouts the stock values are applied once these lines are behind.
         Ligne l = toujours(booleen(196, config("OPT", 27)),
-                           [](ServicesFenetre& f) { f.appliquer_brut(); });
-        l.ancien_format = [](ServicesFenetre& f) {
+                           [](FichierReglages& f) { f.fenetre().appliquer_brut(); });
+        l.ancien_format = [](FichierReglages& f) {
             reglages.BRUT_P30 = reglages.BRUT_P31 = 0;
             Champs& c = f.formes();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 6), 0); });
-            f.appliquer_brut();
+            f.fenetre().appliquer_brut();
         };
         t.push_back(l);
     }

@@ -15,12 +15,6 @@ using namespace aides;
 
 namespace {
 
-// Line 248 waits in a holder of its own until the axis speeds are shown (after 251).
-std::string& attente_248() {
-    static std::string s;
-    return s;
-}
-
 std::string vitesse_texte(int32_t v) { return FORMAT_VITESSE(v); }
 
 // The texts the reader puts into its line holder after a line; a file that ends early
@@ -37,7 +31,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         // A port below 4 (not the serial or USB one) has no status of its own.
         Ligne l = long_val(197, &reglages.TYPE_PORT);
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             if (suite::val(s) < 4) reglages.ETAT_INTERFACE = 0;
         };
         p.push_back(l);
@@ -60,8 +54,8 @@ void lignes_197_310(std::vector<Ligne>& t) {
     // The axis rows, in the order the dialog needs them.
     {
         Ligne l = texte(240, lpt_t("mmpas"));
-        p.push_back(toujours(l, [](ServicesFenetre& f) {
-            attente_248().clear();
+        p.push_back(toujours(l, [](FichierReglages& f) {
+            f.vitesse_248.clear();
             suite::step([&] {
                 reglages.FACTEUR_REF = suite::to_single(
                     val_fraction(f.formes().lire_texte(lpt_t("mmpas"))) * reglages.FACTEUR_UNITE);
@@ -79,12 +73,13 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = long_num(248, &reglages.VITESSE_INTERFACE);
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) { attente_248() = s; };
+        // It waits until the axis speeds are shown (after line 251).
+        l.lire = [](FichierReglages& f, const std::string& s) { f.vitesse_248 = s; };
         p.push_back(l);
     }
     p.push_back(simple_num(249, &reglages.ACCELERATION_COURANTE));
     p.push_back(vide(250));
-    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](ServicesFenetre& f) {
+    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](FichierReglages& f) {
         // The speed boxes show the axis speeds; their own handling derives the maximum.
         Champs& c = f.formes();
         suite::step(
@@ -93,11 +88,11 @@ void lignes_197_310(std::vector<Ligne>& t) {
             [&] { c.ecrire_texte(lpt_t("param", 1), vitesse_texte(reglages.VITESSE_MAXI_Y)); });
         suite::step(
             [&] { c.ecrire_texte(lpt_t("param", 0), vitesse_texte(reglages.VITESSE_MAXI_Z)); });
-        suite::step([] { reglages.VITESSE_INTERFACE = suite::to_int32(NUM(attente_248())); });
+        suite::step([&] { reglages.VITESSE_INTERFACE = suite::to_int32(NUM(f.vitesse_248)); });
     }));
     {
         Ligne l = texte(252, lpt_t("param", 3));
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.FACTEUR_A =
                 DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
@@ -122,10 +117,10 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // The box shows the plain value; line 269 then gives the speed its own value.
         Ligne l = texte(268, lpt_t("param", 5));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             f.formes().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
         };
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.VITESSE_MAXI_A = lire_val_long(s);
         };
         p.push_back(l);
@@ -149,7 +144,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // An angle outside 2..180 (or a word) is replaced by 20, not clipped.
         Ligne l = texte(279, config_t("param", 63));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             double a = suite::val(s);
             if (a < 2 || a > 180) a = 20;
             f.formes().ecrire_texte(config_t("param", 63), suite::number_text(a));
@@ -179,7 +174,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = texte(300, config_t("param", 53));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             f.formes().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s)));
         };
         p.push_back(l);

@@ -21,7 +21,7 @@ double convertir(const std::string& s) {
 Ligne drapeau(int n, Champ c, bool arrondi) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, arrondi](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c, arrondi](FichierReglages& f, const std::string& s) {
         double v = suite::val(s);
         bool coche = arrondi ? suite::to_int32(v) != 0 : v != 0;
         f.formes().ecrire_nombre(c, coche ? -1 : 0);
@@ -32,7 +32,7 @@ Ligne drapeau(int n, Champ c, bool arrondi) {
 Ligne drapeau_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0);
     };
     return l;
@@ -47,7 +47,7 @@ Ligne liste_val(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = liste_val(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(c, suite::to_int16(convertir(s)));
     };
     return l;
@@ -56,7 +56,7 @@ Ligne liste_ou(int n, Champ c) {
 Ligne texte_num(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_texte(c, suite::number_text(NUM(s)));
     };
     return l;
@@ -65,7 +65,7 @@ Ligne texte_num(int n, Champ c) {
 Ligne texte_val(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_texte(c, suite::number_text(suite::val(s)));
     };
     return l;
@@ -74,7 +74,7 @@ Ligne texte_val(int n, Champ c) {
 Ligne texte_net(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& fenetre, const std::string& s) {
+    l.lire = [c](FichierReglages& fenetre, const std::string& s) {
         auto d = s.find_first_not_of(' ');
         auto f = s.find_last_not_of(' ');
         fenetre.formes().ecrire_texte(
@@ -113,7 +113,7 @@ Ligne cinematique() {
         return ecrire_long(n);
     };
     l.lu = Lu::Hook;
-    l.lire = [](ServicesFenetre& f, const std::string& s) {
+    l.lire = [](FichierReglages& f, const std::string& s) {
         int32_t n = lire_val_long(s);
         const int k[4] = {41, 42, 43, 40};
         for (int i = 0; i < 4; ++i)
@@ -148,8 +148,8 @@ Ligne recent(int n) {
         return c.empty() ? std::string("...") : c;
     };
     l.lu = Lu::Hook;
-    l.lire = [](ServicesFenetre& f, const std::string& s) {
-        if (EXISTE(s)) MAJ_RECENTS(f, s);
+    l.lire = [](FichierReglages& f, const std::string& s) {
+        if (EXISTE(s)) MAJ_RECENTS(f.fenetre(), s);
     };
     return l;
 }
@@ -159,7 +159,7 @@ Ligne police_serigraphie() {
     const Champ c = cfg("POLIC", -1, Prop::PoliceNom);
     Ligne l = texte(342, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         if (s.empty() || !suite::step([&] { f.formes().ecrire_texte(c, s); }))
             f.formes().ecrire_texte(c, "Arial");
     };
@@ -216,7 +216,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     {
         // The C-axis scale; its factor follows at once.
         Ligne l = avec_defaut(texte(368, lpt_t("param", 8)), suite::user_decimal("0.01"));
-        l.apres = [](ServicesFenetre&, const std::string& s) {
+        l.apres = [](FichierReglages&, const std::string& s) {
             reglages.FACTEUR_C =
                 DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
@@ -232,7 +232,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     {
         // The partial run always ends at the last move after a read.
         Ligne l = avec_defaut(long_val(376, &reglages.MVT_ARRET), "0");
-        l.apres = [](ServicesFenetre&, const std::string&) {
+        l.apres = [](FichierReglages&, const std::string&) {
             reglages.MVT_ARRET = reglages.MVT_TOTAL;
         };
         t.push_back(l);
@@ -258,7 +258,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
         // The cradle is kept only on a kinematics type above 0 and outside revolution mode.
         Ligne l = integer_val(405, &reglages.BRUT_BERCEAU);
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre& f, const std::string& s) {
+        l.lire = [](FichierReglages& f, const std::string& s) {
             int32_t v = lire_val_long(s);
             v &= reglages.TYPE_AXE_C > 0 ? -1 : 0;
             v &= ~f.travail().MODE_REVOL;
@@ -287,7 +287,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
         // The webcam's index is kept; the list itself is not set.
         Ligne l = liste_val(423, cfg("liste_WEBCAM"));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
+        l.lire = [](FichierReglages&, const std::string& s) {
             reglages.INDEX_WEBCAM = lire_val_integer(s);
         };
         t.push_back(avec_defaut(l, "0"));

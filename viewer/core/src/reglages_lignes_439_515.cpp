@@ -50,14 +50,14 @@ Ligne num(int n, Champ c, const char* d) { return avec_defaut(texte_num(n, c), d
 Ligne toujours_zero(int n, float* v) {
     Ligne l = simple_num(n, v);
     l.lu = Lu::Ignore;
-    l.apres = [v](ServicesFenetre&, const std::string&) { *v = 0; };
+    l.apres = [v](FichierReglages&, const std::string&) { *v = 0; };
     return l;
 }
 
 // A whole number clamped after its conversion, as a step of its own.
 Ligne borne(int n, int16_t* v, const char* d, int16_t bas, int16_t haut) {
     Ligne l = avec_defaut(integer_val(n, v), d);
-    l.apres = [v, bas, haut](ServicesFenetre&, const std::string&) {
+    l.apres = [v, bas, haut](FichierReglages&, const std::string&) {
         *v = std::clamp(*v, bas, haut);
     };
     return l;
@@ -68,11 +68,11 @@ Ligne borne(int n, int16_t* v, const char* d, int16_t bas, int16_t haut) {
 Ligne couleur_facade() {
     Ligne l = long_val(483, &reglages.COULEUR_FACADE);
     l.lu = Lu::Hook;
-    l.lire = [](ServicesFenetre&, const std::string& s) {
-        if (!design_par_defaut_ref()) reglages.COULEUR_FACADE = lire_val_long(s);
+    l.lire = [](FichierReglages& f, const std::string& s) {
+        if (!f.design_par_defaut) reglages.COULEUR_FACADE = lire_val_long(s);
     };
-    l.si_manquante = [](ServicesFenetre&) { design_par_defaut_ref() = true; };
-    l.apres = [](ServicesFenetre& f, const std::string&) {
+    l.si_manquante = [](FichierReglages& f) { f.design_par_defaut = true; };
+    l.apres = [](FichierReglages& f, const std::string&) {
         f.formes().ecrire_nombre(cfg("bt_fond", 3), reglages.COULEUR_FACADE);
     };
     return avec_defaut(l, [] { return std::to_string(RVB_BORNE(220, 230, 230)); });
@@ -123,7 +123,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(opt(465, cfg("OPT", 74), "0"));
     {
         Ligne l = avec_defaut(litteral(466, "REM CTRL RMP"), "-1");
-        l.si_manquante = [](ServicesFenetre& f) { vitesses_par_defaut(f.formes()); };
+        l.si_manquante = [](FichierReglages& f) { vitesses_par_defaut(f.formes()); };
         t.push_back(l);
     }
     t.push_back(opt(467, cfg("OPT", 75), "-1"));
@@ -155,10 +155,10 @@ void lignes_439_515(std::vector<Ligne>& t) {
         // The level 0 to 11: remainder by 12 (with the value's sign), negatives to 0.
         Ligne l = avec_defaut(integer_val(490, &reglages.NIVEAU_THEME), "5");
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
+        l.lire = [](FichierReglages&, const std::string& s) {
             reglages.NIVEAU_THEME = int16_t(lire_val_long(s) % 12);
         };
-        l.apres = [](ServicesFenetre&, const std::string&) {
+        l.apres = [](FichierReglages&, const std::string&) {
             reglages.NIVEAU_THEME = int16_t(reglages.NIVEAU_THEME % 12);
             if (reglages.NIVEAU_THEME < 0) reglages.NIVEAU_THEME = 0;
         };
@@ -186,7 +186,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
         // Font 2's chosen button, 10 to 15, pressed again.
         Ligne l = borne(512, &reglages.CHOIX_POLICE_2, "0", 10, 15);
         auto bornage = l.apres;
-        l.apres = [bornage](ServicesFenetre& f, const std::string& s) {
+        l.apres = [bornage](FichierReglages& f, const std::string& s) {
             bornage(f, s);
             f.formes().cliquer("config", "bt_pol", reglages.CHOIX_POLICE_2);
         };

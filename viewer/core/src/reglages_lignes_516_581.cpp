@@ -15,7 +15,7 @@ Ligne opt(int n, Champ c, const char* d) { return avec_defaut(drapeau(n, c, fals
 // A colour button: the line's text goes to the button, which converts it.
 Ligne couleur_bouton(int n, int bouton, const char* d) {
     Ligne l = nombre_ctl(n, cfg("bt_fond", bouton), Lu::Hook);
-    l.lire = [bouton](ServicesFenetre& f, const std::string& s) {
+    l.lire = [bouton](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(cfg("bt_fond", bouton), suite::to_int32(convertir(s)));
     };
     return avec_defaut(l, d);
@@ -24,7 +24,7 @@ Ligne couleur_bouton(int n, int bouton, const char* d) {
 // An element colour: a palette index, shown again on its colour button.
 Ligne couleur_element(int n, int32_t* champ, int bouton, const char* d) {
     Ligne l = avec_defaut(long_val(n, champ), d);
-    l.apres = [champ, bouton](ServicesFenetre& f, const std::string&) {
+    l.apres = [champ, bouton](FichierReglages& f, const std::string&) {
         // An index the palette does not hold is stored, but its button keeps its colour.
         if ((*champ < 0 || *champ > 31) && *champ != 99)
             throw suite::StepError("palette index " + std::to_string(*champ));
@@ -40,7 +40,7 @@ Ligne point_repere(int n, suite::Array1<float>& tableau, int i) {
     l.ecrit = Ecrit::Hook;
     l.ecrire = [&tableau, i](Champs&) { return ecrire_single(tableau(i)); };
     l.lu = Lu::Hook;
-    l.lire = [&tableau, i](ServicesFenetre&, const std::string& s) {
+    l.lire = [&tableau, i](FichierReglages&, const std::string& s) {
         tableau(i) = lire_num_single(s);
     };
     return avec_defaut(l, "0");

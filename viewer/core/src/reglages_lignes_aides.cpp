@@ -24,7 +24,7 @@ int32_t lire_ou(const std::string& s) {
 Ligne texte_masque(int n, Champ c, std::string masque) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, masque](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c, masque](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_texte(c, suite::format_mask(NUM(s), masque));
     };
     return l;
@@ -33,7 +33,7 @@ Ligne texte_masque(int n, Champ c, std::string masque) {
 Ligne texte_format_compteurs(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_texte(c, suite::format_mask(NUM(s), reglages.FORMAT_COMPTEURS));
     };
     return l;
@@ -42,7 +42,7 @@ Ligne texte_format_compteurs(int n, Champ c) {
 Ligne case_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(c, lire_ou(s) != 0 ? -1 : 0);
     };
     return l;
@@ -51,7 +51,7 @@ Ligne case_ou(int n, Champ c) {
 Ligne case_valeur(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0);
     };
     return l;
@@ -60,7 +60,7 @@ Ligne case_valeur(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = nombre_ctl(n, c, Lu::Hook);
     l.ecrit = Ecrit::Integer;
-    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+    l.lire = [c](FichierReglages& f, const std::string& s) {
         f.formes().ecrire_nombre(c, suite::to_int16(lire_ou(s)));
     };
     return l;
@@ -74,7 +74,7 @@ Ligne liste_valeur(int n, Champ c) {
 
 Ligne toujours(Ligne l, Effet effet) {
     auto avant = l.apres;
-    l.apres = [avant, effet](ServicesFenetre& f, const std::string& s) {
+    l.apres = [avant, effet](FichierReglages& f, const std::string& s) {
         if (avant) suite::step([&] { avant(f, s); });
         effet(f);
     };

@@ -1,7 +1,6 @@
 // The table of the settings file's lines, put together from the range files, and the
 // conversions its rows share.
 #include <cctype>
-#include <map>
 #include <stdexcept>
 
 #include "ombrix/helpers.hpp"
@@ -21,13 +20,6 @@ Ligne litteral(int n, std::string t) {
     l.numero = n;
     l.ecrit = Ecrit::Litteral;
     l.litteral = std::move(t);
-    return l;
-}
-Ligne brute(int n) {
-    Ligne l;
-    l.numero = n;
-    l.ecrit = Ecrit::Brut;
-    l.lu = Lu::Brut;
     return l;
 }
 static Ligne rangee(int n, Cible c, Ecrit e, Lu lu) {
@@ -121,12 +113,5 @@ const std::vector<Ligne>& table() {
 }
 
 const Ligne& ligne(int numero) { return table().at(std::size_t(numero - kPremiereLigne)); }
-
-static std::map<int, std::string>& bruts() {
-    static std::map<int, std::string> m;
-    return m;
-}
-std::string& texte_brut(int numero) { return bruts()[numero]; }
-void effacer_textes_bruts() { bruts().clear(); }
 
 }  // namespace ombrix::lignes_reglages

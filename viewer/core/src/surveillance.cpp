@@ -10,6 +10,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
+#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -35,14 +36,14 @@ bool SURVEILLER_UPA(ServicesFenetre& fenetre) {
         if (change && !reglages.DATE_UPA.empty()) {
             reglages.DATE_UPA.clear();
             ENVOYER_COMMANDE(fenetre, "RELOAD");
-            fenetre.etat().RELOAD_EN_ATTENTE = true;
+            etat_a_changer(fenetre).RELOAD_EN_ATTENTE = true;
         }
         // A reload that was dropped before it ran (a drain while the key flag was set,
         // a queue emptied or overwritten) is queued again: with DATE_UPA empty no later
         // change of the work file would be seen otherwise.
         if (fenetre.etat().RELOAD_EN_ATTENTE) {
             if (!reglages.DATE_UPA.empty())
-                fenetre.etat().RELOAD_EN_ATTENTE =
+                etat_a_changer(fenetre).RELOAD_EN_ATTENTE =
                     false;  // a file was opened since: its date is recorded
             else if (!contient_mot(fenetre.etat().FILE_COMMANDES, "RELOAD"))
                 ENVOYER_COMMANDE(fenetre, "RELOAD");

@@ -23,6 +23,11 @@ bool noter_demande(EtatFenetre& etat, Demande demande) {
         case Demande::sans_redessin_au_retour: etat.MARQUE_REDESSIN = 0; return true;
         case Demande::redessin_apres_reglages: etat.REDESSIN_CONFIG = -1; return true;
         case Demande::clavier_libre: etat.DRAPEAU_CLAVIER = 0; return true;
+        case Demande::dessins_permis: etat.DRAPEAU_NOUVEAU_PROGRAMME = -1; return true;
+        case Demande::plage_initiale:
+            etat.PLAGE_AFFICHAGE(0) = 0;
+            etat.PLAGE_AFFICHAGE(1) = 1000;
+            return true;
         case Demande::redessin:
         case Demande::centrage: return false;
     }

@@ -54,9 +54,12 @@ protected:
         auto img = image_reglages(ombrix::test::voisins_factices());
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
+        lignes_reglages::FichierReglages lecture(ombrix::test::voisins_factices());
+        lecture.lire(fichier(), false);
+        police_rejetee_ = lecture.police_rejetee;
     }
 
+    bool police_rejetee_ = false;  // the last read refused the counter font size
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
     std::unique_ptr<ModeleConfig> config_;  // the settings dialog's model, as the window holds it
@@ -171,11 +174,11 @@ TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
     EXPECT_FALSE(ombrix::test::config_fenetre().option("opt_fin", 0).value())
         << "the last -1 of a group wins";
     EXPECT_EQ(reglages.MODE_MACHINE, 0);
-    EXPECT_FALSE(taille_police_rejetee());
+    EXPECT_FALSE(police_rejetee_);
     EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 3);
 
     lire_avec({{17, " 0 "}});
-    EXPECT_TRUE(taille_police_rejetee());
+    EXPECT_TRUE(police_rejetee_);
     EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT").font().size, 18.f);
     EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT2").font().name, "Arial");
     EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);

@@ -386,18 +386,14 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
         auto img = complet;
         img.resize(coupe);
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        effacer_textes_bruts();
-        texte_brut(340) = "avant";
-        texte_brut(581) = "avant";
         reglages.VITESSE_MAXI_X = 1;
         reglages.NON_UTILISE_1 = 0;
-        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
+        FichierReglages lecture(ombrix::test::voisins_factices());
+        lecture.lire(fichier(), false);
         EXPECT_EQ(reglages.VITESSE_MAXI_X, 2500) << coupe;
         EXPECT_EQ(txt("config", "opt_reo"), "") << coupe;
-        EXPECT_EQ(texte_brut(340), "avant") << coupe;
-        EXPECT_EQ(texte_brut(581), "avant") << coupe;
         EXPECT_FLOAT_EQ(reglages.NON_UTILISE_1, coupe >= 98 ? 1.5f : 0.f) << coupe;
-        EXPECT_FALSE(taille_police_rejetee());
+        EXPECT_FALSE(lecture.police_rejetee);
     }
 }
 
@@ -428,7 +424,6 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     std::string cr;
     for (const auto& l : img) cr += suite::utf8_to_cp1252(l) + "\r";
     ecrire_octets(fichier(), cr);
-    effacer_textes_bruts();
     reglages.FORMAT_COMPTEURS =
         "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
@@ -469,11 +464,14 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
                                   {1, kTailleNulle},
                                   {2, kNombreVide},
                                   {1, kTailleNulle}});
+    bool police_rejetee = false;
     auto lire = [&](std::map<int, std::string> lignes) {
         auto img = image_reglages(ombrix::test::voisins_factices());
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
+        FichierReglages lecture(ombrix::test::voisins_factices());
+        lecture.lire(fichier(), false);
+        police_rejetee = lecture.police_rejetee;
     };
     set_val("config", "BTFT", -1, 10, Prop::PoliceTaille);
     // Colours: a system colour reads as black; equal colours become black and cyan.
@@ -503,7 +501,7 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
     lire({{53, "1/2"}, {241, "1/2"}});  // line 241 holds the same box again
     EXPECT_EQ(txt("lptav", "param", 11), "1/2");
     EXPECT_FLOAT_EQ(reglages.FACTEUR_Y, 0.02f);
-    EXPECT_FALSE(taille_police_rejetee());
+    EXPECT_FALSE(police_rejetee);
 }
 
 TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
@@ -520,8 +518,9 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         auto img = image_reglages(ombrix::test::voisins_factices());
         img[16] = ligne17;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-        EXPECT_TRUE(taille_police_rejetee());
+        FichierReglages lecture(ombrix::test::voisins_factices());
+        lecture.lire(fichier(), false);
+        EXPECT_TRUE(lecture.police_rejetee);
         EXPECT_EQ(val("config", "BTFT", -1, Prop::PoliceTaille), 18);
         EXPECT_EQ(val("config", "BTFT2", -1, Prop::PoliceTaille), 18);
         EXPECT_EQ(c().lire_texte(ctl("config", "BTFT2", -1, Prop::PoliceNom)), "Arial");
@@ -533,6 +532,37 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         EXPECT_EQ(reglages.NIVEAU_THEME, 8);
         EXPECT_EQ(reglages.POLICE_1_CHOISIE, 0);
         EXPECT_EQ(reglages.COULEUR_FACADE, 225 + 256 * 251 + 65536 * 255);
+    }
+}
+
+// The settings file read twice in one run writes what one read writes: nothing one read
+// keeps between its lines (line 248 held until 251, a refused counter font, the design's
+// colours of a file that ends before line 483) reaches the next read, whatever file came
+// between.
+TEST_F(Reglages, ReadTwiceWritesWhatOneReadWrites) {
+    // The plain store's font size refused by the record filled, then by each file between;
+    // the cut file's defaults meet the store's empty number boxes.
+    echecs_attendus_ = en_series({{4, kTailleNulle}, {6, kNombreVide}});
+    remplir();
+    auto& fenetre = ombrix::test::voisins_factices();
+    const fs::path entre = dir_ / "ENTRE.SET";
+    ASSERT_TRUE(suite::write_text_lines(fichier(), image_reglages(fenetre)));
+    LIRE_REGLAGES(fenetre, fichier(), false);
+    const auto une = image_reglages(fenetre);
+    ASSERT_EQ(une.size(), 581u);
+    LIRE_REGLAGES(fenetre, fichier(), false);
+    EXPECT_EQ(image_reglages(fenetre), une) << "read twice";
+
+    auto autre = une;
+    autre[17 - 1] = " 0 ";
+    autre[248 - 1] = " 1234 ";
+    for (std::size_t coupe : {581u, 482u, 249u}) {
+        auto img = autre;
+        img.resize(coupe);
+        ASSERT_TRUE(suite::write_text_lines(entre, img));
+        LIRE_REGLAGES(fenetre, entre.string(), false);
+        LIRE_REGLAGES(fenetre, fichier(), false);
+        EXPECT_EQ(image_reglages(fenetre), une) << "after a file of " << coupe << " lines";
     }
 }
 

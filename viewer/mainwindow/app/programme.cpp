@@ -1,6 +1,7 @@
 // Ombrix as a program: the window assembled with its platform, dialogs and command link.
 #include "ombrix/programme.hpp"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,10 +14,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -173,18 +176,22 @@ private:
     std::unique_ptr<DialogueLpt> lpt_;
 };
 
-// The end of the desktop session. A session manager's request to save writes the settings
-// as closing the window writes them, and the program goes on (the session may yet be
-// cancelled). SIGTERM, which a session's end or a shutdown sends, ends the program as
-// closing the window does: a modal dialog up is closed as its close box closes it (a
-// settings dialog's edits are cancelled), then the main window. The signal itself only
-// writes a byte into a pipe the event loop watches: nothing else may run in its handler.
-class FinDeSession : public QObject {
+// The end of the desktop session, and the main window's close box. A session manager's
+// request to save writes the settings as closing the window writes them, and the program
+// goes on (the session may yet be cancelled). SIGTERM, which a session's end or a shutdown
+// sends, ends the program as closing the window does: a modal dialog up is closed as its
+// close box closes it (a settings dialog's edits are cancelled), then the main window. The
+// signal itself only writes a byte into a pipe the event loop watches: nothing else may run
+// in its handler. The main window's close box clicked while a modal dialog is up ends the
+// program the same way: Qt drops a close request to a window that a modal dialog blocks, so
+// the window manager's request is taken from the X server's events before Qt sees it.
+class FinDeSession : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FinDeSession(FenetreOmbrix& fenetre) : fenetre_(fenetre) {
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
             suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
         });
+        ecouter_fermeture();
         if (::pipe2(tube_, O_CLOEXEC | O_NONBLOCK) != 0) return;
         g_ecriture = tube_[1];
         struct sigaction a {};
@@ -200,12 +207,29 @@ public:
         });
     }
     ~FinDeSession() override {
+        if (ecoute_) qApp->removeNativeEventFilter(this);
         if (g_ecriture < 0) return;
         sigaction(SIGTERM, &avant_, nullptr);
         g_ecriture = -1;
         delete lecture_;
         ::close(tube_[0]);
         ::close(tube_[1]);
+    }
+
+    // A window manager's WM_DELETE_WINDOW to the main window while a modal dialog is up.
+    // Without a dialog Qt hands the request to the window, which closes as it always does.
+    bool nativeEventFilter(const QByteArray& sorte, void* message, qintptr*) override {
+        if (sorte != "xcb_generic_event_t" || !QApplication::activeModalWidget()) return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+        if (m->format != 32 || m->type != wm_protocols_ || m->data.data32[0] != wm_delete_window_)
+            return false;
+        QWidget* w = suite::qtforms::window_of(fenetre_.forme());
+        if (!w || m->window != w->internalWinId()) return false;
+        // Not inside the X server's event handling: the dialogs close from the event loop.
+        QTimer::singleShot(0, this, [this] { terminer(); });
+        return true;
     }
 
 private:
@@ -215,16 +239,42 @@ private:
         if (g_ecriture >= 0) (void)::write(g_ecriture, &c, 1);
         errno = e;
     }
+    // The X server's names of the close request, from the connection Qt keeps to it; no
+    // X server (another platform, the tests' offscreen one): nothing to listen for.
+    void ecouter_fermeture() {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c) return;
+        auto atome = [c](const char* nom) -> xcb_atom_t {
+            xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, uint16_t(std::strlen(nom)), nom), nullptr);
+            const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+            std::free(r);
+            return a;
+        };
+        wm_protocols_ = atome("WM_PROTOCOLS");
+        wm_delete_window_ = atome("WM_DELETE_WINDOW");
+        if (wm_protocols_ == XCB_ATOM_NONE || wm_delete_window_ == XCB_ATOM_NONE) return;
+        qApp->installNativeEventFilter(this);
+        ecoute_ = true;
+    }
     // The modal dialogs first, each as its close box closes it, once its own loop has
     // ended; a dialog that stays up past a second is left to the main window's closing.
+    // A second request while the first is under way adds nothing.
     void terminer() {
+        if (en_cours_) return;
+        en_cours_ = true;
+        poursuivre();
+    }
+    void poursuivre() {
         if (QWidget* w = QApplication::activeModalWidget(); w && essais_ < kEssais) {
             ++essais_;
             w->close();
-            QTimer::singleShot(kPause, this, [this] { terminer(); });
+            QTimer::singleShot(kPause, this, [this] { poursuivre(); });
             return;
         }
         suite::step([this] { fenetre_.forme().user_close(); });
+        en_cours_ = false;
     }
 
     static constexpr int kEssais = 100;
@@ -235,6 +285,9 @@ private:
     struct sigaction avant_ {};
     QSocketNotifier* lecture_ = nullptr;
     int essais_ = 0;
+    bool en_cours_ = false;
+    bool ecoute_ = false;
+    xcb_atom_t wm_protocols_ = XCB_ATOM_NONE, wm_delete_window_ = XCB_ATOM_NONE;
 };
 
 }  // namespace

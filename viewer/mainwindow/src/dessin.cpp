@@ -183,9 +183,13 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                               [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
             });
         }
+        // The first centring of a run keeps the angles the settings file gave back (the
+        // view as the user turned it); a job of other extents later faces the default way.
         if (job.ETENDUE_X != etat_.ETENDUE_X_PRECEDENTE ||
-            job.ETENDUE_Y != etat_.ETENDUE_Y_PRECEDENTE)
-            suite::step([&] { CENTRAGE(rendu_, *this); });
+            job.ETENDUE_Y != etat_.ETENDUE_Y_PRECEDENTE) {
+            suite::step([&] { CENTRAGE(rendu_, *this, !etat_.premier_centrage_fait); });
+            etat_.premier_centrage_fait = true;
+        }
         etat_.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
         etat_.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         rendu_.etat.DESSIN_EN_COURS = 0;

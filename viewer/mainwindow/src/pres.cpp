@@ -457,7 +457,7 @@ void FenetreOmbrix::ecrire_reglages_de_fermeture() {
 
 void FenetreOmbrix::enregistrer_pour_la_session() {
     if (!etat_.REGLAGES_AVANT_DIALOGUE.empty())
-        suite::step([this] { enregistrer_reglages(etat_.REGLAGES_AVANT_DIALOGUE); });
+        suite::step([this] { enregistrer_reglages(*this, etat_.REGLAGES_AVANT_DIALOGUE); });
     else
         ecrire_reglages_de_fermeture();
 }

@@ -1,4 +1,4 @@
-// The window's sink for a read: the host's and settings' part, then the window's own state.
+// The window's sink for a read: the host's and settings' part, then what it asks of the window.
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 
@@ -13,7 +13,7 @@ namespace ombrix {
 void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(rendu_); }
 void RapportFenetre::lecture_longue() { rendu_.DRAPEAU_SOURIS = 0; }
-void RapportFenetre::clavier_libre() { fenetre_.etat().DRAPEAU_CLAVIER = 0; }
+void RapportFenetre::clavier_libre() { fenetre_.demander(Demande::clavier_libre); }
 void RapportFenetre::progression(int32_t fait, int32_t total) {
     JAUGE_PROGRES(fenetre_, fait, total);
 }
@@ -27,15 +27,14 @@ void RapportFenetre::programme_nomme(const Travail& job) {
 
 void RapportFenetre::redessiner() {
     rendu_.choix.MODES_VUES.avec_3d();
-    fenetre_.etat().DRAPEAU_NOUVEAU_PROGRAMME = -1;
-    fenetre_.etat().REDESSIN_DEMANDE = -1;
+    fenetre_.demander(Demande::dessins_permis);
+    fenetre_.demander(Demande::listes_a_refaire);
     suite::host().request_redraw();
 }
 
 void RapportFenetre::programme_lu(const Travail& job, bool listes) {
-    fenetre_.etat().PLAGE_AFFICHAGE(0) = 0;
-    fenetre_.etat().PLAGE_AFFICHAGE(1) = 1000;
-    fenetre_.etat().REDESSIN_DEMANDE = listes ? -1 : 0;
+    fenetre_.demander(Demande::plage_initiale);
+    fenetre_.demander(listes ? Demande::listes_a_refaire : Demande::listes_gardees);
     reglages.MVT_DEBUT = 0;
     rendu_.MVT_FIN = job.NB_MVT_LU;
     RAZ_DECALAGE_VUE(fenetre_);

@@ -13,6 +13,8 @@
 #include "ombrix/reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/pres_rendu.hpp"
+#include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -173,6 +175,57 @@ TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
     EXPECT_TRUE(fenetre().etat().REGLAGES_AVANT_DIALOGUE.empty());
     fermer();
     EXPECT_EQ(suite::read_text_lines(set), session);
+}
+
+// A view the user turned is the view the next start shows: the settings file's angles
+// (lines 182 and 183) are read at start and written back at close as they were; the
+// distance (181) and the target (25, 187, 317) are fitted to the job anew, as they are on
+// the default angles. In the C and the French number forms.
+TEST_F(Demarrage, TurnedViewIsKeptFromOneStartToTheNext) {
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    for (const char* langue : suite::testing::test_locales()) {
+        if (!suite::testing::use_locale(langue)) continue;
+        SCOPED_TRACE(langue);
+        const std::string sep = suite::decimal_separator();
+        // A first start on the job writes the file with the default angles.
+        demarrer(echantillon());
+        fermer();
+        arreter();
+        auto defaut = suite::read_text_lines(set);
+        ASSERT_TRUE(defaut && defaut->size() == 581u);
+        EXPECT_EQ((*defaut)[182 - 1], "-0" + sep + "7853982 ");
+        EXPECT_EQ((*defaut)[183 - 1], " 1" + sep + "570796 ");
+
+        auto tourne = *defaut;
+        tourne[182 - 1] = "-0" + sep + "9599311 ";
+        tourne[183 - 1] = " 1" + sep + "047198 ";
+        ASSERT_TRUE(suite::write_text_lines(set, tourne));
+        demarrer(echantillon());
+        ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
+        tic();
+        const Camera& c = fenetre().rendu().etat.camera;
+        EXPECT_FLOAT_EQ(c.VUE_ELEVATION, -0.9599311f);
+        EXPECT_FLOAT_EQ(c.VUE_AZIMUT, 1.047198f);
+        fermer();
+        arreter();
+        auto ecrit = suite::read_text_lines(set);
+        ASSERT_TRUE(ecrit && ecrit->size() == 581u);
+        for (int n : {182, 183}) EXPECT_EQ((*ecrit)[n - 1], tourne[n - 1]) << "line " << n;
+        for (int n : {25, 181, 187, 317})
+            EXPECT_EQ((*ecrit)[n - 1], (*defaut)[n - 1]) << "line " << n;
+
+        // A job of other extents opened later is centred facing the default way.
+        demarrer(echantillon());
+        guichet_->files.push_back(donnee("PLAQUE.UPA"));
+        fenetre().mnu_ouvrir_Click();
+        tic();
+        const Camera& apres = fenetre().rendu().etat.camera;
+        EXPECT_NE(fenetre().travail().ETENDUE_X, 120);
+        EXPECT_FLOAT_EQ(apres.VUE_ELEVATION, float(-3.141592654 / 4));
+        EXPECT_FLOAT_EQ(apres.VUE_AZIMUT, float(3.141592654 / 2));
+        arreter();
+        fs::remove(set);
+    }
 }
 
 // "Arrière-plan 2D/3D": the 2D views take the colour when the settings dialog closes, and

@@ -51,12 +51,14 @@ void RECADRER(Rendu& r, ServicesFenetre& fenetre, bool redisposer) {
     }
 }
 
-void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
+void CENTRAGE(Rendu& r, ServicesFenetre& fenetre, bool garder_angles) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(r, job, false);
     if (r.etat.choix.MODES_VUES.trois_d()) {
-        r.etat.camera.VUE_ELEVATION = float(-PI_RENDU / 4);
-        r.etat.camera.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
+        if (!garder_angles) {
+            r.etat.camera.VUE_ELEVATION = float(-PI_RENDU / 4);
+            r.etat.camera.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
+        }
         suite::step([&] { fenetre.demander(Demande::centrage); });
     }
     DEMANDER_DESS3D(fenetre);

@@ -15,7 +15,6 @@
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 #include "ombrix/reglages.hpp"
-#include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
 #include "voisins_factices.hpp"
 #include "suite/paths.hpp"
@@ -27,7 +26,6 @@ namespace ombrix::test {
 void etat_neuf() {
     reset_etat();
     formes().memoire.vider();
-    lignes_reglages::effacer_textes_bruts();
 }
 
 void etat_propre() {

@@ -43,7 +43,8 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     FormesFactices formes_fenetre;                 // the settings windows' models it holds
 
     Travail& travail() override { return job; }
-    EtatFenetre& etat() override { return etat_fenetre; }
+    // The fake window's state, which a test changes as it likes.
+    EtatFenetre& etat() { return etat_fenetre; }
     void appliquer_brut() override;
 
     void dess_4d(bool s) override { appeler(sur_dess_4d, s); }
@@ -86,6 +87,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     Camera& camera() { return rendu().camera; }
 
 private:
+    EtatFenetre& etat_modifiable() override { return etat_fenetre; }
     EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
     template <class F, class... A>
     static void appeler(const F& f, A&&... a) {

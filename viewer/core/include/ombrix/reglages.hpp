@@ -13,7 +13,8 @@
 namespace ombrix {
 
 // Reads the file at `chemin` into the record for `fenetre`: the settings windows' fields
-// are its forms; with `ENTETE_SEULE` only line 1.
+// are its forms; with `ENTETE_SEULE` only line 1. Each of the reading and writing entry
+// points below makes one lignes_reglages::FichierReglages for its work.
 void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE);
 // Writes the record from `fenetre` (the settings windows' fields as its forms hold them, the
 // camera as its renderer holds it) to `chemin` through an atomic replace: a failed write
@@ -31,10 +32,10 @@ void ENREGISTRER_SI_PERMIS(ServicesFenetre& fenetre);
 // into the settings file when allowed.
 void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre);
 // Writes the settings file; when it cannot be written the user is told why, once until a
-// save succeeds again.
+// save succeeds again (the window keeps that it was told).
 void enregistrer_reglages(ServicesFenetre& fenetre);
 // The same with the record's lines as image_reglages() made them.
-void enregistrer_reglages(const std::vector<std::string>& lignes);
+void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin);
 std::string BOOL_TEXTE(bool b);
@@ -82,8 +83,5 @@ private:
 // The interpreter as the drain calls it, with that guard.
 void executer_commande_gardee(ServicesFenetre& fenetre, const std::string& mot,
                               std::string& reponse, bool& garder);
-
-// The line-17 font size was rejected during the current read (tests).
-bool taille_police_rejetee();
 
 }  // namespace ombrix

@@ -29,16 +29,14 @@
 //     text), `ancien_format` (the line does not exist in the earlier layout; the hook
 //     gives the field its fixed value instead), `fin_bloc` (when this line is missing
 //     the lines up to `fin_bloc` are not read: the block 340..367). The hooks that run
-//     while the file is read are given the window it is read for: a line reaches the
-//     settings windows' controls through the window's forms (fenetre.formes()), and a
-//     line that acts on the job the window shows (the stock applied after line 196) takes
-//     it from there, and a camera line gives the window's renderer its value. The record
-//     is written from a window too: its forms (a writing hook is given them) and its
-//     renderer's camera.
+//     while the file is read are given the read (FichierReglages, below): the window it is
+//     read for, whose forms hold the settings windows' controls (formes()) and whose job a
+//     line acts on (the stock applied after line 196), and what one line leaves for a
+//     later one during that read. A camera line gives the window's renderer its value.
+//     The record is written from a window too: its forms (a writing hook is given them)
+//     and its renderer's camera.
 // Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
 // common cases; write a hook only for a line that does something of its own.
-// Lines not yet described are `brute()` rows: the text read is kept as it stands and
-// written back unchanged, so nothing of the file is lost meanwhile.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -65,7 +63,6 @@ enum class Ecrit {
     Single,    // " 2.5 " (sign position, locale separator, trailing blank), 7 digits
     Long,      // " 12 "
     Integer,   // " 12 "
-    Brut,      // the text kept from the last read (line not yet described)
     Hook,      // `ecrire`
 };
 
@@ -79,13 +76,13 @@ enum class Lu {
     ValSingle,  // plain value ("." only)
     ValLong,    // plain value, rounded
     ValInteger,
-    Brut,  // kept as text for the writer (line not yet described)
     Hook,  // `lire`
 };
 
-// A line's own work while the file is read for a window: with the text taken, or without.
-using Crochet = std::function<void(ServicesFenetre&, const std::string&)>;
-using Effet = std::function<void(ServicesFenetre&)>;
+class FichierReglages;
+// A line's own work while the file is read: with the text taken, or without.
+using Crochet = std::function<void(FichierReglages&, const std::string&)>;
+using Effet = std::function<void(FichierReglages&)>;
 
 struct Ligne {
     int numero = 0;
@@ -118,7 +115,6 @@ const Ligne& ligne(int numero);
 // Builders for the common rows.
 Ligne vide(int n);
 Ligne litteral(int n, std::string texte);
-Ligne brute(int n);
 Ligne texte(int n, Cible c);
 Ligne booleen(int n, Cible c);
 Ligne simple_num(int n, float* v);  // Single, read with NUM
@@ -155,12 +151,47 @@ void lignes_311_438(std::vector<Ligne>& t);
 void lignes_439_515(std::vector<Ligne>& t);
 void lignes_516_581(std::vector<Ligne>& t);
 
-// The kept text of the lines not yet described (tests reset it).
-std::string& texte_brut(int numero);
-void effacer_textes_bruts();
-
 // A text that converts to a number the way an assignment converts it: blanks around a
 // sign, digits and one decimal separator ("." or the user's).
 bool est_nombre(const std::string& s);
+
+// One read or one write of the settings file for a window: the window whose fields the
+// lines fill or give (its forms, the job it shows, its renderer's camera), and what a line
+// leaves for a later one while the file is read. Made for each read and each write
+// (LIRE_REGLAGES and the other entry points of reglages.hpp make one); nothing of a read
+// is left for the next.
+class FichierReglages {
+public:
+    explicit FichierReglages(ServicesFenetre& fenetre) : fenetre_(fenetre) {}
+    FichierReglages(const FichierReglages&) = delete;
+    FichierReglages& operator=(const FichierReglages&) = delete;
+
+    ServicesFenetre& fenetre() { return fenetre_; }
+    Champs& formes();
+    Travail& travail();
+
+    // The whole file at `chemin` into the record, then what a full read derives; with
+    // `entete_seule` its line 1 alone (LIRE_REGLAGES).
+    void lire(const std::string& chemin, bool entete_seule);
+    // An image made by image() (the in-memory backup), read as the whole file is.
+    void lire_image(const std::vector<std::string>& lignes);
+    // One line's text into its field as a full read takes it, without the lines around it.
+    void lire_ligne(int numero, const std::string& texte);
+    // The start-up's lines of the main window's state and place (LIRE_REGLAGES_CHOISIS).
+    void lire_choisis(const std::string& chemin);
+    // The record as the writer writes it from the window, line 1 first (581 lines, UTF-8).
+    std::vector<std::string> image();
+
+    // What the lines leave each other during the read.
+    std::string vitesse_248;  // line 248, taken once line 251 has shown the axis speeds
+    // Line 17's counter font size was refused, or the file ended before it: the end of the
+    // read resets the appearance.
+    bool police_rejetee = false;
+    // The file ended before line 483: the end of the read puts the design's colours back.
+    bool design_par_defaut = false;
+
+private:
+    ServicesFenetre& fenetre_;
+};
 
 }  // namespace ombrix::lignes_reglages

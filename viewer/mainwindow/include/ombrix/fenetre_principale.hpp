@@ -68,7 +68,8 @@ public:
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
-    EtatFenetre& etat() override { return etat_; }
+    // The window's state, which the window changes (its services hand it out read-only).
+    EtatFenetre& etat() { return etat_; }
     // What draws the window's views.
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
@@ -205,6 +206,7 @@ public:
     void montrer_menu_contextuel(float x, float y);
 
 private:
+    EtatFenetre& etat_modifiable() override { return etat_; }
     // The settings file and the driver's, as closing writes them.
     void ecrire_reglages_de_fermeture();
     // The one way a chosen file becomes the job shown.

@@ -1,8 +1,8 @@
 // The program's own sink for a read: what RapportHote sends to the host and the settings,
-// and the window's own state on top: its 20 ms timer, its progress gauge, its waiting
-// events and the held button and key, the user's stop request, the moves shown, the 3D
-// view and the redraw, of `fenetre` and of its renderer's state `rendu`; the settings go to
-// the window's `controles`. `titre` sets the window's title for a program named by a
+// and on top what the read means for the window `fenetre` (its 20 ms timer, its progress
+// gauge, its waiting events, the keys' flag, the moves shown and the redraw, which it asks
+// of the window) and for its renderer's state `rendu` (the held button, the user's stop
+// request, the 3D view); the settings go to the window's `controles`. `titre` sets the window's title for a program named by a
 // G-code level (none: the title stays).
 #pragma once
 #include <cstdint>

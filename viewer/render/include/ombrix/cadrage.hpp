@@ -19,9 +19,9 @@ void REDESSINER(Rendu& r, ServicesFenetre& fenetre);
 // Nothing during start-up; otherwise refits the camera and, when asked, re-lays out the
 // window's tools and asks for a redraw.
 void RECADRER(Rendu& r, ServicesFenetre& fenetre, bool redisposer);
-// Centres all views on the window's job and resets the 3D viewing angles; the window is
-// asked to re-centre its camera (3D mode) and to draw again.
-void CENTRAGE(Rendu& r, ServicesFenetre& fenetre);
+// Centres all views on the window's job and resets the 3D viewing angles (unless
+// `garder_angles`); the window is asked to re-centre its camera (3D mode) and to draw again.
+void CENTRAGE(Rendu& r, ServicesFenetre& fenetre, bool garder_angles = false);
 // Camera distance from the extents of the job the window shows and the view's shape,
 // target from the mode; then the keyboard focus goes back to the window.
 void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre);

@@ -52,9 +52,6 @@ struct EtatReglages311581 {
     // Six marker points of the 2D views (lines 533 to 544), elements 1 to 6.
     suite::Array1<float> POINT_REPERE_X{6};
     suite::Array1<float> POINT_REPERE_Y{6};
-
-    // The file ended before line 483: the design defaults follow the last line.
-    bool design_par_defaut = false;
 };
 
 }  // namespace ombrix

@@ -32,6 +32,9 @@ enum class Demande {
     sans_redessin_au_retour,  // that drawing given up (the settings dialog comes up)
     redessin_apres_reglages,  // the views drawn again once the settings dialog is closed
     clavier_libre,            // the keys' flag cleared: the queue's words run again
+    // A program read: the window draws from now on (the start-up's gate opened for good).
+    dessins_permis,
+    plage_initiale,  // the display range of the moves back to its start (0 to 1000)
 };
 
 // A settings window's answer when it is hidden: its edits kept ("ok"), kept with the work
@@ -55,9 +58,11 @@ public:
     // The job the window shows: the one the settings, the stock and the command words act on.
     virtual Travail& travail() = 0;
     // The window's own state: start-up, pointer and keys, its command queue and the
-    // interpreter's dialog flags, which the core's services and the interpreter keep. A
-    // dialog reads it; what it changes there it asks for (demander).
-    virtual EtatFenetre& etat() = 0;
+    // interpreter's dialog flags. The dialogs and the renderer only read it: what they need
+    // changed there they ask for (demander). The window changes it, and so do the
+    // interpreter and the core's services that run the window's queue, gauge, keys, watch
+    // and saves, through EtatFenetreModifiable, a class of the core's own sources.
+    const EtatFenetre& etat() { return etat_modifiable(); }
     // Applies the stock values to the origins and the part's Z of the job it shows.
     virtual void appliquer_brut() = 0;
     // The redraw (DESS_4D), with the simulation or without.
@@ -100,6 +105,11 @@ public:
     // The settings windows' models the window holds: the settings record's fields, and the
     // controls the window, its renderer and its dialogs read.
     virtual fenetres::FormesReglages& formes() = 0;
+
+private:
+    // The state the window, the interpreter and the core's services change.
+    virtual EtatFenetre& etat_modifiable() = 0;
+    friend class EtatFenetreModifiable;
 };
 
 // The window's view choices changed by `changer` (given a ChoixVues&), from those in effect.
@@ -150,7 +160,8 @@ public:
     SansFenetre();
     ~SansFenetre() override;
     Travail& travail() override { return job_; }
-    EtatFenetre& etat() override { return etat_; }
+    // The stand-in's own state, to change as its owner likes.
+    EtatFenetre& etat() { return etat_; }
     void appliquer_brut() override;
     void dess_4d(bool) override {}
     void reload_upa(bool) override {}
@@ -177,6 +188,7 @@ public:
     fenetres::FormesReglages& formes() override { return *formes_; }
 
 private:
+    EtatFenetre& etat_modifiable() override { return etat_; }
     Travail job_;  // no window, no job: an empty one
     EtatFenetre etat_;
     EtatRendu rendu_;

@@ -8,8 +8,4 @@ namespace ombrix {
 
 extern Reglages reglages;
 
-namespace lignes_reglages {
-inline bool& design_par_defaut_ref() { return reglages.design_par_defaut; }
-}  // namespace lignes_reglages
-
 }  // namespace ombrix
