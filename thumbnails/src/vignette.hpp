@@ -101,6 +101,9 @@ FichierCharge* LoadFile(const std::string& chemin);
 void FreeFile(FichierCharge* f);
 // Reads the bytes [p, p + n) of the file where they are not read yet.
 void preparer(FichierCharge* f, const char* p, int64_t n);
+// Reads `n` bytes from `position` of the file `fd` into `d`: false when they are not all there
+// (a file shortened by another program meanwhile) or cannot be read.
+bool lire_octets(int fd, char* d, int64_t n, int64_t position);
 // A file is read and given back by whole stretches of this size.
 inline constexpr int64_t kTrancheFichier = int64_t(1) << 18;
 // What is read ahead of the place a reader reported last: more than any reader looks ahead

@@ -90,10 +90,9 @@ TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
     auto dossier = std::string(SUITE_TESTDATA) + "/hostile/";
     Objet o;
     o->Budget.Debut = Tick();
-    // Counts beyond the file stop at the data present.
-    EXPECT_TRUE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
-    EXPECT_EQ(o->PointsVignette.Nombre, 2);
-    EXPECT_TRUE(o->ReadGrv(dossier + "grv_binary_huge_n.grv", false, false));
+    // Counts that the file cannot hold are refused.
+    EXPECT_FALSE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
+    EXPECT_FALSE(o->ReadGrv(dossier + "grv_binary_huge_n.grv", false, false));
     EXPECT_EQ(o->PointsVignette.Nombre, 0);
     EXPECT_FALSE(o->ReadStl(dossier + "stl_huge_count.stl"));
     EXPECT_FALSE(o->ReadStl(dossier + "stl_tiny_records.stl"));
