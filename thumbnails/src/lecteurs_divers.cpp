@@ -17,7 +17,7 @@ bool debut_nombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 
 bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetPas);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
@@ -56,7 +56,7 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
 
 bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetPas);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();

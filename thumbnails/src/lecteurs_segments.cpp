@@ -57,7 +57,7 @@ constexpr int kOrdreVc3[4] = {1, 3, 0, 2};  // Y1, Y2, X1, X2
 // the file cannot hold, its four arrays' values, is refused before anything else is read. The
 // arrays lie a quarter of the file apart: a slice of each is read at a time into a buffer of
 // our own, so that only the slices in hand are kept whatever the file's size.
-bool lire_grv_binaire(CCheminVignette& c, Fichier& f, const BudgetExtraction& budget) {
+bool lire_grv_binaire(CCheminVignette& c, Fichier& f, BudgetExtraction& budget) {
     if (f.taille() < 14) return true;
     int32_t n;
     std::memcpy(&n, f.debut() + 10, 4);
@@ -72,6 +72,7 @@ bool lire_grv_binaire(CCheminVignette& c, Fichier& f, const BudgetExtraction& bu
             if (!lire_octets(f.f->Fd, reinterpret_cast<char*>(v.data() + k * kTranche), 4 * m,
                              18 + k * pas + 4 * debut))
                 return false;
+        budget.depenser(m * Couts::Segment);
         if (budget.epuise()) return false;
         for (int64_t i = 0; i < m; ++i)
             Segment(c, v[size_t(i)], v[size_t(kTranche + i)], v[size_t(2 * kTranche + i)],
@@ -181,7 +182,7 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
 namespace {
 
 // TUR and VC3: plain text records, decimal commas taken as points.
-bool lire_texte(CCheminVignette& c, const std::string& chemin, const BudgetExtraction& budget,
+bool lire_texte(CCheminVignette& c, const std::string& chemin, BudgetExtraction& budget,
                 int64_t ligneCompte, int64_t parEnregistrement, const int (&ordre)[4]) {
     return lire_fichier(c, chemin, budget, [&](Fichier& f) {
         return f.texte() &&

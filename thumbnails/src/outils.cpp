@@ -21,6 +21,7 @@ CCheminVignette::~CCheminVignette() {
 }
 
 void CCheminVignette::Vider() {
+    AjoutesAvant += Nombre + Ecartes;
     suite::large_pages_free(Points, static_cast<size_t>(CapaciteBloc) * sizeof(PointVignette));
     Points = nullptr;
     Nombre = Capacite = CapaciteBloc = 0;

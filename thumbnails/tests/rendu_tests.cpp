@@ -107,8 +107,9 @@ std::vector<bool> colonnes_dessinees(const QImage& i) {
 }
 
 TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
-    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the clock
-    // moves on by a millisecond at each reading, so the budget runs out part way.
+    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the budget
+    // runs out part way, by its work or (a machine far slower than this one) by its clock, which
+    // here moves on at each reading (read every 256 points, or triangles and columns).
     for (int i = 0; i < 10000; ++i)
         o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
     CCheminVignette bandes;
@@ -117,23 +118,35 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
         bandes.Ajouter(20000, float(i), 0, false);
         bandes.Ajouter(0, float(i) + 1, 1, false);
     }
-    {
-        HorlogeEssai horloge(1, &o->Budget);
-        auto image = o->DrawPaths(false);
-        ASSERT_TRUE(image);
-        const auto c = colonnes_dessinees(*image);
-        EXPECT_TRUE(c[5]);
-        EXPECT_FALSE(c[80]) << "the points after the budget are not drawn";
-    }
-    {
-        HorlogeEssai horloge(1, &o->Budget);
-        std::swap(o->PointsVignette.Points, bandes.Points);
-        std::swap(o->PointsVignette.Nombre, bandes.Nombre);
-        std::swap(o->PointsVignette.Capacite, bandes.Capacite);
-        auto image = o->DrawTriangles();
-        ASSERT_TRUE(image);
-        EXPECT_FALSE(Blanc(image->pixel(50, 95))) << "the first strips, at the bottom";
-        EXPECT_TRUE(Blanc(image->pixel(50, 5))) << "the last strips are not drawn";
+    for (bool horloge : {false, true}) {
+        auto commencer = [&](int64_t travail) {
+            o->Budget.commencer();
+            o->Budget.TravailMax = horloge ? kTravailExtraction : travail;
+        };
+        {
+            HorlogeEssai h(horloge ? 100 : 0);
+            commencer(100'000);
+            auto image = o->DrawPaths(false);
+            ASSERT_TRUE(image);
+            const auto c = colonnes_dessinees(*image);
+            EXPECT_TRUE(c[5]) << horloge;
+            EXPECT_FALSE(c[80]) << horloge << ": the points after the budget are not drawn";
+        }
+        {
+            HorlogeEssai h(horloge ? 1 : 0);
+            commencer(6'000'000);
+            std::swap(o->PointsVignette.Points, bandes.Points);
+            std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+            std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+            auto image = o->DrawTriangles();
+            std::swap(o->PointsVignette.Points, bandes.Points);
+            std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+            std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+            ASSERT_TRUE(image);
+            EXPECT_FALSE(Blanc(image->pixel(50, 95)))
+                << horloge << ": the first strips, at the bottom";
+            EXPECT_TRUE(Blanc(image->pixel(50, 5))) << horloge << ": the last strips are not drawn";
+        }
     }
     // Spent before the first point: a blank picture (which the object then refuses).
     o->Budget.Debut = Tick() - 3 * kBudgetMs;
