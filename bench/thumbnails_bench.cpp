@@ -50,6 +50,25 @@ std::string Chemin(const char* nom) {
     return "/tmp/bench_thumbnails_" + std::to_string(getpid()) + "_" + nom;
 }
 
+// A file of `n` records written by `enregistrement(i, texte)` after `entete`.
+template <class F>
+std::string Fichier(const char* nom, const std::string& entete, int64_t n, F enregistrement) {
+    const std::string p = Chemin(nom);
+    FILE* f = std::fopen(p.c_str(), "wb");
+    std::string t = entete;
+    for (int64_t i = 0; i < n; ++i) {
+        enregistrement(i, t);
+        if (t.size() > (1 << 20)) std::fwrite(t.data(), 1, t.size(), f), t.clear();
+    }
+    std::fwrite(t.data(), 1, t.size(), f);
+    std::fclose(f);
+    return p;
+}
+void Nombre(std::string& t, double v, const char* apres) {
+    char n[32];
+    t.append(n, size_t(std::to_chars(n, n + sizeof n, v).ptr - n));
+    t += apres;
+}
 // A wavy surface of 2 x n x n triangles.
 void Surface(int n, void (*triangle)(FILE*, const float*, void*), FILE* f, void* d) {
     auto z = [](float x, float y) { return std::sin(x * 0.05f) * std::cos(y * 0.07f) * 10.0f; };
@@ -398,33 +417,21 @@ void Couts(benchmark::State& etat, Avant avant, Phase phase) {
 // A machining program of `n` relative moves along a spiral after the sample's header: the
 // densest text form (a point every 20 bytes or so), each move a short line on the picture.
 std::string UpaSpirale(const char* nom, int64_t n) {
-    const std::string p = Chemin(nom);
     std::ifstream entete(BENCH_SAMPLES "/PIECE.UPA", std::ios::binary);
-    std::string texte((std::istreambuf_iterator<char>(entete)), {});
-    FILE* f = std::fopen(p.c_str(), "wb");
-    std::fwrite(texte.data(), 1, texte.size(), f);
     int64_t px = 0, py = 0, pz = 0;
-    std::string lignes;
-    for (int64_t i = 1; i <= n; ++i) {
-        const double t = double(i) * 0.002, r = 50000 + 200000.0 * double(i) / double(n);
-        const int64_t x = std::llround(r * std::cos(t)), y = std::llround(r * std::sin(t));
-        const int64_t z = -int64_t(100 * (1 + std::sin(t * 3)));
-        char l[96];
-        char* q = l;
-        for (const int64_t v : {int64_t(0), x - px, y - py, z - pz}) {
-            q = std::to_chars(q, l + sizeof l, v).ptr;
-            *q++ = ',';
-        }
-        q = std::to_chars(q, l + sizeof l, 900).ptr;
-        std::memcpy(q, ",0\r\n", 4);
-        lignes.append(l, size_t(q + 4 - l));
-        px = x, py = y, pz = z;
-        if (lignes.size() > (1 << 20))
-            std::fwrite(lignes.data(), 1, lignes.size(), f), lignes.clear();
-    }
-    std::fwrite(lignes.data(), 1, lignes.size(), f);
-    std::fclose(f);
-    return p;
+    return Fichier(nom, std::string(std::istreambuf_iterator<char>(entete), {}), n,
+                   [&](int64_t i, std::string& t) {
+                       const double a = double(i + 1) * 0.002,
+                                    r = 50000 + 200000.0 * double(i + 1) / double(n);
+                       const int64_t x = std::llround(r * std::cos(a)),
+                                     y = std::llround(r * std::sin(a));
+                       const int64_t z = -int64_t(100 * (1 + std::sin(a * 3)));
+                       t += "0,";
+                       Nombre(t, double(x - px), ",");
+                       Nombre(t, double(y - py), ",");
+                       Nombre(t, double(z - pz), ",900,0\r\n");
+                       px = x, py = y, pz = z;
+                   });
 }
 const std::string& Upa1M() {
     static const std::string c = UpaSpirale("spirale1M.upa", 1'000'000);
@@ -438,17 +445,14 @@ const std::string& Upa9M() {
 
 // Long segments across the whole picture, in text: the costliest lines of the path renderer.
 const std::string& GrvTraits() {
-    static const std::string c = [] {
-        const std::string p = Chemin("traits.grv");
-        FILE* f = std::fopen(p.c_str(), "wb");
-        const int n = 200000;
-        std::fprintf(f, "GRV\r\n2\r\nv3\r\n4\r\n5\r\n6\r\n%d\r\n", n);
-        for (int i = 0; i < n; ++i)
-            std::fprintf(f, "%d\r\n%d\r\n%d\r\n%d\r\n0\r\n", i % 1000, (i * 7) % 1000,
-                         (i * 13 + 500) % 1000, (i * 31 + 250) % 1000);
-        std::fclose(f);
-        return p;
-    }();
+    static const std::string c =
+        Fichier("traits.grv", "GRV\r\n2\r\nv3\r\n4\r\n5\r\n6\r\n200000\r\n", 200000,
+                [](int64_t i, std::string& t) {
+                    Nombre(t, double(i % 1000), "\r\n");
+                    Nombre(t, double((i * 7) % 1000), "\r\n");
+                    Nombre(t, double((i * 13 + 500) % 1000), "\r\n");
+                    Nombre(t, double((i * 31 + 250) % 1000), "\r\n0\r\n");
+                });
     return c;
 }
 
@@ -485,25 +489,6 @@ const std::string& StlGrands() {
     return c;
 }
 
-// A file of `n` records written by `enregistrement(i, texte)` after `entete`.
-template <class F>
-std::string Fichier(const char* nom, const std::string& entete, int64_t n, F enregistrement) {
-    const std::string p = Chemin(nom);
-    FILE* f = std::fopen(p.c_str(), "wb");
-    std::string t = entete;
-    for (int64_t i = 0; i < n; ++i) {
-        enregistrement(i, t);
-        if (t.size() > (1 << 20)) std::fwrite(t.data(), 1, t.size(), f), t.clear();
-    }
-    std::fwrite(t.data(), 1, t.size(), f);
-    std::fclose(f);
-    return p;
-}
-void Nombre(std::string& t, double v, const char* apres) {
-    char n[32];
-    t.append(n, size_t(std::to_chars(n, n + sizeof n, v).ptr - n));
-    t += apres;
-}
 // The other kinds, each its densest content: a point or segment in as few bytes as it takes.
 const std::string& Plt() {
     static const std::string c =
@@ -600,84 +585,56 @@ bool LireUpa(CVakorViewerExt& o, const std::string& c) {
 }
 void Rien(CVakorViewerExt&) {}
 
-void BM_CoutLectureUpa(benchmark::State& s) {
-    Upa1M();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return LireUpa(o, Upa1M()); });
-}
-void BM_CoutLectureGrv(benchmark::State& s) {
-    Grv();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadGrv(Grv(), false, false); });
-}
-void BM_CoutTracesUpa(benchmark::State& s) {
-    Upa1M();
-    Couts(
-        s, [](CVakorViewerExt& o) { LireUpa(o, Upa1M()); },
-        [](CVakorViewerExt& o) { return o.DrawPaths(false).has_value(); });
-}
-void BM_CoutTracesLongs(benchmark::State& s) {
-    GrvTraits();
-    Couts(
-        s, [](CVakorViewerExt& o) { o.ReadGrv(GrvTraits(), false, false); },
-        [](CVakorViewerExt& o) { return o.DrawPaths(false).has_value(); });
-}
-void BM_CoutStlBinaire(benchmark::State& s) {
-    Terrain1M();
-    Couts(s, Rien, [](CVakorViewerExt& o) {
-        std::optional<QImage> dib;
-        return o.dessiner_stl(Terrain1M(), dib) == CVakorViewerExt::ResultatStl::Dessin;
-    });
-}
-void BM_CoutStlGrands(benchmark::State& s) {
-    StlGrands();
-    Couts(s, Rien, [](CVakorViewerExt& o) {
-        std::optional<QImage> dib;
-        return o.dessiner_stl(StlGrands(), dib) == CVakorViewerExt::ResultatStl::Dessin;
-    });
-}
-void BM_CoutStlAscii(benchmark::State& s) {
-    StlAscii();
-    Couts(s, Rien, [](CVakorViewerExt& o) {
-        std::optional<QImage> dib;
-        return o.dessiner_stl_ascii(StlAscii(), dib);
-    });
-}
-
-void BM_CoutLecturePlt(benchmark::State& s) {
-    Plt();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadPlt(Plt()); });
-}
-void BM_CoutLectureProfil(benchmark::State& s) {
-    Profil();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadProfile(Profil()); });
-}
-void BM_CoutLectureIlo(benchmark::State& s) {
-    Ilo();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadIlo(Ilo()); });
-}
-void BM_CoutLectureClp(benchmark::State& s) {
-    Clp();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadClp(Clp()); });
-}
-void BM_CoutLectureGrvBinaire(benchmark::State& s) {
-    GrvBinaire();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return o.ReadGrv(GrvBinaire(), false, false); });
-}
-void BM_CoutLectureUpaBinaire(benchmark::State& s) {
-    UpaBinaire();
-    Couts(s, Rien, [](CVakorViewerExt& o) { return LireUpa(o, UpaBinaire()); });
-}
-void BM_CoutTracesGrvBinaire(benchmark::State& s) {
-    GrvBinaire();
-    Couts(
-        s, [](CVakorViewerExt& o) { o.ReadGrv(GrvBinaire(), false, false); },
-        [](CVakorViewerExt& o) { return o.DrawPaths(false).has_value(); });
-}
-void BM_CoutC3dIndexe(benchmark::State& s) {
-    C3dIndexe();
-    Couts(s, Rien, [](CVakorViewerExt& o) {
-        std::optional<QImage> dib;
-        return o.dessiner_c3d(C3dIndexe(), dib);
-    });
+// Each kind's densest content, read (and drawn, for the path renderer's costs).
+bool LireGrv(CVakorViewerExt& o, const std::string& c) { return o.ReadGrv(c, false, false); }
+struct Cout {
+    const char* nom;
+    const std::string& (*fichier)();
+    bool (*lire)(CVakorViewerExt&, const std::string&);
+    bool tracer = false;
+};
+const Cout kCouts[] = {
+    {"LectureUpa", Upa1M, LireUpa},
+    {"TracesUpa", Upa1M, LireUpa, true},
+    {"LectureUpaBinaire", UpaBinaire, LireUpa},
+    {"LectureGrv", Grv, LireGrv},
+    {"TracesLongs", GrvTraits, LireGrv, true},
+    {"LectureGrvBinaire", GrvBinaire, LireGrv},
+    {"TracesGrvBinaire", GrvBinaire, LireGrv, true},
+    {"LecturePlt", Plt, [](CVakorViewerExt& o, const std::string& c) { return o.ReadPlt(c); }},
+    {"LectureProfil", Profil,
+     [](CVakorViewerExt& o, const std::string& c) { return o.ReadProfile(c); }},
+    {"LectureIlo", Ilo, [](CVakorViewerExt& o, const std::string& c) { return o.ReadIlo(c); }},
+    {"LectureClp", Clp, [](CVakorViewerExt& o, const std::string& c) { return o.ReadClp(c); }},
+    {"StlBinaire", Terrain1M,
+     [](CVakorViewerExt& o, const std::string& c) {
+         std::optional<QImage> dib;
+         return o.dessiner_stl(c, dib) == CVakorViewerExt::ResultatStl::Dessin;
+     }},
+    {"StlGrands", StlGrands,
+     [](CVakorViewerExt& o, const std::string& c) {
+         std::optional<QImage> dib;
+         return o.dessiner_stl(c, dib) == CVakorViewerExt::ResultatStl::Dessin;
+     }},
+    {"StlAscii", StlAscii,
+     [](CVakorViewerExt& o, const std::string& c) {
+         std::optional<QImage> dib;
+         return o.dessiner_stl_ascii(c, dib);
+     }},
+    {"C3dIndexe", C3dIndexe,
+     [](CVakorViewerExt& o, const std::string& c) {
+         std::optional<QImage> dib;
+         return o.dessiner_c3d(c, dib);
+     }},
+};
+void BM_Cout(benchmark::State& s, const Cout& c) {
+    const std::string& f = c.fichier();
+    if (c.tracer)
+        Couts(
+            s, [&](CVakorViewerExt& o) { c.lire(o, f); },
+            [](CVakorViewerExt& o) { return o.DrawPaths(false).has_value(); });
+    else
+        Couts(s, Rien, [&](CVakorViewerExt& o) { return c.lire(o, f); });
 }
 
 // The whole request, in one process as the file manager makes it, five times: the picture's
@@ -719,21 +676,6 @@ void BM_Terrain3M_identiques(benchmark::State& s) {
     Identiques(s, Terrain3M());
 }
 
-BENCHMARK(BM_CoutLectureUpa)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureGrv)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutTracesUpa)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutTracesLongs)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutStlBinaire)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutStlGrands)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutStlAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLecturePlt)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureProfil)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureIlo)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureClp)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureGrvBinaire)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutLectureUpaBinaire)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutTracesGrvBinaire)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CoutC3dIndexe)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Upa9M_identiques)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Terrain3M_identiques)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Terrain1M_apres)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -757,6 +699,10 @@ int main(int argc, char** argv) {
          {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3", "clp", "tur"})
         benchmark::RegisterBenchmark((std::string("BM_Creux1Go/") + kind).c_str(), BM_Creux1Go,
                                      kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    for (const Cout& c : kCouts)
+        benchmark::RegisterBenchmark((std::string("BM_Cout/") + c.nom).c_str(), BM_Cout, c)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     for (const Menteur& m : Menteurs())

@@ -85,7 +85,7 @@ bool lire_grv_binaire(CCheminVignette& c, Fichier& f, BudgetExtraction& budget) 
 
 bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool enteteCourt) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetLigne);
     if (!f.f) return false;
     const int64_t taille = f.taille();
     bool lu = true;
@@ -184,10 +184,13 @@ namespace {
 // TUR and VC3: plain text records, decimal commas taken as points.
 bool lire_texte(CCheminVignette& c, const std::string& chemin, BudgetExtraction& budget,
                 int64_t ligneCompte, int64_t parEnregistrement, const int (&ordre)[4]) {
-    return lire_fichier(c, chemin, budget, [&](Fichier& f) {
-        return f.texte() &&
-               lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
-    });
+    return lire_fichier(
+        c, chemin, budget,
+        [&](Fichier& f) {
+            return f.texte() &&
+                   lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
+        },
+        Couts::OctetLigne);
 }
 
 }  // namespace

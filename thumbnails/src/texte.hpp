@@ -98,9 +98,9 @@ private:
 // it cannot be opened, the reading fails, or another program shortened the file meanwhile.
 template <class Lire>
 bool lire_fichier(CCheminVignette& points, const std::string& chemin, BudgetExtraction& budget,
-                  Lire lire) {
+                  Lire lire, int64_t coutOctet = Couts::OctetTexte) {
     points.Vider();
-    Fichier f(chemin, budget);
+    Fichier f(chemin, budget, coutOctet);
     if (f.f && lire(f) && f.intact()) return true;
     points.Vider();
     return false;

@@ -164,9 +164,10 @@ inline constexpr int64_t kTravailExtraction = 1'300'000'000;
 struct Couts {
     static constexpr int64_t Point = 12;        // a point given to a point list (kept or not)
     static constexpr int64_t OctetTexte = 5;    // a byte of a file a reader goes through
-    static constexpr int64_t OctetPas = 10;     // ... that it goes through a byte at a time
+    static constexpr int64_t OctetLigne = 7;    // ... a short line at a time
+    static constexpr int64_t OctetPas = 10;     // ... a byte at a time
     static constexpr int64_t OctetBinaire = 1;  // a byte of records read into a buffer
-    static constexpr int64_t Segment = 60;      // a segment of a binary engraving read
+    static constexpr int64_t Segment = 100;     // a segment of a binary engraving read
     static constexpr int64_t Trace = 30;        // a point of a path drawn
     static constexpr int64_t Ligne = 150;       // a line of a path drawn
     static constexpr int64_t TracePixel = 18;   // a pixel along it

@@ -38,12 +38,7 @@ int vignette(const fs::path& entree, const fs::path& sortie) {
 // The shell's road through the object: path, size, bitmap request.
 HRESULT demander(const std::string& chemin, HBITMAP* image) {
     Objet o;
-    const std::u16string c = chemin_utf16(chemin);
-    EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-    uint32_t drapeaux = 0;
-    const SIZE s{64, 64};
-    o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
-    return o->Extract(image);
+    return Extraire(*o.o, chemin, {64, 64}, image);
 }
 
 // Every reader, on a fixture of its kind; `texte` for the kinds that are text.
@@ -251,13 +246,8 @@ TEST(VakorEntrees, TheWorkNotTheClockDecidesWhereAPictureEnds) {
     auto vignette = [&](int64_t travail) {
         Objet o;
         o->Budget.TravailMax = travail;
-        const std::u16string c = chemin_utf16(chemin);
-        EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-        uint32_t drapeaux = 0;
-        const SIZE taille{128, 128};
-        o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
         HBITMAP image = nullptr;
-        EXPECT_EQ(o->Extract(&image), suite::com::S_OK);
+        EXPECT_EQ(Extraire(*o.o, chemin, {128, 128}, &image), suite::com::S_OK);
         QImage r = image ? *image : QImage();
         delete image;
         return r;

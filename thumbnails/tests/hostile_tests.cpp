@@ -68,13 +68,8 @@ TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
         for (const char* ext : extensions) {
             const std::string chemin = Ecrire("hostile." + std::string(ext), octets);
             Objet o;
-            const std::u16string c(chemin.begin(), chemin.end());
-            ASSERT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-            uint32_t drapeaux = 0;
-            const SIZE s{64, 48};
-            o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
             HBITMAP image = nullptr;
-            const HRESULT hr = o->Extract(&image);
+            const HRESULT hr = Extraire(*o.o, chemin, {64, 48}, &image);
             EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL)
                 << fichier << " ." << ext;
             EXPECT_EQ(hr == suite::com::S_OK, image != nullptr) << fichier << " ." << ext;

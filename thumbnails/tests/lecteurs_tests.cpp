@@ -4,7 +4,6 @@
 
 #include "aide.hpp"
 #include "suite/upa_code.hpp"
-#include "vakorviewer/chemin.hpp"
 
 using namespace vakor;
 using namespace vakor_test;
@@ -499,13 +498,8 @@ TEST_F(VakorLecteurs, CountsThatTheFileCannotHoldAreRefused) {
         {"indexe.c3d", c3d_indexe(2), c3d_indexe(1)},
     };
     auto vignette = [&](const std::string& nom, const std::string& octets) {
-        const std::u16string c = chemin_utf16(Ecrire(nom, octets));
-        EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-        uint32_t drapeaux = 0;
-        const SIZE taille{32, 32};
-        o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
         HBITMAP image = nullptr;
-        const HRESULT r = o->Extract(&image);
+        const HRESULT r = Extraire(*o.o, Ecrire(nom, octets), {32, 32}, &image);
         EXPECT_EQ(r == suite::com::S_OK, image != nullptr) << nom;
         delete image;
         return r;
