@@ -190,6 +190,7 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
         taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
                           std::memcmp(d, kMagie3, 35) == 0);
     if (binaire) {
+        f.tarif(Couts::OctetBinaire);  // records of fixed sizes, each read where it stands
         points.Ajouter(0, 0, 0, true);
         float h[3];
         for (int k = 0; k < 3; ++k)

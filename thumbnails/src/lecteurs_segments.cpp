@@ -107,7 +107,8 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
 
 bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    // Long lines of fixed fields, of which the first 29 bytes are read.
+    Fichier f(chemin, Budget, Couts::OctetBinaire);
     if (!f.f) return false;
     if (f.taille() >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
         return ReadGrv(chemin, true, false);

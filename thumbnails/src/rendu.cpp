@@ -208,22 +208,63 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A line of the painter's one-pixel pen between two points inside the picture, set here pixel by
+// pixel as the painter sets them: its steps in fixed point (26.6 for the ends, 16.16 along the
+// line), the half pixel its square ends add at both ends, the pixels of the major axis from the
+// rounded start up to the rounded end. The painter's own way costs several times more a pixel.
+void trait(uchar* pixels, qsizetype parLigne, int W, int H, int x1, int y1, int x2, int y2,
+           QRgb couleur) {
+    auto poser = [&](int x, int y) {
+        if (x >= 0 && x < W && y >= 0 && y < H)
+            reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = couleur;
+    };
+    auto pas = [](int a, int b) {  // a / b in 16.16
+        return static_cast<int>(int64_t(a) * 65536 / b);
+    };
+    x1 *= 64, y1 *= 64, x2 *= 64, y2 *= 64;
+    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+        if (y1 > y2) std::swap(y1, y2), std::swap(x1, x2);
+        const int dx = pas(x2 - x1, y2 - y1);
+        int x = x1 * 1024 - (dx >> 1);
+        y1 -= 32, y2 += 32;
+        int y = (y1 + 32) >> 6;
+        const int fin = (y2 + 32) >> 6;
+        x += int(int64_t(y * 64 + (dx > 0 ? 32 : 0) - y1) * dx >> 6);
+        for (; y < fin; ++y, x += dx) poser(x >> 16, y);
+    } else {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        const int dy = pas(y2 - y1, x2 - x1);
+        int y = y1 * 1024 - (dy >> 1);
+        x1 -= 32, x2 += 32;
+        int x = (x1 + 32) >> 6;
+        const int fin = (x2 + 32) >> 6;
+        y += int(int64_t(x * 64 + (dy > 0 ? 32 : 0) - x1) * dy >> 6);
+        for (; x < fin; ++x, y += dy) poser(x, y >> 16);
+    }
+}
+
+}  // namespace
+
 std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
     const Cadre k = cadrer(PointsVignette, W, H);
-    // Taken before the painter is: it draws into the same pixels, at once, and the points are
-    // set there directly.
+    // Taken before the painter is: it draws into the same pixels, at once, and the points and
+    // the lines inside the picture are set there directly. The painter draws only a line with an
+    // end outside the picture, which it clips.
     uchar* const pixels = image->bits();
     const qsizetype parLigne = image->bytesPerLine();
     QPainter peintre(&*image);
     peintre.setRenderHint(QPainter::Antialiasing, false);
     QPen stylo(QColor(0, 0, 0));
     stylo.setWidth(1);
-    peintre.setPen(stylo);
-    int niveauStylo = 0;
     const bool plan = k.minZ == k.maxZ;
+    auto dedans = [W, H](const QPoint& a) {
+        return a.x() >= 0 && a.x() < W && a.y() >= 0 && a.y() < H;
+    };
     QPoint courant;
     bool leve = true;
     // Each point and each line is charged before it is drawn, and not drawn when the work left
@@ -243,22 +284,26 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
         if (!plan) {
             const float n = (p.Z - k.minZ) * 128.0f / (k.maxZ - k.minZ);
             niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
-            if (!plat && niveau != niveauStylo) {
-                stylo.setColor(QColor(niveau, niveau, niveau));
-                peintre.setPen(stylo);
-                niveauStylo = niveau;
-            }
         }
+        // Lines are black in flat mode, else of the level of the point they go to.
+        const int ligne = plat ? 0 : niveau;
         const QPoint q(x, y);
         // A line to the point it starts from would only cover that point, which is set below.
         if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f)) && q != courant) {
             const int64_t longueur =
                 std::max(std::abs(int64_t(x) - courant.x()), std::abs(int64_t(y) - courant.y()));
             if ((reste -= Couts::Ligne + longueur * Couts::TracePixel) < 0) break;
-            peintre.drawLine(courant, q);
+            if (dedans(courant) && dedans(q)) {
+                trait(pixels, parLigne, W, H, courant.x(), courant.y(), x, y,
+                      qRgb(ligne, ligne, ligne));
+            } else {
+                stylo.setColor(QColor(ligne, ligne, ligne));
+                peintre.setPen(stylo);
+                peintre.drawLine(courant, q);
+            }
         }
         // The point itself keeps its own level, as a line drawn to it stops short of it.
-        if (x >= 0 && x < W && y >= 0 && y < H)
+        if (dedans(q))
             reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = qRgb(niveau, niveau, niveau);
         courant = q;
         leve = false;

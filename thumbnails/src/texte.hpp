@@ -53,6 +53,8 @@ public:
 
     // The budget was found spent.
     bool epuise() const { return epuise_; }
+    // What each byte passed from now on costs (a form known once the first bytes are read).
+    void tarif(int64_t coutOctet) { coutOctet_ = coutOctet; }
 
     // Gives back the pages well behind `p`, with no look at the clock.
     void laisser(const char* p) {
@@ -87,7 +89,7 @@ private:
             f->Libere = f->Donnees + (p - f->Donnees) / kTrancheFichier * kTrancheFichier;
     }
     BudgetExtraction& budget_;
-    const int64_t coutOctet_;
+    int64_t coutOctet_;
     const char* prochain_ = nullptr;
     const char* charge_ = nullptr;  // the bytes before it are charged
     uint32_t appels_ = 0;

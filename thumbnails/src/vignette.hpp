@@ -158,7 +158,7 @@ void remplacer_horloge(int64_t (*horloge)());
 // whatever the machine's load. kTravailExtraction leaves room within the time budget for
 // starting, shrinking the picture and writing it; the time budget stays behind the work, for a
 // machine much slower than this one.
-inline constexpr int64_t kTravailExtraction = 1'300'000'000;
+inline constexpr int64_t kTravailExtraction = 1'500'000'000;
 // What each kind of work costs, in those units: the cost on this machine class of the
 // costliest legitimate content of that kind (bench/thumbnails_bench.cpp measures each).
 struct Couts {
@@ -166,11 +166,11 @@ struct Couts {
     static constexpr int64_t OctetTexte = 5;    // a byte of a file a reader goes through
     static constexpr int64_t OctetLigne = 7;    // ... a short line at a time
     static constexpr int64_t OctetPas = 10;     // ... a byte at a time
-    static constexpr int64_t OctetBinaire = 1;  // a byte of records read into a buffer
-    static constexpr int64_t Segment = 100;     // a segment of a binary engraving read
-    static constexpr int64_t Trace = 30;        // a point of a path drawn
-    static constexpr int64_t Ligne = 150;       // a line of a path drawn
-    static constexpr int64_t TracePixel = 18;   // a pixel along it
+    static constexpr int64_t OctetBinaire = 1;  // a byte of records, or of fixed fields
+    static constexpr int64_t Segment = 50;      // a segment of a binary engraving read
+    static constexpr int64_t Trace = 35;        // a point of a path drawn
+    static constexpr int64_t Ligne = 40;        // a line of a path drawn
+    static constexpr int64_t TracePixel = 3;    // a pixel along it
     static constexpr int64_t Triangle = 60;     // a triangle filled
     static constexpr int64_t Colonne = 8;       // a column of a triangle's samples
     static constexpr int64_t Echantillon = 7;   // a sample of a triangle
