@@ -208,14 +208,12 @@ private:
 
 }  // namespace
 
-namespace {
-
-// A line of the painter's one-pixel pen between two points inside the picture, set here pixel by
-// pixel as the painter sets them: its steps in fixed point (26.6 for the ends, 16.16 along the
-// line), the half pixel its square ends add at both ends, the pixels of the major axis from the
-// rounded start up to the rounded end. The painter's own way costs several times more a pixel.
-void trait(uchar* pixels, qsizetype parLigne, int W, int H, int x1, int y1, int x2, int y2,
-           QRgb couleur) {
+// The painter's steps in fixed point (26.6 for the ends, 16.16 along the line), the half pixel
+// its square ends add at both ends, the pixels of the major axis from the rounded start up to the
+// rounded end.
+void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPoint b,
+                  QRgb couleur) {
+    int x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
     auto poser = [&](int x, int y) {
         if (x >= 0 && x < W && y >= 0 && y < H)
             reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = couleur;
@@ -244,8 +242,6 @@ void trait(uchar* pixels, qsizetype parLigne, int W, int H, int x1, int y1, int 
         for (; x < fin; ++x, y += dy) poser(x, y >> 16);
     }
 }
-
-}  // namespace
 
 std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
@@ -294,8 +290,7 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
                 std::max(std::abs(int64_t(x) - courant.x()), std::abs(int64_t(y) - courant.y()));
             if ((reste -= Couts::Ligne + longueur * Couts::TracePixel) < 0) break;
             if (dedans(courant) && dedans(q)) {
-                trait(pixels, parLigne, W, H, courant.x(), courant.y(), x, y,
-                      qRgb(ligne, ligne, ligne));
+                tracer_ligne(pixels, parLigne, W, H, courant, q, qRgb(ligne, ligne, ligne));
             } else {
                 stylo.setColor(QColor(ligne, ligne, ligne));
                 peintre.setPen(stylo);

@@ -252,6 +252,12 @@ public:
     int64_t NombreReste = 0;
 };
 
+// A line of the painter's one-pixel pen (no antialiasing, square ends) between two points inside
+// a W x H picture of 32-bit pixels, set pixel by pixel as the painter sets them: the painter's own
+// way costs several times more a pixel.
+void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPoint b,
+                  QRgb couleur);
+
 // The triangles of `source` drawn into a W x H picture as DrawTriangles draws the same
 // triangles from the point list. `lu` is false when the bounds could not be taken (budget
 // spent or records unreadable: a failed read, no picture).

@@ -1,5 +1,7 @@
+#include <QPainter>
 #include <array>
 #include <cmath>
+#include <random>
 
 #include "aide.hpp"
 
@@ -57,6 +59,43 @@ TEST_F(VakorRendu, PathsShadeByHeightAndFlatModeSkipsMovesAtZero) {
     // In flat mode the move to the second point (Z = 0) draws no line, only its pixel.
     EXPECT_TRUE(Blanc(plat->pixel(50, 97)));
     EXPECT_EQ(qRed(plat->pixel(96, 50)), 0);  // the descent is drawn in black
+}
+
+TEST(VakorLignes, TheLinesAreThePaintersPixelForPixel) {
+    // Random lines in pictures of several sizes, ends on the edges too, steep, flat, of one
+    // pixel: the pixels set directly are those the painter's one-pixel pen sets.
+    std::mt19937 hasard(7);
+    for (const int cote : {16, 128, 512}) {
+        for (int image = 0; image < 40; ++image) {
+            QImage attendue(cote, cote + 7, QImage::Format_RGB32), tracee = attendue;
+            attendue.fill(Qt::white);
+            tracee.fill(Qt::white);
+            QPainter peintre(&attendue);
+            peintre.setRenderHint(QPainter::Antialiasing, false);
+            for (int k = 0; k < 30; ++k) {
+                auto point = [&] {
+                    return QPoint(int(hasard() % unsigned(cote)),
+                                  int(hasard() % unsigned(cote + 7)));
+                };
+                const QPoint a = point();
+                QPoint b =
+                    k % 5 == 0 ? a + QPoint(int(hasard() % 3) - 1, int(hasard() % 9) - 4) : point();
+                if (k % 7 == 0) b.setY(a.y());
+                b.setX(std::clamp(b.x(), 0, cote - 1));
+                b.setY(std::clamp(b.y(), 0, cote + 6));
+                if (a == b) continue;
+                const QRgb couleur = qRgb(k * 4, k * 4, k * 4);
+                QPen stylo{QColor(couleur)};
+                stylo.setWidth(1);
+                peintre.setPen(stylo);
+                peintre.drawLine(a, b);
+                tracer_ligne(tracee.bits(), tracee.bytesPerLine(), tracee.width(), tracee.height(),
+                             a, b, couleur);
+            }
+            peintre.end();
+            ASSERT_EQ(tracee, attendue) << cote << " " << image;
+        }
+    }
 }
 
 TEST_F(VakorRendu, EmptyListsStayWhiteAndUnusableSizesGiveNoPicture) {
