@@ -254,6 +254,7 @@ private:
     // The `k` triangles just read join those kept; the block grows by moving its pages, never
     // by copying them, so that it never takes twice its room.
     void garder(int64_t k) {
+        if (k == 0) return;
         if (gardes_ + k > kGarde) {
             suite::large_pages_free(bloc_, octets(capacite_));
             bloc_ = nullptr, capacite_ = gardes_ = 0, garde_ = false;

@@ -243,18 +243,25 @@ TEST(VakorEntrees, TheWorkNotTheClockDecidesWhereAPictureEnds) {
                std::to_string(i % 3 - 1) + ",900,0\n";
     }
     const std::string chemin = Ecrire("spirale.upa", upa);
-    auto vignette = [&](int64_t travail) {
+    int64_t travail = 0;
+    auto vignette = [&](int64_t permis) {
         Objet o;
-        o->Budget.TravailMax = travail;
+        o->Budget.TravailMax = permis;
         HBITMAP image = nullptr;
         EXPECT_EQ(Extraire(*o.o, chemin, {128, 128}, &image), suite::com::S_OK);
         QImage r = image ? *image : QImage();
         delete image;
+        travail = o->Budget.travail();
         return r;
     };
-    // The reading costs some 30 million units: what is left draws part of the moves.
-    const int64_t part = 40'000'000;
+    // The work of the reading alone, then of the whole picture: half of the drawing's is left.
+    Objet lecture;
+    lecture->Budget.commencer();
+    bool texte = false;
+    ASSERT_TRUE(lecture->ReadUpa(chemin, texte));
     const QImage entiere = vignette(kTravailExtraction);
+    ASSERT_GT(travail, lecture->Budget.travail());
+    const int64_t part = (lecture->Budget.travail() + travail) / 2;
     const QImage reelle = vignette(part);
     QImage arretee;
     {
