@@ -213,33 +213,22 @@ private:
 // rounded end.
 void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPoint b,
                   QRgb couleur) {
-    int x1 = a.x(), y1 = a.y(), x2 = b.x(), y2 = b.y();
-    auto poser = [&](int x, int y) {
+    if (a == b) return;
+    // Along the major axis (u), the minor one (v) moves by a fixed step; a tie is horizontal.
+    const bool vertical = std::abs(b.x() - a.x()) < std::abs(b.y() - a.y());
+    int u1 = (vertical ? a.y() : a.x()) * 64, v1 = (vertical ? a.x() : a.y()) * 64;
+    int u2 = (vertical ? b.y() : b.x()) * 64, v2 = (vertical ? b.x() : b.y()) * 64;
+    if (u1 > u2) std::swap(u1, u2), std::swap(v1, v2);
+    const int pas = static_cast<int>(int64_t(v2 - v1) * 65536 / (u2 - u1));  // 16.16
+    int v = v1 * 1024 - (pas >> 1);
+    u1 -= 32, u2 += 32;
+    int u = (u1 + 32) >> 6;
+    const int fin = (u2 + 32) >> 6;
+    v += int(int64_t(u * 64 + (pas > 0 ? 32 : 0) - u1) * pas >> 6);
+    for (; u < fin; ++u, v += pas) {
+        const int x = vertical ? v >> 16 : u, y = vertical ? u : v >> 16;
         if (x >= 0 && x < W && y >= 0 && y < H)
             reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = couleur;
-    };
-    auto pas = [](int a, int b) {  // a / b in 16.16
-        return static_cast<int>(int64_t(a) * 65536 / b);
-    };
-    x1 *= 64, y1 *= 64, x2 *= 64, y2 *= 64;
-    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
-        if (y1 > y2) std::swap(y1, y2), std::swap(x1, x2);
-        const int dx = pas(x2 - x1, y2 - y1);
-        int x = x1 * 1024 - (dx >> 1);
-        y1 -= 32, y2 += 32;
-        int y = (y1 + 32) >> 6;
-        const int fin = (y2 + 32) >> 6;
-        x += int(int64_t(y * 64 + (dx > 0 ? 32 : 0) - y1) * dx >> 6);
-        for (; y < fin; ++y, x += dx) poser(x >> 16, y);
-    } else {
-        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
-        const int dy = pas(y2 - y1, x2 - x1);
-        int y = y1 * 1024 - (dy >> 1);
-        x1 -= 32, x2 += 32;
-        int x = (x1 + 32) >> 6;
-        const int fin = (x2 + 32) >> 6;
-        y += int(int64_t(x * 64 + (dy > 0 ? 32 : 0) - x1) * dy >> 6);
-        for (; x < fin; ++x, y += dy) poser(x, y >> 16);
     }
 }
 
