@@ -108,6 +108,16 @@ void preparer(FichierCharge* f, const char* p, int64_t n) {
     lire_tranches(f, debut / kTrancheFichier, (fin - 1) / kTrancheFichier);
 }
 
+bool lire_octets(int fd, char* d, int64_t n, int64_t position) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, d, static_cast<size_t>(n), position);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        d += r, n -= r, position += r;
+    }
+    return true;
+}
+
 void liberer_avant(FichierCharge* f, const char* p) {
     // Whole stretches only: one given back is read again if a reader goes back to it.
     const int64_t debut = f->Libere - f->Donnees;

@@ -17,7 +17,7 @@ bool debut_nombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 
 bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetPas);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
@@ -56,7 +56,7 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
 
 bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetPas);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
@@ -161,6 +161,25 @@ const char* apres_entete_upa(Fichier& fichier, const char* p, const char* fin) {
     return p;
 }
 
+// The first line in [debut, fin) that begins with `mot`, looked for a slice at a time; null
+// when there is none, or once the budget is spent (`f.epuise()` tells).
+const char* ligne_commencant(Fichier& f, const char* debut, const char* fin, std::string_view mot) {
+    if (CommencePar(debut, fin, std::string(mot).c_str())) return debut;
+    const std::string motif = "\n" + std::string(mot);
+    constexpr int64_t kTranche = 1 << 20;
+    const int64_t n = static_cast<int64_t>(motif.size());
+    for (const char* p = debut; fin - p >= n;) {
+        if (!f.suivre(p)) return nullptr;
+        const char* limite = fin - p > kTranche + n ? p + kTranche + n : fin;
+        if (const void* q =
+                ::memmem(p, static_cast<size_t>(limite - p), motif.data(), motif.size()))
+            return static_cast<const char*>(q) + 1;
+        if (limite == fin) break;
+        p = limite - (n - 1);  // a line start cut by the end of the slice is found in the next
+    }
+    return nullptr;
+}
+
 // Both forms; false on a record the reader does not know, or once the budget is spent.
 bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
     const char* d = f.debut();
@@ -171,6 +190,7 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
         taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
                           std::memcmp(d, kMagie3, 35) == 0);
     if (binaire) {
+        f.tarif(Couts::OctetBinaire);  // records of fixed sizes, each read where it stands
         points.Ajouter(0, 0, 0, true);
         float h[3];
         for (int k = 0; k < 3; ++k)
@@ -211,23 +231,13 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
     // line, up to where Ombrix's reader starts the moves.
     const char* mouvements = nullptr;
     bool v4 = false;
-    {
-        Lignes lignes(f);
-        for (int64_t k = 1;; ++k) {
-            const char* l = lignes.aller(k);
-            if (!l) {
-                if (lignes.epuise()) return false;
-                break;
-            }
-            const char* finLigne = fin_de(l);
-            if (CommencePar(l, finLigne, "[Programme ")) {
-                mouvements = lignes.aller(k + 1);
-                if (!mouvements) return !lignes.epuise();
-                break;
-            }
-            if (CommencePar(l, finLigne, "v4")) v4 = true;
-        }
+    if (const char* programme = ligne_commencant(f, d, fin, "[Programme ")) {
+        v4 = ligne_commencant(f, d, programme, "v4") != nullptr;
+        const char* lf = chercher(f, programme, fin, '\n');
+        if (!lf) return !f.epuise();  // no line after it: no move
+        mouvements = lf + 1;
     }
+    if (f.epuise()) return false;
     if (!mouvements) {
         mouvements = apres_entete_upa(f, d, fin);
         v4 = false;
@@ -237,20 +247,32 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
             l = lf ? static_cast<const char*>(lf) + 1 : mouvements;
         }
     }
-    Lignes lignes(f, mouvements, fin);
-    for (int64_t k = 1;; ++k) {
-        const char* l = lignes.aller(k);
-        if (!l) break;
-        const char* finLigne = fin_de(l);
-        float dx, dy, dz;
-        if (v4) {
-            if (!CommencePar(l, finLigne, "000,") || finLigne - l < 31) continue;
+    // Increments are in hundredths of a millimetre.
+    auto deplacer = [&](float dx, float dy, float dz) {
+        x += dx / 100.0f;
+        y += dy / 100.0f;
+        z += dz / 100.0f;
+        points.Ajouter(x, y, z, false);
+    };
+    if (v4) {
+        Lignes lignes(f, mouvements, fin);
+        for (int64_t k = 1;; ++k) {
+            const char* l = lignes.aller(k);
+            if (!l) break;
+            if (!CommencePar(l, fin_de(l), "000,") || fin_de(l) - l < 31) continue;
             auto a = decoder_nombre(l + 4), b = decoder_nombre(l + 17), c = decoder_nombre(l + 30);
             if (!a || !b || !c) continue;  // a damaged field drops its move only
-            dx = *a, dy = *b, dz = *c;
-        } else {
-            if (!CommencePar(l, finLigne, "0,") && !CommencePar(l, finLigne, "00,")) continue;
-            const char* q = l;
+            deplacer(*a, *b, *c);
+        }
+        return !lignes.epuise();
+    }
+    // Plain moves, in one pass: each line's numbers are read where they stand, then the rest of
+    // the line is passed over to its end. The text ends with a zero byte, and the file has read
+    // far ahead of the start of each line.
+    for (const char* l = mouvements; l < fin;) {
+        if (!f.suivre(l)) return false;
+        const char* q = l;
+        if (l[0] == '0' && (l[1] == ',' || (l[1] == '0' && l[2] == ','))) {
             int64_t v[4];
             int n = 0;
             for (; n < 4; ++n) {
@@ -260,17 +282,19 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
                     ++q;
                 }
             }
-            if (n < 4) continue;  // fewer than four numbers: no move
-            dx = static_cast<float>(v[1]), dy = static_cast<float>(v[2]),
-            dz = static_cast<float>(v[3]);
+            // Fewer than four numbers: no move.
+            if (n == 4) deplacer(float(v[1]), float(v[2]), float(v[3]));
         }
-        // Increments are in hundredths of a millimetre.
-        x += dx / 100.0f;
-        y += dy / 100.0f;
-        z += dz / 100.0f;
-        points.Ajouter(x, y, z, false);
+        // The end of a move line is a few characters on; a longer line is searched in slices.
+        const char* court = std::min(fin, q + 64);
+        while (q < court && *q != '\n') ++q;
+        if (q == court && q < fin) {
+            q = chercher(f, q, fin, '\n');
+            if (!q) return !f.epuise();
+        }
+        l = q + 1;
     }
-    return !lignes.epuise();
+    return true;
 }
 
 }  // namespace

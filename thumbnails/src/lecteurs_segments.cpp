@@ -1,6 +1,7 @@
 // GRV, ILO, CLP, TUR and VC3: engravings as lists of straight segments.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "texte.hpp"
 #include "vignette.hpp"
@@ -23,6 +24,11 @@ bool lire_enregistrements(CCheminVignette& c, Fichier& f, bool brouille, int64_t
     const char* p = lignes.aller(ligneCompte);
     if (!p) return !lignes.epuise();
     int64_t compte = parse_entier(p);
+    // The fourth line of the last record starts (count - 1) records and four line ends after
+    // the count line at least: a count that the rest of the file cannot hold is no count of
+    // this file, refused before anything is read.
+    if (compte > 0 && (f.fin() - p < 4 || compte - 1 > (f.fin() - p - 4) / parEnregistrement))
+        return false;
     // A count beyond the lines present ends with the last complete record.
     for (int64_t base = ligneCompte + 1; compte > 0; --compte, base += parEnregistrement) {
         float v[4];
@@ -47,36 +53,44 @@ bool lire_enregistrements(CCheminVignette& c, Fichier& f, bool brouille, int64_t
 constexpr int kOrdreXY[4] = {0, 1, 2, 3};
 constexpr int kOrdreVc3[4] = {1, 3, 0, 2};  // Y1, Y2, X1, X2
 
-float lire32(const char* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
+// The binary form: four arrays of n values (and 201 spare) one after the other. A count that
+// the file cannot hold, its four arrays' values, is refused before anything else is read. The
+// arrays lie a quarter of the file apart: a slice of each is read at a time into a buffer of
+// our own, so that only the slices in hand are kept whatever the file's size.
+bool lire_grv_binaire(CCheminVignette& c, Fichier& f, BudgetExtraction& budget) {
+    if (f.taille() < 14) return true;
+    int32_t n;
+    std::memcpy(&n, f.debut() + 10, 4);
+    if (n <= 0) return true;
+    const int64_t pas = 4 * (int64_t(n) + 201);
+    if (18 + 3 * pas + 4 * int64_t(n) > f.taille()) return false;
+    constexpr int64_t kTranche = 8192;
+    std::vector<float> v(4 * kTranche);
+    for (int64_t debut = 0; debut < n; debut += kTranche) {
+        const int64_t m = std::min<int64_t>(kTranche, n - debut);
+        for (int64_t k = 0; k < 4; ++k)
+            if (!lire_octets(f.f->Fd, reinterpret_cast<char*>(v.data() + k * kTranche), 4 * m,
+                             18 + k * pas + 4 * debut))
+                return false;
+        budget.depenser(m * Couts::Segment);
+        if (budget.epuise()) return false;
+        for (int64_t i = 0; i < m; ++i)
+            Segment(c, v[size_t(i)], v[size_t(kTranche + i)], v[size_t(2 * kTranche + i)],
+                    v[size_t(3 * kTranche + i)]);
+    }
+    return true;
 }
 
 }  // namespace
 
 bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool enteteCourt) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    Fichier f(chemin, Budget, Couts::OctetLigne);
     if (!f.f) return false;
     const int64_t taille = f.taille();
     bool lu = true;
     if (taille >= 8 && std::memcmp(f.debut() + 4, "v5.1", 4) == 0) {
-        if (taille < 14) return f.intact();
-        int32_t n;
-        std::memcpy(&n, f.debut() + 10, 4);
-        const int64_t pas = 4 * (int64_t(n) + 201);
-        const char* d = f.debut();
-        // Only segments whose four values lie inside the file are drawn.
-        for (int64_t i = 0; i < n && lu; ++i) {
-            const int64_t o = 18 + 4 * i;
-            if (o + 3 * pas + 4 > taille) break;
-            lu = f.suivre(d + o);
-            // The four values lie a quarter of the file apart.
-            for (int k = 1; k < 4; ++k) f.lire_a(d + o + k * pas, 4);
-            Segment(PointsVignette, lire32(d + o), lire32(d + o + pas), lire32(d + o + 2 * pas),
-                    lire32(d + o + 3 * pas));
-        }
+        lu = lire_grv_binaire(PointsVignette, f, Budget);
     } else {
         if (!f.texte()) return false;
         if (!brouille) {
@@ -93,7 +107,8 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
 
 bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin, Budget);
+    // Long lines of fixed fields, of which the first 29 bytes are read.
+    Fichier f(chemin, Budget, Couts::OctetBinaire);
     if (!f.f) return false;
     if (f.taille() >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
         return ReadGrv(chemin, true, false);
@@ -103,7 +118,11 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     int64_t k = 1, compte = -1;
     for (const char* p; (p = lignes.aller(k)) != nullptr; ++k) {
         if (compte < 0) {
-            if (*p == ' ') compte = std::max<int64_t>(parse_entier(p + 1), 0);
+            if (*p != ' ') continue;
+            compte = std::max<int64_t>(parse_entier(p + 1), 0);
+            // The count line and each segment line but the last take two bytes at least, the
+            // last one 29: a count that the rest of the file cannot hold is refused at once.
+            if (compte > 0 && (fin - p < 31 || compte > (fin - p - 29) / 2)) return false;
             continue;
         }
         if (compte == 0) break;
@@ -134,6 +153,9 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
     const char* fin = f.fin();
     while (p < fin && static_cast<unsigned char>(*p) <= ' ' && f.suivre(p)) ++p;
     int64_t compte = parse_entier(p, &p);
+    // A record takes a line end and three commas at least: a count that the rest of the file
+    // cannot hold is refused at once.
+    if (compte > 0 && compte > (fin - p) / 4) return false;
     bool lu = true;
     while (compte > 0) {
         const char* lf = chercher(f, p, fin, '\n');
@@ -161,12 +183,15 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
 namespace {
 
 // TUR and VC3: plain text records, decimal commas taken as points.
-bool lire_texte(CCheminVignette& c, const std::string& chemin, const BudgetExtraction& budget,
+bool lire_texte(CCheminVignette& c, const std::string& chemin, BudgetExtraction& budget,
                 int64_t ligneCompte, int64_t parEnregistrement, const int (&ordre)[4]) {
-    return lire_fichier(c, chemin, budget, [&](Fichier& f) {
-        return f.texte() &&
-               lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
-    });
+    return lire_fichier(
+        c, chemin, budget,
+        [&](Fichier& f) {
+            return f.texte() &&
+                   lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
+        },
+        Couts::OctetLigne);
 }
 
 }  // namespace

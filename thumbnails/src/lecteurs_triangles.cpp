@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
 #include "texte.hpp"
 #include "vignette.hpp"
@@ -196,21 +197,32 @@ bool lire_stl(CCheminVignette& points, Fichier& f) {
     return !f.epuise();
 }
 
-// The triangles of an ASCII STL, read again for each pass.
+// The triangles of an ASCII STL. The first pass keeps what it reads, up to kGarde triangles:
+// a model that fits is drawn from them, parsed once; a larger one is read again.
 class TrianglesAscii final : public SourceTriangles {
 public:
-    explicit TrianglesAscii(Fichier& f) : f_(f), sommets_(f) {
+    // 2 million triangles, 72 MB: the large models written as text.
+    static constexpr int64_t kGarde = 2'000'000;
+
+    TrianglesAscii(Fichier& f, BudgetExtraction& budget) : f_(f), budget_(budget), sommets_(f) {
         Pas = 36;
         Tranche = 4096;
         tampon_.resize(static_cast<size_t>(9 * Tranche));
     }
 
     int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        if (debut == 0) ++passe_;
+        n = std::min(n, Tranche);
+        if (passe_ > 1 && garde_) {
+            n = std::max<int64_t>(0, std::min(n, gardes_ - debut));
+            budget_.depenser(n * Pas * Couts::OctetBinaire);
+            r = reinterpret_cast<const char*>(garde(debut));
+            return n;
+        }
         if (debut == 0) {
             sommets_.recommencer();
             NombreReste = 0;
         }
-        n = std::min(n, Tranche);
         int64_t k = 0;
         for (; k < n; ++k) {
             float* t = tampon_.data() + 9 * k;
@@ -227,14 +239,45 @@ public:
             }
         }
         if (f_.epuise()) return -1;
+        if (passe_ == 1 && garde_) garder(k);
         r = reinterpret_cast<const char*>(tampon_.data());
         return k;
     }
 
+    ~TrianglesAscii() override { suite::large_pages_free(bloc_, octets(capacite_)); }
+    TrianglesAscii(const TrianglesAscii&) = delete;
+    TrianglesAscii& operator=(const TrianglesAscii&) = delete;
+
 private:
+    static size_t octets(int64_t triangles) { return static_cast<size_t>(triangles) * 36; }
+    const float* garde(int64_t t) const { return bloc_ + 9 * t; }
+    // The `k` triangles just read join those kept; the block grows by moving its pages, never
+    // by copying them, so that it never takes twice its room.
+    void garder(int64_t k) {
+        if (k == 0) return;
+        if (gardes_ + k > kGarde) {
+            suite::large_pages_free(bloc_, octets(capacite_));
+            bloc_ = nullptr, capacite_ = gardes_ = 0, garde_ = false;
+            return;
+        }
+        if (gardes_ + k > capacite_) {
+            const int64_t voulu = std::min(kGarde, std::max(2 * capacite_, int64_t(1) << 16));
+            bloc_ = static_cast<float*>(
+                suite::large_pages_resize(bloc_, octets(capacite_), octets(voulu)));
+            capacite_ = voulu;
+        }
+        std::memcpy(bloc_ + 9 * gardes_, tampon_.data(), octets(k));
+        gardes_ += k;
+    }
+
     Fichier& f_;
+    BudgetExtraction& budget_;
     SommetsAscii sommets_;
     std::vector<float> tampon_;
+    float* bloc_ = nullptr;  // the triangles of the first pass, while they fit
+    int64_t gardes_ = 0, capacite_ = 0;
+    bool garde_ = true;
+    int passe_ = 0;
     float reste_[6] = {};
 };
 
@@ -294,7 +337,7 @@ class TranchesFichier final : public SourceTriangles {
 public:
     // Only a regular file: a FIFO would block, a device would never end. The header is read
     // at once, `octetsEntete` bytes at most.
-    TranchesFichier(const std::string& chemin, int64_t octetsEntete, const BudgetExtraction& budget)
+    TranchesFichier(const std::string& chemin, int64_t octetsEntete, BudgetExtraction& budget)
         : budget_(budget),
           fd_(suite::open_regular(chemin)),
           entete_(static_cast<size_t>(octetsEntete), '\0') {
@@ -333,7 +376,11 @@ public:
         char* d = tampon_.data() + kReport;
         r = d;
         const int64_t position = base_ + debut * Pas;
-        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? 1 : -1;
+        if (Pas > kOctetsTranche) {
+            budget_.depenser(48 * Couts::OctetBinaire);
+            return lire_tout(d, 48, position) ? 1 : -1;
+        }
+        budget_.depenser(n * Pas * Couts::OctetBinaire);
         if (!lire_tout(d, n * Pas, position)) return -1;
         if (cherche_) {
             // The first pass reads the records in order: the bytes kept from the slice before
@@ -367,6 +414,7 @@ public:
                 continue;
             }
             const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
+            budget_.depenser(n * Couts::OctetBinaire);
             if (!lire_tout(t.data() + kReport, n, p)) return Mot::Inconnu;
             if (contient_vertex(t.data(), kReport + n)) return Mot::Present;
             std::memmove(t.data(), t.data() + n,
@@ -377,13 +425,7 @@ public:
     }
 
     bool lire_tout(char* d, int64_t n, int64_t position) {
-        while (n > 0) {
-            const ssize_t r = ::pread(fd_, d, static_cast<size_t>(n), position);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) return false;
-            d += r, n -= r, position += r;
-        }
-        return true;
+        return lire_octets(fd_, d, n, position);
     }
 
 private:
@@ -392,7 +434,7 @@ private:
     // The word has six letters: five bytes of one slice may begin it.
     static constexpr int64_t kReport = 5;
 
-    const BudgetExtraction& budget_;
+    BudgetExtraction& budget_;
     int fd_;
     int64_t taille_ = 0, base_ = 84;
     std::vector<char> entete_;
@@ -404,9 +446,10 @@ private:
 // read in whole first.
 class IndicesC3d final : public SourceTriangles {
 public:
-    IndicesC3d(Fichier& f, const EnteteC3d& e) : f_(f) {
+    IndicesC3d(Fichier& f, const EnteteC3d& e, BudgetExtraction& budget) : f_(f), budget_(budget) {
         sommets_ = f.debut() + e.entete;
         f.lire_a(sommets_, 12 * e.sommets);
+        budget.depenser(12 * e.sommets * Couts::OctetBinaire);
         nombreSommets_ = e.sommets;
         premier_ = sommets_ + 12 * e.sommets;
         Nombre = e.nombre;
@@ -418,6 +461,7 @@ public:
         r = premier_ + debut * Pas;
         n = std::max<int64_t>(0, std::min(n, Nombre - debut));
         f_.lire_a(r, n * Pas);
+        budget_.depenser(n * Pas * Couts::OctetBinaire);
         return n;
     }
 
@@ -433,6 +477,7 @@ public:
 
 private:
     Fichier& f_;
+    BudgetExtraction& budget_;
     const char* premier_ = nullptr;
     const char* sommets_ = nullptr;
     int64_t nombreSommets_ = 0;
@@ -485,7 +530,7 @@ bool CVakorViewerExt::dessiner_stl_ascii(const std::string& chemin, std::optiona
     dib.reset();
     Fichier f(chemin, Budget);
     if (!f.f) return false;
-    TrianglesAscii source(f);
+    TrianglesAscii source(f, Budget);
     bool lu = false;
     dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu, Budget);
     // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
@@ -519,7 +564,7 @@ bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QIma
     if (!f.f) return false;
     const auto e = entete_c3d(f.debut(), f.taille());
     if (!e || !e->indexee || 3 * e->nombre > INT32_MAX) return false;
-    IndicesC3d source(f, *e);
+    IndicesC3d source(f, *e, Budget);
     bool lu = false;
     dib = dessiner_triangles(source, W, H, lu, Budget);
     // What was drawn from the zeros of a file shortened meanwhile is no picture of it.

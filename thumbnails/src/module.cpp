@@ -66,18 +66,30 @@ void Ecrire(suite::registry::Store& s, const fs::path& module) {
     s.set_string(itf + "\\TypeLib", "Version", "1.0");
 }
 
+// `cle` goes, then each key above it that is left with nothing: those were made to hold ours.
+// A key holding anything else (another program's association for an extension, other
+// classes) stays, and so does everything above it.
+void Retirer(suite::registry::Store& s, std::string cle) {
+    s.delete_key(cle);
+    for (size_t p; (p = cle.rfind('\\')) != std::string::npos;) {
+        cle.resize(p);
+        if (!s.key_exists(cle) || !s.subkeys(cle).empty() || !s.value_names(cle).empty()) return;
+        s.delete_key(cle);
+    }
+}
+
 void Effacer(suite::registry::Store& s, const fs::path& module) {
     unregister_class(s, classe());
-    // The extension keys belong to everyone: only the handler goes, and an emptied shellex.
-    for (const TypeFichier& t : kTypes) {
-        const std::string shellex = Cle(std::string(".") + t.extension + "\\shellex");
-        s.delete_key(shellex + "\\" + kHandler);
-        if (s.subkeys(shellex).empty() && s.value_names(shellex).empty()) s.delete_key(shellex);
-    }
-    s.delete_key(Cle("AppID\\" + to_string(APPID_VakorViewer())));
-    s.delete_key(Cle("AppID\\" + module.filename().string()));
-    s.delete_key(Cle("TypeLib\\" + to_string(LIBID_VakorViewerLib())));
-    s.delete_key(Cle("Interface\\" + to_string(IID_IVakorViewerExt())));
+    const std::string clsid = to_string(CLSID_VakorViewerExt());
+    for (const std::string& cle : {Cle(kProgId), Cle(kProgIdIndependant), Cle("CLSID\\" + clsid)})
+        Retirer(s, cle);
+    // The extension keys belong to everyone: only the handler goes, with what it leaves empty.
+    for (const TypeFichier& t : kTypes)
+        Retirer(s, Cle(std::string(".") + t.extension + "\\shellex\\" + kHandler));
+    Retirer(s, Cle("AppID\\" + to_string(APPID_VakorViewer())));
+    Retirer(s, Cle("AppID\\" + module.filename().string()));
+    Retirer(s, Cle("TypeLib\\" + to_string(LIBID_VakorViewerLib())));
+    Retirer(s, Cle("Interface\\" + to_string(IID_IVakorViewerExt())));
 }
 
 // `t` with each character that `echappes` lists written as its escape.

@@ -14,7 +14,7 @@ namespace vakor {
 
 using namespace suite::com;
 
-CVakorViewerExt::CVakorViewerExt() = default;
+CVakorViewerExt::CVakorViewerExt() { Budget.Points = &PointsVignette; }
 
 void* CVakorViewerExt::find_interface(const IID& iid) {
     if (iid == IUnknown::iid() || iid == IPersist::iid() || iid == IPersistFile::iid())

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "suite/large_pages.hpp"
 #include "suite/upa_code.hpp"
 #include "vignette.hpp"
 
@@ -13,10 +14,15 @@ namespace vakor {
 
 // ---------------------------------------------------------------- point list
 
-CCheminVignette::~CCheminVignette() { std::free(Points); }
+// The block comes in huge pages once it is large: a list of millions of points costs a few
+// hundred faults, not hundreds of thousands.
+CCheminVignette::~CCheminVignette() {
+    suite::large_pages_free(Points, static_cast<size_t>(CapaciteBloc) * sizeof(PointVignette));
+}
 
 void CCheminVignette::Vider() {
-    std::free(Points);
+    AjoutesAvant += Nombre + Ecartes;
+    suite::large_pages_free(Points, static_cast<size_t>(CapaciteBloc) * sizeof(PointVignette));
     Points = nullptr;
     Nombre = Capacite = CapaciteBloc = 0;
     Ecartes = 0;
@@ -25,10 +31,9 @@ void CCheminVignette::Vider() {
 
 void CCheminVignette::Changer(int64_t reel) {
     if (reel > INT32_MAX || reel < Nombre) throw std::bad_alloc();
-    auto* p = static_cast<PointVignette*>(
-        std::realloc(Points, static_cast<size_t>(reel) * sizeof(PointVignette)));
-    if (!p) throw std::bad_alloc();
-    Points = p;
+    Points = static_cast<PointVignette*>(
+        suite::large_pages_resize(Points, static_cast<size_t>(CapaciteBloc) * sizeof(PointVignette),
+                                  static_cast<size_t>(reel) * sizeof(PointVignette)));
     CapaciteBloc = static_cast<int32_t>(reel);
 }
 

@@ -81,7 +81,7 @@ void liberer_registres_larges() {
 // picture, fed the triangles in one go (the point list) or slice by slice (a binary STL file).
 class Remplissage {
 public:
-    Remplissage(QImage& image, const Cadre& k, const BudgetExtraction& budget)
+    Remplissage(QImage& image, const Cadre& k, BudgetExtraction& budget)
         : budget_(budget),
           pixels_(image.bits()),
           parLigne_(image.bytesPerLine()),
@@ -97,10 +97,21 @@ public:
     }
 
     // `sommets(t, c)` gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2. False once the
-    // budget is spent: the picture keeps what is drawn.
+    // budget is spent: the picture keeps what is drawn. Each triangle and each column of its
+    // samples is charged before it is drawn, and not drawn when the work left cannot pay it.
     template <class Sommets>
     bool Triangles(int64_t nombre, Sommets sommets) {
         if (epuise_) return false;
+        int64_t reste = budget_.reste();
+        const int64_t avant = reste;
+        const bool fini = Triangles(nombre, sommets, reste);
+        budget_.depenser(avant - reste);
+        return fini;
+    }
+
+private:
+    template <class Sommets>
+    bool Triangles(int64_t nombre, Sommets sommets, int64_t& reste) {
         liberer_registres_larges();
         // Everything the loops read is a local: the pixel stores could otherwise alias it.
         uchar* const pixels = pixels_;
@@ -115,10 +126,13 @@ public:
         // The clock is read every few hundred steps: its tick is a millisecond anyway.
         uint32_t pas = pas_;
         const BudgetExtraction& budget = budget_;
-        auto epuise = [&pas, &budget] { return (++pas & 255) == 0 && budget.epuise(); };
+        auto epuise = [&pas, &budget, &reste](int64_t cout) {
+            reste -= cout;
+            return reste < 0 || ((++pas & 255) == 0 && budget.temps_epuise());
+        };
         float c[9];
         for (int64_t t = 0; t < nombre; ++t) {
-            if (epuise()) return Epuise(pas);
+            if (epuise(Couts::Triangle)) return Epuise(pas);
             sommets(t, c);
             bool fini = true;
             for (float v : c) fini &= std::isfinite(v);
@@ -136,7 +150,7 @@ public:
             const int64_t nv =
                 std::min<int64_t>(static_cast<int64_t>((yb + dv - ya) / dv) + 1, maxV);
             for (int64_t iu = 0; iu < nu; ++iu) {
-                if (epuise()) return Epuise(pas);
+                if (epuise(Couts::Colonne + nv * Couts::Echantillon)) return Epuise(pas);
                 const double x = xa + iu * du;
                 // What depends on the column alone is computed once for it, with the same
                 // operations.
@@ -175,14 +189,13 @@ public:
         return true;
     }
 
-private:
     bool Epuise(uint32_t pas) {
         pas_ = pas;
         epuise_ = true;
         return false;
     }
 
-    const BudgetExtraction& budget_;
+    BudgetExtraction& budget_;
     uchar* pixels_;
     qsizetype parLigne_;
     int W_, H_;
@@ -195,21 +208,56 @@ private:
 
 }  // namespace
 
+// The painter's steps in fixed point (26.6 for the ends, 16.16 along the line), the half pixel
+// its square ends add at both ends, the pixels of the major axis from the rounded start up to the
+// rounded end.
+void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPoint b,
+                  QRgb couleur) {
+    if (a == b) return;
+    // Along the major axis (u), the minor one (v) moves by a fixed step; a tie is horizontal.
+    const bool vertical = std::abs(b.x() - a.x()) < std::abs(b.y() - a.y());
+    int u1 = (vertical ? a.y() : a.x()) * 64, v1 = (vertical ? a.x() : a.y()) * 64;
+    int u2 = (vertical ? b.y() : b.x()) * 64, v2 = (vertical ? b.x() : b.y()) * 64;
+    if (u1 > u2) std::swap(u1, u2), std::swap(v1, v2);
+    const int pas = static_cast<int>(int64_t(v2 - v1) * 65536 / (u2 - u1));  // 16.16
+    int v = v1 * 1024 - (pas >> 1);
+    u1 -= 32, u2 += 32;
+    int u = (u1 + 32) >> 6;
+    const int fin = (u2 + 32) >> 6;
+    v += int(int64_t(u * 64 + (pas > 0 ? 32 : 0) - u1) * pas >> 6);
+    for (; u < fin; ++u, v += pas) {
+        const int x = vertical ? v >> 16 : u, y = vertical ? u : v >> 16;
+        if (x >= 0 && x < W && y >= 0 && y < H)
+            reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = couleur;
+    }
+}
+
 std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
     const Cadre k = cadrer(PointsVignette, W, H);
+    // Taken before the painter is: it draws into the same pixels, at once, and the points and
+    // the lines inside the picture are set there directly. The painter draws only a line with an
+    // end outside the picture, which it clips.
+    uchar* const pixels = image->bits();
+    const qsizetype parLigne = image->bytesPerLine();
     QPainter peintre(&*image);
     peintre.setRenderHint(QPainter::Antialiasing, false);
     QPen stylo(QColor(0, 0, 0));
     stylo.setWidth(1);
-    peintre.setPen(stylo);
     const bool plan = k.minZ == k.maxZ;
+    auto dedans = [W, H](const QPoint& a) {
+        return a.x() >= 0 && a.x() < W && a.y() >= 0 && a.y() < H;
+    };
     QPoint courant;
     bool leve = true;
+    // Each point and each line is charged before it is drawn, and not drawn when the work left
+    // cannot pay it: what is drawn so far is kept.
+    int64_t reste = Budget.reste();
+    const int64_t avant = reste;
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
-        if (Budget.epuise()) break;  // what is drawn so far is kept
+        if ((reste -= Couts::Trace) < 0 || ((i & 255) == 0 && Budget.temps_epuise())) break;
         const PointVignette& p = PointsVignette.Points[i];
         int x, y;
         if (!Fini(p) || !Entier((double(p.X) - k.minX) * k.s + k.offX, x) ||
@@ -221,24 +269,30 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
         if (!plan) {
             const float n = (p.Z - k.minZ) * 128.0f / (k.maxZ - k.minZ);
             niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
-            if (!plat) {
-                stylo.setColor(QColor(niveau, niveau, niveau));
+        }
+        // Lines are black in flat mode, else of the level of the point they go to.
+        const int ligne = plat ? 0 : niveau;
+        const QPoint q(x, y);
+        // A line to the point it starts from would only cover that point, which is set below.
+        if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f)) && q != courant) {
+            const int64_t longueur =
+                std::max(std::abs(int64_t(x) - courant.x()), std::abs(int64_t(y) - courant.y()));
+            if ((reste -= Couts::Ligne + longueur * Couts::TracePixel) < 0) break;
+            if (dedans(courant) && dedans(q)) {
+                tracer_ligne(pixels, parLigne, W, H, courant, q, qRgb(ligne, ligne, ligne));
+            } else {
+                stylo.setColor(QColor(ligne, ligne, ligne));
                 peintre.setPen(stylo);
+                peintre.drawLine(courant, q);
             }
         }
-        const QPoint q(x, y);
-        if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f))) peintre.drawLine(courant, q);
         // The point itself keeps its own level, as a line drawn to it stops short of it.
-        if (x >= 0 && x < W && y >= 0 && y < H) {
-            QPen point(QColor(niveau, niveau, niveau));
-            point.setWidth(1);
-            peintre.setPen(point);
-            peintre.drawPoint(q);
-            peintre.setPen(stylo);
-        }
+        if (dedans(q))
+            reinterpret_cast<QRgb*>(pixels + y * parLigne)[x] = qRgb(niveau, niveau, niveau);
         courant = q;
         leve = false;
     }
+    Budget.depenser(avant - reste);
     peintre.end();
     return image;
 }
@@ -261,7 +315,7 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
 }
 
 std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu,
-                                         const BudgetExtraction& budget) {
+                                         BudgetExtraction& budget) {
     lu = false;
     const int64_t pas = source.Pas, tranche = std::max<int64_t>(1, source.Tranche);
     // The bounds first, as the reader would see the points: a spent budget or a file that
@@ -273,8 +327,10 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
         const int64_t n = source.Lire(debut, tranche, r);
         if (n < 0) return std::nullopt;
         if (n == 0) break;
+        // Charged a slice at a time, before it is taken in.
+        budget.depenser(n * Couts::Borne);
+        if (budget.epuise()) return std::nullopt;
         for (int64_t t = 0; t < n; ++t) {
-            if (((debut + t) & 255) == 0 && budget.epuise()) return std::nullopt;
             float c[9];
             if (!source.Sommets(r + t * pas, c)) continue;
             for (int i = 0; i < 3; ++i)

@@ -11,12 +11,14 @@
 namespace vakor {
 
 // A file opened for a reader: freed on every way out; `suivre` is called as the reading
-// moves on, which reads what lies ahead.
+// moves on, which reads what lies ahead and charges the bytes passed to the budget, at
+// `coutOctet` each (a second reading of the same bytes charges them again).
 class Fichier {
 public:
-    Fichier(const std::string& chemin, const BudgetExtraction& budget)
-        : f(LoadFile(chemin)), budget_(budget) {
-        if (f) prochain_ = f->Donnees;
+    Fichier(const std::string& chemin, BudgetExtraction& budget,
+            int64_t coutOctet = Couts::OctetTexte)
+        : f(LoadFile(chemin)), budget_(budget), coutOctet_(coutOctet) {
+        if (f) prochain_ = charge_ = f->Donnees;
     }
     ~Fichier() { FreeFile(f); }
     Fichier(const Fichier&) = delete;
@@ -39,7 +41,7 @@ public:
     void reprendre() {
         liberer_avant(f, fin());
         f->Libere = f->Donnees;
-        prochain_ = f->Donnees;
+        prochain_ = charge_ = f->Donnees;
         preparer(f, f->Donnees, kLectureAvance);
     }
 
@@ -51,6 +53,8 @@ public:
 
     // The budget was found spent.
     bool epuise() const { return epuise_; }
+    // What each byte passed from now on costs (a form known once the first bytes are read).
+    void tarif(int64_t coutOctet) { coutOctet_ = coutOctet; }
 
     // Gives back the pages well behind `p`, with no look at the clock.
     void laisser(const char* p) {
@@ -69,6 +73,10 @@ public:
 private:
     bool avancer(const char* p) {
         prochain_ = p + 65536;
+        if (p > charge_) {
+            budget_.depenser((p - charge_) * coutOctet_);
+            charge_ = p;
+        }
         if (epuise_ || budget_.epuise()) return !(epuise_ = true);
         laisser(p);
         revenir(p);
@@ -80,8 +88,10 @@ private:
         if (p < f->Libere)
             f->Libere = f->Donnees + (p - f->Donnees) / kTrancheFichier * kTrancheFichier;
     }
-    const BudgetExtraction& budget_;
+    BudgetExtraction& budget_;
+    int64_t coutOctet_;
     const char* prochain_ = nullptr;
+    const char* charge_ = nullptr;  // the bytes before it are charged
     uint32_t appels_ = 0;
     bool epuise_ = false;
 };
@@ -89,10 +99,10 @@ private:
 // The file at `chemin` opened and read by `lire(f)` into `points`: false, with no point, when
 // it cannot be opened, the reading fails, or another program shortened the file meanwhile.
 template <class Lire>
-bool lire_fichier(CCheminVignette& points, const std::string& chemin,
-                  const BudgetExtraction& budget, Lire lire) {
+bool lire_fichier(CCheminVignette& points, const std::string& chemin, BudgetExtraction& budget,
+                  Lire lire, int64_t coutOctet = Couts::OctetTexte) {
     points.Vider();
-    Fichier f(chemin, budget);
+    Fichier f(chemin, budget, coutOctet);
     if (f.f && lire(f) && f.intact()) return true;
     points.Vider();
     return false;

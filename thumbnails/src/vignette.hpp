@@ -66,16 +66,20 @@ public:
     int64_t Ecartes = 0;
     Etendue EtendueEcartes;
 
+    // Points given to Ajouter since the list was made, kept or not, emptyings included: the
+    // work of the readers that filled it.
+    int64_t Ajoutes() const { return AjoutesAvant + Nombre + Ecartes; }
+
 private:
     bool Agrandir(const PointVignette& p);
     void Changer(int64_t reel);
     // Capacite moves by blocks of 4096 as it always did; the block underneath grows
     // geometrically so that appending millions of points stays linear.
     int32_t CapaciteBloc = 0;
+    int64_t AjoutesAvant = 0;  // points given before the last emptying
 };
 
-// The points a thumbnail keeps: a multiple of 3 (whole triangles), and about what the path
-// renderer draws within the budget.
+// The points a thumbnail keeps: a multiple of 3 (whole triangles), 150 MB at most.
 inline constexpr int32_t kPointsMax = 3 << 21;
 
 // ---------------------------------------------------------------- whole files
@@ -101,6 +105,9 @@ FichierCharge* LoadFile(const std::string& chemin);
 void FreeFile(FichierCharge* f);
 // Reads the bytes [p, p + n) of the file where they are not read yet.
 void preparer(FichierCharge* f, const char* p, int64_t n);
+// Reads `n` bytes from `position` of the file `fd` into `d`: false when they are not all there
+// (a file shortened by another program meanwhile) or cannot be read.
+bool lire_octets(int fd, char* d, int64_t n, int64_t position);
 // A file is read and given back by whole stretches of this size.
 inline constexpr int64_t kTrancheFichier = int64_t(1) << 18;
 // What is read ahead of the place a reader reported last: more than any reader looks ahead
@@ -142,13 +149,59 @@ bool horloge_du_fil();
 // Tests put a clock of their own in its place (null: the thread's processor time again), so that
 // the budget runs out at a known point of the work.
 void remplacer_horloge(int64_t (*horloge)());
-// The time budget of one extraction, from the moment it began: each object keeps its own,
-// so that extractions running side by side in one host do not share a deadline.
+
+// The work of one extraction, counted in units that each cost no more than about a nanosecond
+// of this machine class's processor, even under load: each reader and renderer charges what it
+// reads, keeps and draws, at the cost of its costliest legitimate content, and stops where the
+// work runs out. The picture of
+// a file that cannot be drawn whole in time therefore ends at the same point on every run,
+// whatever the machine's load. kTravailExtraction leaves room within the time budget for
+// starting, shrinking the picture and writing it; the time budget stays behind the work, for a
+// machine much slower than this one.
+inline constexpr int64_t kTravailExtraction = 1'500'000'000;
+// What each kind of work costs, in those units: the cost on this machine class of the
+// costliest legitimate content of that kind (bench/thumbnails_bench.cpp measures each).
+struct Couts {
+    static constexpr int64_t Point = 12;        // a point given to a point list (kept or not)
+    static constexpr int64_t OctetTexte = 5;    // a byte of a file a reader goes through
+    static constexpr int64_t OctetLigne = 7;    // ... a short line at a time
+    static constexpr int64_t OctetPas = 10;     // ... a byte at a time
+    static constexpr int64_t OctetBinaire = 1;  // a byte of records, or of fixed fields
+    static constexpr int64_t Segment = 50;      // a segment of a binary engraving read
+    static constexpr int64_t Trace = 35;        // a point of a path drawn
+    static constexpr int64_t Ligne = 40;        // a line of a path drawn
+    static constexpr int64_t TracePixel = 3;    // a pixel along it
+    static constexpr int64_t Triangle = 60;     // a triangle filled
+    static constexpr int64_t Colonne = 8;       // a column of a triangle's samples
+    static constexpr int64_t Echantillon = 7;   // a sample of a triangle
+    static constexpr int64_t Borne = 6;         // a triangle's corners in the model's extent
+};
+
+// The time and work budget of one extraction, from the moment it began: each object keeps its
+// own, so that extractions running side by side in one host do not share a deadline.
 struct BudgetExtraction {
-    int64_t Debut = 0;  // Tick() when the extraction began
-    void commencer() { Debut = Tick(); }
+    int64_t Debut = 0;    // Tick() when the extraction began
+    int64_t Travail = 0;  // work charged by the readers and renderers
+    int64_t TravailMax = kTravailExtraction;
+    // The point list the readers fill: its points are charged as they are given.
+    const CCheminVignette* Points = nullptr;
+
+    void commencer() {
+        Debut = Tick();
+        Travail = 0;
+        PointsAvant = Points ? Points->Ajoutes() : 0;
+    }
+    void depenser(int64_t n) { Travail += n; }
+    // The work spent since the extraction began.
+    int64_t travail() const {
+        return Travail + (Points ? (Points->Ajoutes() - PointsAvant) * Couts::Point : 0);
+    }
+    // The work left (negative once it ran out): the same point of the work on every run.
+    int64_t reste() const { return TravailMax - travail(); }
     int64_t ecoule() const { return Tick() - Debut; }
-    bool epuise() const {
+    bool epuise() const { return reste() < 0 || temps_epuise(); }
+    // Only the time: a machine much slower than this one.
+    bool temps_epuise() const {
         // The thread's processor time goes no faster than the monotonic clock: it is read (a
         // call to the system) only once that clock says the budget may be spent.
         const bool reel = horloge_du_fil();
@@ -163,6 +216,7 @@ struct BudgetExtraction {
     }
 
 private:
+    int64_t PointsAvant = 0;
     mutable int64_t DebutVu = -1;  // the start Revoir was reckoned from
     mutable int64_t Revoir = 0;    // monotonic time before which the budget cannot be spent
 };
@@ -198,11 +252,17 @@ public:
     int64_t NombreReste = 0;
 };
 
+// A line of the painter's one-pixel pen (no antialiasing, square ends) between two points inside
+// a W x H picture of 32-bit pixels, set pixel by pixel as the painter sets them: the painter's own
+// way costs several times more a pixel.
+void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPoint b,
+                  QRgb couleur);
+
 // The triangles of `source` drawn into a W x H picture as DrawTriangles draws the same
 // triangles from the point list. `lu` is false when the bounds could not be taken (budget
 // spent or records unreadable: a failed read, no picture).
 std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu,
-                                         const BudgetExtraction& budget);
+                                         BudgetExtraction& budget);
 
 // ---------------------------------------------------------------- the object
 

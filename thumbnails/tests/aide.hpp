@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
 namespace vakor_test {
@@ -70,6 +71,16 @@ struct Objet {
     vakor::CVakorViewerExt* operator->() const { return o; }
     vakor::CVakorViewerExt* o;
 };
+
+// The shell's road through the object: path, size, bitmap request.
+inline vakor::HRESULT Extraire(vakor::CVakorViewerExt& o, const std::string& chemin,
+                               vakor::SIZE taille, vakor::HBITMAP* image) {
+    const std::u16string c = vakor::chemin_utf16(chemin);
+    EXPECT_EQ(o.Load(c.c_str(), 0), suite::com::S_OK);
+    uint32_t drapeaux = 0;
+    o.GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
+    return o.Extract(image);
+}
 
 struct P {
     float x, y, z;

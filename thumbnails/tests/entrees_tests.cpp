@@ -38,12 +38,7 @@ int vignette(const fs::path& entree, const fs::path& sortie) {
 // The shell's road through the object: path, size, bitmap request.
 HRESULT demander(const std::string& chemin, HBITMAP* image) {
     Objet o;
-    const std::u16string c = chemin_utf16(chemin);
-    EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-    uint32_t drapeaux = 0;
-    const SIZE s{64, 64};
-    o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
-    return o->Extract(image);
+    return Extraire(*o.o, chemin, {64, 64}, image);
 }
 
 // Every reader, on a fixture of its kind; `texte` for the kinds that are text.
@@ -198,20 +193,84 @@ TEST(VakorEntrees, EachExtractionHasABudgetOfItsOwn) {
 }
 
 TEST(VakorEntrees, EveryReaderGivesUpOnceTheBudgetIsSpent) {
+    // Spent by its work, or by its time (a machine far slower than this one).
     Objet o;
-    for (const Lecteur& c : kLecteurs) {
-        o->Budget.Debut = Tick() - 3 * kBudgetMs;
-        EXPECT_FALSE(c.lire(*o.o, fixture(c.fixture))) << c.fixture;
-        EXPECT_EQ(o->PointsVignette.Nombre, 0) << c.fixture;
-        o->Budget.Debut = Tick();
-        EXPECT_TRUE(c.lire(*o.o, fixture(c.fixture))) << c.fixture;
+    auto epuiser = [&](bool travail) {
+        o->Budget.commencer();
+        if (travail)
+            o->Budget.TravailMax = -1;
+        else
+            o->Budget.Debut = Tick() - 3 * kBudgetMs;
+    };
+    for (bool travail : {true, false}) {
+        for (const Lecteur& c : kLecteurs) {
+            epuiser(travail);
+            EXPECT_FALSE(c.lire(*o.o, fixture(c.fixture))) << c.fixture << travail;
+            EXPECT_EQ(o->PointsVignette.Nombre, 0) << c.fixture << travail;
+            o->Budget.commencer();
+            o->Budget.TravailMax = kTravailExtraction;
+            EXPECT_TRUE(c.lire(*o.o, fixture(c.fixture))) << c.fixture << travail;
+        }
+        // The files drawn straight from their records fail the same way.
+        epuiser(travail);
+        o->TailleDemandee = {32, 32};
+        std::optional<QImage> dib;
+        for (const char* nom : {"pyramid.c3d", "pyramid_indexed.c3d"}) {
+            EXPECT_FALSE(o->dessiner_c3d(fixture(nom), dib)) << nom << travail;
+            EXPECT_FALSE(dib) << nom << travail;
+        }
+        EXPECT_FALSE(o->dessiner_stl_ascii(fixture("pyramid.stl"), dib)) << travail;
+        std::string stl(80, 'h');
+        pousser(stl, int32_t(1));
+        for (float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+            pousser(stl, v);
+        EXPECT_EQ(o->dessiner_stl(Ecrire("un.stl", stl + std::string(2, '\0')), dib),
+                  CVakorViewerExt::ResultatStl::Echec)
+            << travail;
+        o->Budget.TravailMax = kTravailExtraction;
     }
-    // The files drawn straight from their records fail the same way.
-    o->Budget.Debut = Tick() - 3 * kBudgetMs;
-    o->TailleDemandee = {32, 32};
-    std::optional<QImage> dib;
-    EXPECT_FALSE(o->dessiner_c3d(fixture("pyramid.c3d"), dib));
-    EXPECT_FALSE(dib);
+}
+
+TEST(VakorEntrees, TheWorkNotTheClockDecidesWhereAPictureEnds) {
+    // A machining file whose moves cost more than the work an extraction may spend: its picture
+    // ends at the same move whatever the pace of the clock (a real one, or one that stands
+    // still), and that is part of what the whole file draws.
+    std::string upa = "[GRV]\nv3\n[Programme X]\n";
+    for (int i = 0; i < 200000; ++i) {
+        const double t = i * 0.01;
+        upa += "0," + std::to_string(int(std::lround(std::cos(t) * (100 + i / 50)))) + "," +
+               std::to_string(int(std::lround(std::sin(t) * (100 + i / 50)))) + "," +
+               std::to_string(i % 3 - 1) + ",900,0\n";
+    }
+    const std::string chemin = Ecrire("spirale.upa", upa);
+    int64_t travail = 0;
+    auto vignette = [&](int64_t permis) {
+        Objet o;
+        o->Budget.TravailMax = permis;
+        HBITMAP image = nullptr;
+        EXPECT_EQ(Extraire(*o.o, chemin, {128, 128}, &image), suite::com::S_OK);
+        QImage r = image ? *image : QImage();
+        delete image;
+        travail = o->Budget.travail();
+        return r;
+    };
+    // The work of the reading alone, then of the whole picture: half of the drawing's is left.
+    Objet lecture;
+    lecture->Budget.commencer();
+    bool texte = false;
+    ASSERT_TRUE(lecture->ReadUpa(chemin, texte));
+    const QImage entiere = vignette(kTravailExtraction);
+    ASSERT_GT(travail, lecture->Budget.travail());
+    const int64_t part = (lecture->Budget.travail() + travail) / 2;
+    const QImage reelle = vignette(part);
+    QImage arretee;
+    {
+        HorlogeEssai horloge(0);
+        arretee = vignette(part);
+    }
+    ASSERT_FALSE(reelle.isNull());
+    EXPECT_EQ(reelle, arretee);
+    EXPECT_NE(reelle, entiere);
 }
 
 TEST(VakorEntrees, APictureWhereNothingWasDrawnIsNoThumbnail) {

@@ -68,13 +68,8 @@ TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
         for (const char* ext : extensions) {
             const std::string chemin = Ecrire("hostile." + std::string(ext), octets);
             Objet o;
-            const std::u16string c(chemin.begin(), chemin.end());
-            ASSERT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-            uint32_t drapeaux = 0;
-            const SIZE s{64, 48};
-            o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
             HBITMAP image = nullptr;
-            const HRESULT hr = o->Extract(&image);
+            const HRESULT hr = Extraire(*o.o, chemin, {64, 48}, &image);
             EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL)
                 << fichier << " ." << ext;
             EXPECT_EQ(hr == suite::com::S_OK, image != nullptr) << fichier << " ." << ext;
@@ -90,10 +85,9 @@ TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
     auto dossier = std::string(SUITE_TESTDATA) + "/hostile/";
     Objet o;
     o->Budget.Debut = Tick();
-    // Counts beyond the file stop at the data present.
-    EXPECT_TRUE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
-    EXPECT_EQ(o->PointsVignette.Nombre, 2);
-    EXPECT_TRUE(o->ReadGrv(dossier + "grv_binary_huge_n.grv", false, false));
+    // Counts that the file cannot hold are refused.
+    EXPECT_FALSE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
+    EXPECT_FALSE(o->ReadGrv(dossier + "grv_binary_huge_n.grv", false, false));
     EXPECT_EQ(o->PointsVignette.Nombre, 0);
     EXPECT_FALSE(o->ReadStl(dossier + "stl_huge_count.stl"));
     EXPECT_FALSE(o->ReadStl(dossier + "stl_tiny_records.stl"));

@@ -218,7 +218,7 @@ TEST_F(VakorLecteurs, ScrambledFormsUseTheSuiteDescrambler) {
     EXPECT_FLOAT_EQ(p[1].y, -2);
 }
 
-TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
+TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysWhenTheFileHoldsThem) {
     auto fichier = [](int32_t n, int32_t presents) {
         std::string s = "xxxxv5.1yy";
         pousser(s, n);
@@ -239,9 +239,19 @@ TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
     EXPECT_EQ(p[2].y, 11);
     EXPECT_EQ(p[3].x, 21);
     EXPECT_EQ(p[3].y, 31);
-    // The last array cut after its first value: one segment only.
-    ASSERT_TRUE(o->ReadGrv(Ecrire("b2.grv", fichier(2, 1)), false, false));
-    EXPECT_EQ(o->PointsVignette.Nombre, 2);
+    // Many segments, read a slice of each array at a time: the values stay with their segment.
+    ASSERT_TRUE(o->ReadGrv(Ecrire("b3.grv", fichier(20000, 20000)), false, false));
+    p = Points(o->PointsVignette);
+    ASSERT_EQ(p.size(), 40000u);
+    for (int i : {0, 8191, 8192, 16384, 19999}) {
+        EXPECT_EQ(p[size_t(2 * i)].x, i) << i;
+        EXPECT_EQ(p[size_t(2 * i)].y, 10 + i) << i;
+        EXPECT_EQ(p[size_t(2 * i + 1)].x, 20 + i) << i;
+        EXPECT_EQ(p[size_t(2 * i + 1)].y, 30 + i) << i;
+    }
+    // The last array cut after its first value: the file cannot hold its count, refused.
+    EXPECT_FALSE(o->ReadGrv(Ecrire("b2.grv", fichier(2, 1)), false, false));
+    EXPECT_EQ(o->PointsVignette.Nombre, 0);
 }
 
 TEST_F(VakorLecteurs, TriangleFilesCheckVersionSizeAndCount) {
@@ -419,4 +429,83 @@ TEST_F(VakorLecteurs, BinaryDxfIsReadAsWellAsAscii) {
     ASSERT_EQ(p.size(), 2u);
     EXPECT_FLOAT_EQ(p[1].x, 4);
     EXPECT_FLOAT_EQ(p[1].y, 6);
+}
+
+// Headers whose count the file's size cannot hold, of every kind that has a count (a record of
+// a text form takes a byte for each of its lines at least): each is refused, with no thumbnail;
+// the same file counting what it holds gives its picture.
+TEST_F(VakorLecteurs, CountsThatTheFileCannotHoldAreRefused) {
+    const std::string un = "1\n2\n3\n4\n0\n";
+    auto grv_binaire = [](int32_t n, int32_t presents) {
+        std::string s = "xxxxv5.1yy";
+        pousser(s, n);
+        s += "zzzz";
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < presents + 201; ++i) pousser(s, float(k + i));
+        return s;
+    };
+    auto brouille = [](const char* debut, int lignes) {
+        std::string s = debut;
+        for (int i = 0; i < lignes; ++i) s += Brouiller(i + 1) + "\n";
+        return s + "0\n";
+    };
+    auto stl = [](int32_t n) {
+        std::string s(80, 'h');
+        pousser(s, n);
+        for (float f : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) pousser(s, f);
+        return s + std::string(2, '\0');
+    };
+    auto c3d_liste = [](uint32_t c) {
+        std::string s = "Voduv3I V1.0 " + std::string(417 - 13 - 4, '\0');
+        pousser(s, c);
+        for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) pousser(s, f);
+        return s;
+    };
+    auto c3d_indexe = [](uint32_t t) {
+        std::string s = "Voduv3I V2.8 " + std::string(2019 - 13 - 8, '\0');
+        pousser(s, uint32_t(3));
+        pousser(s, t);
+        for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) pousser(s, f);
+        for (uint32_t i : {0u, 1u, 2u}) pousser(s, i);
+        return s;
+    };
+    const std::string ilo =
+        "Partie de GRAVURE\r\nx\r\n%\r\n000000,000000,001000,002000,"
+        "11001270500110,112060300450600,10000090,1010800100000,1,000100\r\n";
+    auto compter = [](std::string s, const std::string& n) { return s.replace(s.find('%'), 1, n); };
+    struct Cas {
+        const char* nom;
+        std::string menteur, juste;
+    };
+    const Cas cas[] = {
+        {"texte.grv", "GRV\n2\nv3\n4\n5\n6\n1000\n" + un, "GRV\n2\nv3\n4\n5\n6\n1\n" + un},
+        {"brouille.grv", brouille("GRV\n2\nv4\n4\n5\n6\n1000\n", 4),
+         brouille("GRV\n2\nv4\n4\n5\n6\n1\n", 4)},
+        {"binaire.grv", grv_binaire(1000, 2), grv_binaire(2, 2)},
+        {"huge.grv", grv_binaire(INT32_MAX, 2), grv_binaire(2, 2)},
+        {"plain.ilo", compter(ilo, " 1000"), compter(ilo, " 1")},
+        {"huge.ilo", compter(ilo, " 99999999999"), compter(ilo, " 1")},
+        {"v4.ilo", brouille("Partie de GRAVURE v4\n2\n3\n4\n5\n6\n1000\n", 4),
+         brouille("Partie de GRAVURE v4\n2\n3\n4\n5\n6\n1\n", 4)},
+        {"plain.clp", "1000\r\n100,200,300,400\r\n", "1\r\n100,200,300,400\r\n"},
+        {"v4.clp", brouille("CLPv4\n1000\n", 4), brouille("CLPv4\n1\n", 4)},
+        {"a.tur", "TOUR\n1000\n1\n2\n3\n4\n0\n0\n0\n0\n0\n0\n",
+         "TOUR\n1\n1\n2\n3\n4\n0\n0\n0\n0\n0\n0\n"},
+        {"a.vc3", "\n\n\n\n\n\n1000\n10\n20\n1\n2\n0\n0\n0\n",
+         "\n\n\n\n\n\n1\n10\n20\n1\n2\n0\n0\n0\n"},
+        {"a.stl", stl(2), stl(1)},
+        {"liste.c3d", c3d_liste(4), c3d_liste(3)},
+        {"indexe.c3d", c3d_indexe(2), c3d_indexe(1)},
+    };
+    auto vignette = [&](const std::string& nom, const std::string& octets) {
+        HBITMAP image = nullptr;
+        const HRESULT r = Extraire(*o.o, Ecrire(nom, octets), {32, 32}, &image);
+        EXPECT_EQ(r == suite::com::S_OK, image != nullptr) << nom;
+        delete image;
+        return r;
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(vignette(c.nom, c.menteur), suite::com::E_FAIL) << c.nom;
+        EXPECT_EQ(vignette(c.nom, c.juste), suite::com::S_OK) << c.nom;
+    }
 }

@@ -430,3 +430,44 @@ TEST_F(VakorModule, AProgramFolderWithBlanksQuotesAndBackslashesGivesAValidEntry
     EXPECT_EQ(
         executer({programme.string(), "--unregister", "--user", "--prefix", prefixe.string()}), 0);
 }
+
+TEST_F(VakorModule, RegisteringThenUnregisteringForTheUserLeavesNothingOfOursInAFreshHome) {
+    // A fresh home, as the real program meets it: its registry and data folders start empty;
+    // the second time another program's keys are there before, beside and above ours.
+    const fs::path maison = dir / "maison";
+    const fs::path donnees = maison / ".local" / "share";
+    fs::create_directories(donnees);
+    const std::string ancien = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("HOME", maison.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (maison / ".config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", donnees.c_str(), 1);
+    const fs::path registre = suite::registry::root_file(suite::registry::Root::User);
+    ASSERT_EQ(registre, maison / ".config" / "cncsuite" / "registry.ini");
+    const std::string programme = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer";
+    const std::string clsid = to_string(CLSID_VakorViewerExt());
+    for (bool autres : {false, true}) {
+        if (autres) {
+            suite::registry::Store s(registre);
+            s.set_string("Software\\Classes\\.dxf", "", "dxffile");
+            s.set_string("Software\\Classes\\.stl\\shellex\\{e357fccd-a995-4576-b01f-234630154e96}",
+                         "", "{00000000-0000-0000-0000-0000000000a1}");
+            s.set_string("Software\\Classes\\CLSID\\{00000000-0000-0000-0000-0000000000a1}", "",
+                         "Autre");
+            s.set_string("Software\\Autre", "Valeur", "1");
+            ASSERT_TRUE(s.save());
+        }
+        const std::string avant = Lire(registre);
+        ASSERT_EQ(executer({programme, "--register", "--user"}), 0);
+        EXPECT_TRUE(
+            suite::registry::Store(registre).key_exists("Software\\Classes\\CLSID\\" + clsid));
+        EXPECT_TRUE(fs::exists(donnees / "thumbnailers" / "vakorviewer.thumbnailer"));
+        ASSERT_EQ(executer({programme, "--unregister", "--user"}), 0);
+        const suite::registry::Store apres(registre);
+        if (autres)
+            EXPECT_EQ(Lire(registre), avant);
+        else
+            EXPECT_EQ(apres.subkeys(""), std::vector<std::string>{}) << Lire(registre);
+        EXPECT_EQ(Contenu(donnees), std::vector<fs::path>{});
+    }
+    ::setenv("HOME", ancien.c_str(), 1);
+}

@@ -1,5 +1,7 @@
+#include <QPainter>
 #include <array>
 #include <cmath>
+#include <random>
 
 #include "aide.hpp"
 
@@ -59,6 +61,43 @@ TEST_F(VakorRendu, PathsShadeByHeightAndFlatModeSkipsMovesAtZero) {
     EXPECT_EQ(qRed(plat->pixel(96, 50)), 0);  // the descent is drawn in black
 }
 
+TEST(VakorLignes, TheLinesAreThePaintersPixelForPixel) {
+    // Random lines in pictures of several sizes, ends on the edges too, steep, flat, of one
+    // pixel: the pixels set directly are those the painter's one-pixel pen sets.
+    std::mt19937 hasard(7);
+    for (const int cote : {16, 128, 512}) {
+        for (int image = 0; image < 40; ++image) {
+            QImage attendue(cote, cote + 7, QImage::Format_RGB32), tracee = attendue;
+            attendue.fill(Qt::white);
+            tracee.fill(Qt::white);
+            QPainter peintre(&attendue);
+            peintre.setRenderHint(QPainter::Antialiasing, false);
+            for (int k = 0; k < 30; ++k) {
+                auto point = [&] {
+                    return QPoint(int(hasard() % unsigned(cote)),
+                                  int(hasard() % unsigned(cote + 7)));
+                };
+                const QPoint a = point();
+                QPoint b =
+                    k % 5 == 0 ? a + QPoint(int(hasard() % 3) - 1, int(hasard() % 9) - 4) : point();
+                if (k % 7 == 0) b.setY(a.y());
+                b.setX(std::clamp(b.x(), 0, cote - 1));
+                b.setY(std::clamp(b.y(), 0, cote + 6));
+                if (a == b) continue;
+                const QRgb couleur = qRgb(k * 4, k * 4, k * 4);
+                QPen stylo{QColor(couleur)};
+                stylo.setWidth(1);
+                peintre.setPen(stylo);
+                peintre.drawLine(a, b);
+                tracer_ligne(tracee.bits(), tracee.bytesPerLine(), tracee.width(), tracee.height(),
+                             a, b, couleur);
+            }
+            peintre.end();
+            ASSERT_EQ(tracee, attendue) << cote << " " << image;
+        }
+    }
+}
+
 TEST_F(VakorRendu, EmptyListsStayWhiteAndUnusableSizesGiveNoPicture) {
     auto image = o->DrawPaths(false);
     ASSERT_TRUE(image);
@@ -107,8 +146,9 @@ std::vector<bool> colonnes_dessinees(const QImage& i) {
 }
 
 TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
-    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the clock
-    // moves on by a millisecond at each reading, so the budget runs out part way.
+    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the budget
+    // runs out part way, by its work or (a machine far slower than this one) by its clock, which
+    // here moves on at each reading (read every 256 points, or triangles and columns).
     for (int i = 0; i < 10000; ++i)
         o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
     CCheminVignette bandes;
@@ -117,23 +157,35 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
         bandes.Ajouter(20000, float(i), 0, false);
         bandes.Ajouter(0, float(i) + 1, 1, false);
     }
-    {
-        HorlogeEssai horloge(1, &o->Budget);
-        auto image = o->DrawPaths(false);
-        ASSERT_TRUE(image);
-        const auto c = colonnes_dessinees(*image);
-        EXPECT_TRUE(c[5]);
-        EXPECT_FALSE(c[80]) << "the points after the budget are not drawn";
-    }
-    {
-        HorlogeEssai horloge(1, &o->Budget);
-        std::swap(o->PointsVignette.Points, bandes.Points);
-        std::swap(o->PointsVignette.Nombre, bandes.Nombre);
-        std::swap(o->PointsVignette.Capacite, bandes.Capacite);
-        auto image = o->DrawTriangles();
-        ASSERT_TRUE(image);
-        EXPECT_FALSE(Blanc(image->pixel(50, 95))) << "the first strips, at the bottom";
-        EXPECT_TRUE(Blanc(image->pixel(50, 5))) << "the last strips are not drawn";
+    for (bool horloge : {false, true}) {
+        auto commencer = [&](int64_t travail) {
+            o->Budget.commencer();
+            o->Budget.TravailMax = horloge ? kTravailExtraction : travail;
+        };
+        {
+            HorlogeEssai h(horloge ? 100 : 0);
+            commencer(100'000);
+            auto image = o->DrawPaths(false);
+            ASSERT_TRUE(image);
+            const auto c = colonnes_dessinees(*image);
+            EXPECT_TRUE(c[5]) << horloge;
+            EXPECT_FALSE(c[80]) << horloge << ": the points after the budget are not drawn";
+        }
+        {
+            HorlogeEssai h(horloge ? 1 : 0);
+            commencer(6'000'000);
+            std::swap(o->PointsVignette.Points, bandes.Points);
+            std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+            std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+            auto image = o->DrawTriangles();
+            std::swap(o->PointsVignette.Points, bandes.Points);
+            std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+            std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+            ASSERT_TRUE(image);
+            EXPECT_FALSE(Blanc(image->pixel(50, 95)))
+                << horloge << ": the first strips, at the bottom";
+            EXPECT_TRUE(Blanc(image->pixel(50, 5))) << horloge << ": the last strips are not drawn";
+        }
     }
     // Spent before the first point: a blank picture (which the object then refuses).
     o->Budget.Debut = Tick() - 3 * kBudgetMs;

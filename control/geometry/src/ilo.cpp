@@ -76,10 +76,16 @@ ResultatIlo exporter_ilo(const std::filesystem::path& fichier, const CChemin& co
     localtime_r(&maintenant, &date);
     const std::string texte = texte_ilo(contour, date);
     // Written beside the target and renamed over it: a failed write never leaves a
-    // truncated file in place of the user's.
-    if (!suite::write_file_atomic(fichier, texte)) {
-        suite::host().message_box("Unable to open file for writing", suite::MsgButtons::Ok);
-        return ResultatIlo::EchecOuverture;
+    // truncated file in place of the user's. A file that cannot be made is an open failure;
+    // bytes that cannot all be written (a full disk) are a write failure.
+    suite::WriteStep echec = suite::WriteStep::None;
+    if (!suite::write_file_atomic(fichier, texte, &echec)) {
+        if (echec == suite::WriteStep::Open) {
+            suite::host().message_box("Unable to open file for writing", suite::MsgButtons::Ok);
+            return ResultatIlo::EchecOuverture;
+        }
+        suite::host().message_box("Error during writing file header", suite::MsgButtons::Ok);
+        return ResultatIlo::EchecEcriture;
     }
     return ResultatIlo::Ecrit;
 }

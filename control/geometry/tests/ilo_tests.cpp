@@ -1,10 +1,16 @@
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <suite/host.hpp>
 #include <suite/textfile.hpp>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "mervelt/ilo.hpp"
 #include "outils.hpp"
@@ -92,13 +98,83 @@ TEST(Ilo, ExportWritesNothingForAnEmptyListAndKeepsTheOldFileOnFailure) {
     ASSERT_TRUE(ecrit.has_value());
     EXPECT_NE(ecrit->find(" 1\r\n000000,000000,001000,000000,"), std::string::npos);
 
+    // A write that stops short is a write failure, a file that cannot be made an open failure.
     suite::simulate_write_failure_after(10);
-    EXPECT_EQ(exporter_ilo(fichier, c, false), ResultatIlo::EchecOuverture);
+    EXPECT_EQ(exporter_ilo(fichier, c, false), ResultatIlo::EchecEcriture);
     suite::simulate_write_failure_after(-1);
     EXPECT_EQ(suite::read_file(fichier), ecrit);
     EXPECT_EQ(exporter_ilo(dossier / "absent" / "x.ilo", c, false), ResultatIlo::EchecOuverture);
-    ASSERT_EQ(hote.messages().size(), 2u);
-    EXPECT_EQ(hote.messages()[0], "Unable to open file for writing");
+    EXPECT_EQ(hote.messages(), (std::vector<std::string>{"Error during writing file header",
+                                                         "Unable to open file for writing"}));
+    std::filesystem::remove_all(dossier);
+}
+
+// A small memory file system on a folder, in a mount namespace of the calling thread (root
+// only): it fills without touching the machine's disks, and goes with the test.
+class DisquePlein {
+public:
+    explicit DisquePlein(const std::filesystem::path& dossier) : dossier_(dossier) {
+        if (::geteuid() != 0) {
+            raison = "a file system of the test's own needs root";
+        } else if (::unshare(CLONE_NEWNS) != 0 ||
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                   ::mount("tmpfs", dossier.c_str(), "tmpfs", 0, "size=256k") != 0) {
+            raison = std::string("no small file system here: ") + std::strerror(errno);
+        } else {
+            monte_ = true;
+        }
+    }
+    ~DisquePlein() {
+        if (monte_) ::umount2(dossier_.c_str(), MNT_DETACH);
+    }
+    DisquePlein(const DisquePlein&) = delete;
+    DisquePlein& operator=(const DisquePlein&) = delete;
+    // Fills what is left with a file of its own.
+    void remplir() {
+        std::ofstream f(dossier_ / "remplissage", std::ios::binary);
+        const std::string bloc(4096, 'x');
+        while (f.write(bloc.data(), std::streamsize(bloc.size())) && f.flush()) {}
+    }
+    std::string raison;
+
+private:
+    std::filesystem::path dossier_;
+    bool monte_ = false;
+};
+
+TEST(Ilo, OnAFullDiskTheWriteFailureIsToldAndTheOldFileKeptByteForByte) {
+    const auto dossier = std::filesystem::temp_directory_path() /
+                         ("mervelt_ilo_plein_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dossier);
+    std::filesystem::create_directories(dossier);
+    {
+        DisquePlein disque(dossier);
+        if (!disque.raison.empty()) {
+            std::filesystem::remove_all(dossier);
+            GTEST_SKIP() << disque.raison;
+        }
+        suite::HeadlessHost hote;
+        suite::ScopedHost portee(hote);
+        const auto fichier = dossier / "roue.ilo";
+        CChemin petit;
+        Polyligne(petit, {{0, 0}, {1, 0}, {1, 1}});
+        ASSERT_EQ(exporter_ilo(fichier, petit, false), ResultatIlo::Ecrit);
+        const auto ancien = suite::read_file(fichier);
+        ASSERT_TRUE(ancien.has_value());
+        disque.remplir();
+        // Some ten thousand segments: far more than the room left.
+        CChemin grand;
+        for (int k = 0; k < 10000; ++k) grand.Ajouter(Pt(k * 0.01, k % 7, 0, k == 0));
+        EXPECT_EQ(exporter_ilo(fichier, grand, false), ResultatIlo::EchecEcriture);
+        EXPECT_EQ(hote.messages(), std::vector<std::string>{"Error during writing file header"});
+        EXPECT_EQ(suite::read_file(fichier), ancien);
+        // Nothing else left beside it: no temporary file.
+        std::vector<std::string> noms;
+        for (const auto& e : std::filesystem::directory_iterator(dossier))
+            noms.push_back(e.path().filename().string());
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{"remplissage", "roue.ilo"}));
+    }
     std::filesystem::remove_all(dossier);
 }
 

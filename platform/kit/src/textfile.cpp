@@ -186,13 +186,16 @@ std::filesystem::path link_target(std::filesystem::path p) {
 }
 }  // namespace
 
-bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes) {
+bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes,
+                       WriteStep* failed_at) {
     const std::filesystem::path path = link_target(link);
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    if (failed_at) *failed_at = WriteStep::Open;
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return false;
+    if (failed_at) *failed_at = WriteStep::Write;
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     bool ok = true;
@@ -230,6 +233,7 @@ bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes
     if (::close(fd) != 0) ok = false;
     if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmpl.c_str());
+    if (ok && failed_at) *failed_at = WriteStep::None;
     return ok;
 }
 

@@ -47,8 +47,12 @@ std::FILE* fopen_regular(const std::filesystem::path& path);
 std::optional<std::string> read_file(const std::filesystem::path& path);
 // Writes through a temporary file beside the target, flushed and renamed over it, so
 // that a failed or interrupted write leaves the old file whole. A symbolic link is
-// written through: its target is replaced and the link kept. False on failure.
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// written through: its target is replaced and the link kept. False on failure; `failed_at`,
+// when given, then tells whether the file could not be made (Open) or its bytes could not all
+// be written and kept (Write: a full disk, a failed flush or rename).
+enum class WriteStep { None, Open, Write };
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       WriteStep* failed_at = nullptr);
 
 // For an existing file the user may write in a folder where no temporary file can be
 // made: space for the new bytes is reserved first, the file is overwritten and cut to
