@@ -119,6 +119,11 @@ double decimal_exact(uint64_t w, int p) {
 // digit (NUM ends the text with a decimal "0"). The digits are converted once: exactly when
 // there are few, else by a correctly rounded conversion of them written out plainly.
 double valeur_apres(std::string_view ligne, std::size_t pos) {
+    std::size_t lents = 0;
+    return valeur_apres(ligne, pos, lents);
+}
+
+double valeur_apres(std::string_view ligne, std::size_t pos, std::size_t& lents) {
     const char* k = ligne.data() + std::min(pos, ligne.size());
     const char* const e = ligne.data() + ligne.size();
     {
@@ -229,6 +234,7 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
         if (!apres || decimal_exact(w + 1, int(p)) == bas) return moins ? -bas : bas;
     }
     // Written out plainly ("-", digits, ".", digits) and converted.
+    lents += nb + kLenteFixe;
     char pile[96];
     std::string tas;
     char* const t = nb + 2 <= sizeof pile ? pile : (tas.resize(nb + 2), tas.data());

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "ombrix/gcode_ligne.hpp"
+#include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
 namespace ombrix::detail {
@@ -89,20 +90,41 @@ bool Lignes::remplir() {
     return true;
 }
 
-std::string_view ReserveLignes::garder(std::string_view t) {
-    if (t.empty()) return {};
-    if (libre_ < t.size()) {
-        const std::size_t taille = std::max(kBloc, t.size());
+char* ReserveLignes::place(std::size_t n) {
+    const std::size_t decalage =
+        (alignof(double) - std::uintptr_t(suivant_) % alignof(double)) % alignof(double);
+    if (libre_ < n + decalage) {
+        const std::size_t taille = std::max(kBloc, n);
+        // new char[] gives memory aligned for any type.
         blocs_.emplace_back(new char[taille]);
         suivant_ = blocs_.back().get();
         libre_ = taille;
         octets_ += taille;
+    } else {
+        suivant_ += decalage;
+        libre_ -= decalage;
     }
     char* o = suivant_;
+    suivant_ += n;
+    libre_ -= n;
+    return o;
+}
+
+std::string_view ReserveLignes::garder(std::string_view t) {
+    if (t.empty()) return {};
+    char* const o = place(t.size());
     std::memcpy(o, t.data(), t.size());
-    suivant_ += t.size();
-    libre_ -= t.size();
     return {o, t.size()};
+}
+
+const LueIso* ReserveLignes::garder(const LueIso& l) {
+    const std::size_t valeurs = sizeof(double) * l.nombre;
+    char* const o = place(sizeof(LueIso) + valeurs);
+    auto* const v = reinterpret_cast<double*>(o + sizeof(LueIso));
+    if (valeurs > 0) std::memcpy(v, l.valeurs, valeurs);
+    LueIso* const g = new (o) LueIso(l);
+    g->valeurs = v;
+    return g;
 }
 
 LignesGardees::LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t depart,
@@ -117,12 +139,16 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view brute = lecteur_.suivante();
     preparer_ligne_iso(brute, false, kSansVariables, tampon_, textes_);
-    budget_.ligne(brute.size(), tampon_.size());
+    budget_.preparation(brute.size());
     uint32_t variables = kAucune;
+    const LueIso* lue = nullptr;
     if (nomme_variable_iso(tampon_)) {
+        budget_.lecture(tampon_.size());
         variables = uint32_t(remplacements_.size());
         remplacements_.emplace_back();
         reserve_->compter(sizeof(Remplacement));
+    } else if (!tampon_.empty()) {
+        lue = lire(tampon_);
     }
     uint32_t suite = kAucune;
     if (tampon_.empty()) {
@@ -140,15 +166,25 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view b = reserve_->garder(brute);
     const std::string_view p = reserve_->garder(tampon_);
-    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, octets_lus_, suite, variables};
+    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, lue, octets_lus_, suite, variables};
     ++nombre_;
     octets_lus_ += int64_t(brute.size()) + 2;
     return true;
 }
 
+const LueIso* LignesGardees::lire(std::string_view t) {
+    const CodesIso codes(t);
+    double valeurs[kPlaces];
+    std::size_t lents = 0;
+    const LueIso l = lire_ligne_iso(codes, valeurs, lents);
+    budget_.lecture(t.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
+    budget_.lentes(lents);
+    return reserve_->garder(l);
+}
+
 std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float, 6>& variables,
                                           std::string& tampon, TextesVariables& textes,
-                                          std::size_t& octets) {
+                                          std::size_t& octets, const LueIso*& lue) {
     const Ligne& l = (*this)[k];
     Remplacement& r = remplacements_[l.variables];
     std::array<uint32_t, 6> valeurs;
@@ -157,15 +193,24 @@ std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float,
         valeurs[v] = variables[v] == 0 ? 0 : std::bit_cast<uint32_t>(variables[v]);
         autres |= valeurs[v] ^ r.valeurs[v];
     }
-    if (r.fait && autres == 0) return r.texte;
+    if (r.fait && autres == 0) {
+        lue = r.lue;
+        return r.texte;
+    }
     const std::string_view t = remplacer_variables_iso(l.preparee, variables, tampon, textes);
     octets = l.preparee.size();
-    // The first replacement is kept, and stays as it is: a line being interpreted may hold it
-    // while a pass it calls reads the same line with other values.
+    // The first replacement is kept with its reading, and stays as it is: a line being
+    // interpreted may hold it while a pass it calls reads the same line with other values.
     if (!r.fait && !reserve_->pleine()) {
         r.texte = t.data() == l.preparee.data() ? l.preparee : reserve_->garder(t);
         r.valeurs = valeurs;
         r.fait = true;
+        // What the replacement went over is charged here, with its reading.
+        budget_.preparation(octets);
+        octets = 0;
+        if (!r.texte.empty()) r.lue = lire(r.texte);
+        lue = r.lue;
+        return r.texte;
     }
     return t;
 }
@@ -185,14 +230,16 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) {
             const CodesIso codes(ligne);
             budget.ligne(brute.size(), ligne.size(), codes.nombre_lettres(),
                          codes.sortes_de_lettres());
-            const std::size_t p = codes.pourcent();
-            const std::size_t q = codes.premiere('N');
-            if (p == std::string::npos && q == std::string::npos) continue;
-            if (p != std::string::npos) {
+            const LigneTexte c(codes);
+            if (!c.a_programme() && !c.a_bloc()) continue;
+            const double p = c.a_programme() ? c.programme() : 0;
+            const double q = c.a_bloc() ? c.bloc() : 0;
+            budget.lentes(c.lents());
+            if (c.a_programme()) {
                 bloc = 0;
-                programme = codes.nombre_apres(p + 1);
+                programme = suite::to_int32(p);
             }
-            if (q != std::string::npos) bloc = codes.nombre_apres(q + 1);
+            if (c.a_bloc()) bloc = suite::to_int32(q);
         } catch (...) {
             erreur = true;
         }
