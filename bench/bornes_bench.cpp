@@ -349,6 +349,27 @@ void balayer(const fs::path& dir, const std::string& filtre) {
             }
         }
     }
+    // A program whose count of calls is the `longueur` characters at `s`, weighed by the
+    // difference between `n` + 1 calls and one.
+    const auto peser = [&](const std::string& quoi, std::string programme, std::size_t s,
+                           std::size_t longueur, int n) {
+        Cas c{quoi,
+              dir / ("c" + std::to_string(numero) + "a.iso"),
+              dir / ("c" + std::to_string(numero) + "b.iso"),
+              n,
+              {}};
+        ++numero;
+        std::ofstream(c.avec, std::ios::binary)
+            << std::string(programme).replace(s, longueur, std::to_string(n + 1));
+        std::ofstream(c.sans, std::ios::binary) << programme.replace(s, longueur, "1");
+        c.charge = charge(c.avec) - charge(c.sans);
+        return c;
+    };
+    const auto garder = [&](const Cas& c) {
+        fichiers.push_back(c.avec);
+        fichiers.push_back(c.sans);
+        cas.push_back(c);
+    };
     // The small programs whose repeats never end, a thousand of their calls and one.
     for (const programmes_iso::SansFin& h : programmes_iso::sans_fin()) {
         const std::string quoi = std::string("without end: ") + h.nom;
@@ -356,25 +377,10 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         if (quoi.find(filtre) == std::string::npos || s == std::string::npos ||
             h.programme.size() > 1024)
             continue;
-        auto appels = [&](const char* n) {
-            std::string t = h.programme;
-            return t.replace(s + 1, 10, n);
-        };
-        Cas c{quoi,
-              dir / ("h" + std::to_string(numero) + "a.iso"),
-              dir / ("h" + std::to_string(numero) + "b.iso"),
-              1000,
-              {}};
-        ++numero;
-        std::ofstream(c.avec, std::ios::binary) << appels("1001");
-        std::ofstream(c.sans, std::ios::binary) << appels("1");
-        c.charge = charge(c.avec) - charge(c.sans);
+        const Cas c = peser(quoi, h.programme, s + 1, 10, 1000);
         // A program stopped before its repeat runs (a number too large for its place) does
         // the same work whatever the count of calls: there is nothing to weigh.
-        if (c.charge.passes <= 0) continue;
-        fichiers.push_back(c.avec);
-        fichiers.push_back(c.sans);
-        cas.push_back(c);
+        if (c.charge.passes > 0) garder(c);
     }
     // The legitimate small programs the base is set by, a call of them: each way of writing
     // the subprogram of 50 assignments, and the one of 30.
@@ -383,23 +389,7 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         if (q.find(filtre) == std::string::npos) continue;
         // The count of calls: the number after the first S, whatever the case.
         const std::size_t s = programme.find_first_of("Ss") + 1;
-        const std::size_t chiffres = programme.find_first_not_of("0123456789", s) - s;
-        auto appels = [&](const char* n) {
-            std::string t = programme;
-            return t.replace(s, chiffres, n);
-        };
-        Cas c{q,
-              dir / ("l" + std::to_string(numero) + "a.iso"),
-              dir / ("l" + std::to_string(numero) + "b.iso"),
-              2000,
-              {}};
-        ++numero;
-        std::ofstream(c.avec, std::ios::binary) << appels("2001");
-        std::ofstream(c.sans, std::ios::binary) << appels("1");
-        c.charge = charge(c.avec) - charge(c.sans);
-        fichiers.push_back(c.avec);
-        fichiers.push_back(c.sans);
-        cas.push_back(c);
+        garder(peser(q, programme, s, programme.find_first_not_of("0123456789", s) - s, 2000));
     }
     const auto instr = instructions(fichiers, dir);
     std::printf("%-62s %6s %6s %7s %8s %7s %6s %6s %6s %6s %6s %7s %6s %11s %11s %6s\n", "line",

@@ -322,7 +322,6 @@ LueIso lire_ligne_iso(const CodesIso& c, double* valeurs, std::size_t& lents) {
     l.valeurs = valeurs;
     // In the order of the places.
     const auto garder = [&](unsigned place, double v) {
-        l.rangs[place] = static_cast<uint8_t>(l.nombre);
         valeurs[l.nombre++] = v;
         l.places |= uint64_t(1) << place;
     };
@@ -343,6 +342,9 @@ LueIso lire_ligne_iso(const CodesIso& c, double* valeurs, std::size_t& lents) {
         garder(kPlaceDebutAppel, debut);
         garder(kPlaceFinAppel, fin);
     }
+    for (unsigned k = 1; k < 8; ++k)
+        l.avant[k] =
+            static_cast<uint8_t>(l.avant[k - 1] + kBitsOctet[(l.places >> (8 * (k - 1))) & 255]);
     lents += t.lents();
     return l;
 }

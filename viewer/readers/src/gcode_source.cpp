@@ -141,14 +141,10 @@ bool LignesGardees::une_de_plus() {
     preparer_ligne_iso(brute, false, kSansVariables, tampon_, textes_);
     budget_.preparation(brute.size());
     uint32_t variables = kAucune;
-    const LueIso* lue = nullptr;
     if (nomme_variable_iso(tampon_)) {
-        budget_.lecture(tampon_.size());
         variables = uint32_t(remplacements_.size());
         remplacements_.emplace_back();
         reserve_->compter(sizeof(Remplacement));
-    } else if (!tampon_.empty()) {
-        lue = lire(tampon_);
     }
     uint32_t suite = kAucune;
     if (tampon_.empty()) {
@@ -166,20 +162,29 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view b = reserve_->garder(brute);
     const std::string_view p = reserve_->garder(tampon_);
-    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, lue, octets_lus_, suite, variables};
+    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, nullptr, octets_lus_, suite, variables};
     ++nombre_;
     octets_lus_ += int64_t(brute.size()) + 2;
     return true;
 }
 
-const LueIso* LignesGardees::lire(std::string_view t) {
+const LueIso LignesGardees::kLueUneFois;
+
+const LueIso* LignesGardees::relue(std::string_view t, const LueIso*& lue) {
+    if (!lue) {
+        lue = &kLueUneFois;
+        return nullptr;
+    }
+    if (lue != &kLueUneFois) return lue;
+    if (t.empty() || reserve_->pleine()) return nullptr;
     const CodesIso codes(t);
     double valeurs[kPlaces];
     std::size_t lents = 0;
     const LueIso l = lire_ligne_iso(codes, valeurs, lents);
     budget_.lecture(t.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
     budget_.lentes(lents);
-    return reserve_->garder(l);
+    lue = reserve_->garder(l);
+    return lue;
 }
 
 std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float, 6>& variables,
@@ -194,22 +199,18 @@ std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float,
         autres |= valeurs[v] ^ r.valeurs[v];
     }
     if (r.fait && autres == 0) {
-        lue = r.lue;
+        lue = relue(r.texte, r.lue);
         return r.texte;
     }
     const std::string_view t = remplacer_variables_iso(l.preparee, variables, tampon, textes);
     octets = l.preparee.size();
-    // The first replacement is kept with its reading, and stays as it is: a line being
-    // interpreted may hold it while a pass it calls reads the same line with other values.
+    // The first replacement is kept, and stays as it is: a line being interpreted may hold it
+    // while a pass it calls reads the same line with other values.
     if (!r.fait && !reserve_->pleine()) {
         r.texte = t.data() == l.preparee.data() ? l.preparee : reserve_->garder(t);
         r.valeurs = valeurs;
         r.fait = true;
-        // What the replacement went over is charged here, with its reading.
-        budget_.preparation(octets);
-        octets = 0;
-        if (!r.texte.empty()) r.lue = lire(r.texte);
-        lue = r.lue;
+        r.lue = &kLueUneFois;  // read now
         return r.texte;
     }
     return t;

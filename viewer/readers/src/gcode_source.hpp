@@ -110,21 +110,22 @@ private:
     std::size_t octets_ = 0;
 };
 
-// The lines of a subprogram pass, read from the file once and kept with their preparation
-// and their reading (the values of their words), so that a repeat costs what interpreting
-// their words costs. A subprogram level starts without variables and never strips
-// block-number zeros, so a line prepared once is the same at every pass unless it names a
-// variable L0 to L5: such a line is kept prepared but for its variables, and with the first
-// replacement a pass made of them and its reading, given again to a pass whose variables hold
-// the same values (a pass assigns the same values as the one before it). Lines left empty
-// (comments, blank lines) are gone over in runs. Reading, preparing and reading the words of a
-// line to keep it is charged to `budget` when it is done.
+// The lines of a subprogram pass, read from the file once and kept with their preparation,
+// and, once a later pass reads them again, with their reading (the values of their words), so
+// that a repeat costs what interpreting their words costs; a subprogram called once keeps no
+// reading. A subprogram level starts without variables and never strips block-number zeros,
+// so a line prepared once is the same at every pass unless it names a variable L0 to L5: such
+// a line is kept prepared but for its variables, and with the first replacement a pass made of
+// them (and its reading, once used again), given again to a pass whose variables hold the same
+// values (a pass assigns the same values as the one before it). Lines left empty (comments,
+// blank lines) are gone over in runs. Reading and preparing a line to keep it, and reading its
+// words to keep them, is charged to `budget` when it is done.
 class LignesGardees {
 public:
     struct Ligne {
         std::string_view brute;
         std::string_view preparee;  // but for its variables
-        const LueIso* lue;          // its reading, when it names no variable and is not empty
+        const LueIso* lue;          // its reading, kLueUneFois, or null before a pass read it
         int64_t octets_avant;       // the characters of the kept lines before it, with their ends
         uint32_t suite_vide;        // its run of empty lines, or kAucune
         uint32_t variables;         // for a line naming a variable, its replacement; else kAucune
@@ -137,6 +138,14 @@ public:
 
     std::size_t nombre() const { return nombre_; }
     const Ligne& operator[](std::size_t k) const { return blocs_[k >> kBits][k & kMasque]; }
+    // The reading of line k, which names no variable, for a pass that reads it: none the
+    // first time, made the second and kept.
+    const LueIso* lue(std::size_t k) {
+        const LueIso* const l = (*this)[k].lue;
+        return l && l != &kLueUneFois
+                   ? l
+                   : relue((*this)[k].preparee, blocs_[k >> kBits][k & kMasque].lue);
+    }
     // Where the run of empty lines `suite` ends, as far as its lines are kept.
     std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
     // The characters of the kept lines before line k (k up to nombre()), with their ends.
@@ -164,11 +173,14 @@ private:
     struct Remplacement {
         std::array<uint32_t, 6> valeurs{};
         std::string_view texte;
-        const LueIso* lue = nullptr;  // its reading, when not empty
+        const LueIso* lue = nullptr;  // its reading, once kept
         bool fait = false;
     };
-    // The reading of the prepared line `t`, kept and charged.
-    const LueIso* lire(std::string_view t);
+    // Where a line read once will have its reading.
+    static const LueIso kLueUneFois;
+    // The reading of the prepared line `t` for a pass reading it, kept in `lue`: none the first
+    // time, made and charged the second, none for an empty line or once the reserve is full.
+    const LueIso* relue(std::string_view t, const LueIso*& lue);
     BudgetIso& budget_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;
@@ -230,7 +242,7 @@ public:
         }
         const LignesGardees::Ligne& g = (*gardees_)[l.gardee];
         if (g.variables == LignesGardees::kAucune) {
-            lue = g.lue;
+            lue = gardees_->lue(l.gardee);
             return g.preparee;
         }
         return gardees_->remplacee(l.gardee, variables, tampon, textes, octets, lue);

@@ -26,11 +26,11 @@ namespace ombrix {
 // with a margin of a quarter: a subprogram of 50 variable assignments and two moves reading
 // them, called until the list is full (499,990 calls), written as a shop may write it (a block
 // number on every line, values of three decimals, a comment on every line, lower case and
-// tabs). The block numbers cost the most: 9,591 million units. A byte buys about what reading
-// it a few times over costs.
+// tabs, all of these at once). The block numbers cost the most: 9,900 million units, against
+// 9,052 million written plainly. A byte buys about what reading it a few times over costs.
 class BudgetIso {
 public:
-    static constexpr int64_t kBase = 12'000'000'000;
+    static constexpr int64_t kBase = 12'400'000'000;
     static constexpr int64_t kParOctet = 1'000;
 
     // What a line taken up, a line prepared from its text (read from the file, or a kept line
@@ -39,19 +39,19 @@ public:
     // cost, in that unit. Measured over every kind of line, at 10 to 1,000 bytes, read by the
     // main level and by passes; a pass's start, seldom in a shop's programs and the whole of an
     // endless repeat's work, is charged more than it costs.
-    static constexpr int64_t kLigne = 65;
+    static constexpr int64_t kLigne = 60;
     static constexpr int64_t kPreparation = 350;
     static constexpr int64_t kOctetLu = 5;
     static constexpr int64_t kOctet = 23;
-    static constexpr int64_t kLettre = 1;
-    static constexpr int64_t kSorteDeLettre = 80;
+    static constexpr int64_t kLettre = 2;
+    static constexpr int64_t kSorteDeLettre = 96;
     static constexpr int64_t kEnregistrement = 300;
     static constexpr int64_t kPasse = 3'500;
     // A line whose reading a pass kept, each value it holds and each kind of letter; each digit
     // of a number converted from all its digits, and the share of the conversion itself.
     static constexpr int64_t kLigneLue = 250;
-    static constexpr int64_t kMot = 5;
-    static constexpr int64_t kSorteLue = 18;
+    static constexpr int64_t kMot = 8;
+    static constexpr int64_t kSorteLue = 24;
     static constexpr int64_t kLent = 14;
 
     // The budget of the conversion of a file of `octets` bytes.

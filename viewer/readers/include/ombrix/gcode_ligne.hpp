@@ -190,17 +190,28 @@ enum PlaceIso : unsigned {
     kPlaces
 };
 
+// How many bits each byte holds.
+inline constexpr std::array<uint8_t, 256> kBitsOctet = [] {
+    std::array<uint8_t, 256> t{};
+    for (unsigned k = 1; k < 256; ++k) t[k] = static_cast<uint8_t>(t[k >> 1] + (k & 1));
+    return t;
+}();
+
 // A prepared line read once: what it holds and the values of all its words, so that reading it
 // again costs what its words cost, whatever its bytes and digits.
 struct LueIso {
     SommaireIso sommaire;
+    uint32_t nombre = 0;              // how many values
     uint64_t codes = 0;               // the codes the interpreter acts on (CodeIso) it holds
     uint64_t places = 0;              // the places holding a value
-    uint32_t nombre = 0;              // how many
-    uint8_t rangs[kPlaces]{};         // where each place's value is among them
+    uint8_t avant[8]{};               // how many values each eighth of the places comes after
     const double* valeurs = nullptr;  // in the order of their places
     bool a(unsigned place) const { return (places >> place) & 1u; }
-    double valeur(unsigned place) const { return valeurs[rangs[place]]; }
+    double valeur(unsigned place) const {
+        const unsigned huitieme = place >> 3;
+        const unsigned dessous = unsigned(places >> (8 * huitieme)) & ((1u << (place & 7)) - 1);
+        return valeurs[avant[huitieme] + kBitsOctet[dessous]];
+    }
 };
 
 // Reads the line `c` once: its summary and every value its words hold, written to `valeurs`
