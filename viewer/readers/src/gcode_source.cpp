@@ -12,6 +12,7 @@
 #include <utility>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "ombrix/gcode_ligne.hpp"
@@ -90,19 +91,14 @@ bool Lignes::remplir() {
     return true;
 }
 
-char* ReserveLignes::place(std::size_t n) {
-    const std::size_t decalage =
-        (alignof(double) - std::uintptr_t(suivant_) % alignof(double)) % alignof(double);
-    if (libre_ < n + decalage) {
+[[gnu::always_inline]] inline char* ReserveLignes::place(std::size_t n) {
+    if (libre_ < n) {
         const std::size_t taille = std::max(kBloc, n);
         // new char[] gives memory aligned for any type.
         blocs_.emplace_back(new char[taille]);
         suivant_ = blocs_.back().get();
         libre_ = taille;
         octets_ += taille;
-    } else {
-        suivant_ += decalage;
-        libre_ -= decalage;
     }
     char* o = suivant_;
     suivant_ += n;
@@ -118,6 +114,9 @@ std::string_view ReserveLignes::garder(std::string_view t) {
 }
 
 const LueIso* ReserveLignes::garder(const LueIso& l) {
+    // Texts leave the free space anywhere: a reading starts where its fields are aligned.
+    const std::size_t decalage = -std::uintptr_t(suivant_) % alignof(LueIso);
+    if (libre_ >= decalage) suivant_ += decalage, libre_ -= decalage;
     const std::size_t valeurs = sizeof(double) * l.nombre;
     char* const o = place(sizeof(LueIso) + valeurs);
     auto* const v = reinterpret_cast<double*>(o + sizeof(LueIso));
@@ -168,14 +167,18 @@ bool LignesGardees::une_de_plus() {
     return true;
 }
 
-const LueIso LignesGardees::kLueUneFois;
+const LueIso LignesGardees::kLues[2];
 
 const LueIso* LignesGardees::relue(std::string_view t, const LueIso*& lue) {
-    if (!lue) {
-        lue = &kLueUneFois;
+    if (!lue || lue == &kLues[0]) {
+        lue = lue ? &kLues[1] : &kLues[0];
         return nullptr;
     }
-    if (lue != &kLueUneFois) return lue;
+    if (lue != &kLues[1]) return lue;
+    return lire(t, lue);
+}
+
+const LueIso* LignesGardees::lire(std::string_view t, const LueIso*& lue) {
     if (t.empty() || reserve_->pleine()) return nullptr;
     const CodesIso codes(t);
     double valeurs[kPlaces];
@@ -210,7 +213,7 @@ std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float,
         r.texte = t.data() == l.preparee.data() ? l.preparee : reserve_->garder(t);
         r.valeurs = valeurs;
         r.fait = true;
-        r.lue = &kLueUneFois;  // read now
+        r.lue = &kLues[0];  // read now
         return r.texte;
     }
     return t;

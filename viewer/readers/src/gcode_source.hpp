@@ -111,9 +111,9 @@ private:
 };
 
 // The lines of a subprogram pass, read from the file once and kept with their preparation,
-// and, once a later pass reads them again, with their reading (the values of their words), so
-// that a repeat costs what interpreting their words costs; a subprogram called once keeps no
-// reading. A subprogram level starts without variables and never strips block-number zeros,
+// and, once a third pass reads them, with their reading (the values of their words), so that a
+// repeat costs what interpreting their words costs; a subprogram called once, or called and
+// read through again after the program's end, keeps no reading. A subprogram level starts without variables and never strips block-number zeros,
 // so a line prepared once is the same at every pass unless it names a variable L0 to L5: such
 // a line is kept prepared but for its variables, and with the first replacement a pass made of
 // them (and its reading, once used again), given again to a pass whose variables hold the same
@@ -125,7 +125,7 @@ public:
     struct Ligne {
         std::string_view brute;
         std::string_view preparee;  // but for its variables
-        const LueIso* lue;          // its reading, kLueUneFois, or null before a pass read it
+        const LueIso* lue;          // its reading, or how many passes read it (kLues)
         int64_t octets_avant;       // the characters of the kept lines before it, with their ends
         uint32_t suite_vide;        // its run of empty lines, or kAucune
         uint32_t variables;         // for a line naming a variable, its replacement; else kAucune
@@ -139,12 +139,14 @@ public:
     std::size_t nombre() const { return nombre_; }
     const Ligne& operator[](std::size_t k) const { return blocs_[k >> kBits][k & kMasque]; }
     // The reading of line k, which names no variable, for a pass that reads it: none the
-    // first time, made the second and kept.
+    // first two times, made the third and kept.
     const LueIso* lue(std::size_t k) {
-        const LueIso* const l = (*this)[k].lue;
-        return l && l != &kLueUneFois
-                   ? l
-                   : relue((*this)[k].preparee, blocs_[k >> kBits][k & kMasque].lue);
+        Ligne& g = blocs_[k >> kBits][k & kMasque];
+        if (g.lue == nullptr || g.lue == &kLues[0]) {
+            g.lue = g.lue ? &kLues[1] : &kLues[0];
+            return nullptr;
+        }
+        return g.lue == &kLues[1] ? lire(g.preparee, g.lue) : g.lue;
     }
     // Where the run of empty lines `suite` ends, as far as its lines are kept.
     std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
@@ -176,11 +178,12 @@ private:
         const LueIso* lue = nullptr;  // its reading, once kept
         bool fait = false;
     };
-    // Where a line read once will have its reading.
-    static const LueIso kLueUneFois;
+    // Where a line read once and twice will have its reading.
+    static const LueIso kLues[2];
     // The reading of the prepared line `t` for a pass reading it, kept in `lue`: none the first
-    // time, made and charged the second, none for an empty line or once the reserve is full.
+    // two times, made and charged the third, none for an empty line or once the reserve is full.
     const LueIso* relue(std::string_view t, const LueIso*& lue);
+    const LueIso* lire(std::string_view t, const LueIso*& lue);
     BudgetIso& budget_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;

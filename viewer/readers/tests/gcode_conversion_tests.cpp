@@ -532,20 +532,20 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin, ::testing::ValuesIn(programmes_iso::sans_fin()),
                          [](const ::testing::TestParamInfo<SansFin>& i) { return i.param.nom; });
 
-// A line that passes read again is read once more and kept: a pass is then charged for the words
-// its lines hold, not for their bytes or digits. The list-filling program costs as much a pass however a shop
+// A line that a third pass reads is read once more and kept: a pass is then charged for the
+// words its lines hold, not for their bytes or digits. The list-filling program costs as much a pass however a shop
 // writes it (values of three decimals, a comment on each line, lower case and tabs), block
 // numbers adding their words alone; a shift of long numbers, or of numbers half-way between
 // two doubles, as much as one of short numbers.
 TEST_F(Gcode, APassCostsWhatItsWordsHoldNotItsBytes) {
     using programmes_iso::Ecrit;
-    // What 2,000 passes more cost, after two (the first reads the lines from their text, the
-    // second keeps their reading).
+    // What 2,000 passes more cost, after three (the first two read the lines from their text,
+    // the third keeps their reading).
     const auto par_passe = [&](const std::function<std::string(int)>& programme) {
         int64_t charges[2];
         for (int k = 0; k < 2; ++k) {
             const fs::path f = dir_ / "prog.iso";
-            std::ofstream(f, std::ios::binary) << programme(k == 0 ? 2 : 2002);
+            std::ofstream(f, std::ios::binary) << programme(k == 0 ? 3 : 2003);
             BudgetIso budget;
             RapportNote note;
             note.reponse = "9";
