@@ -795,15 +795,9 @@ void etendues_du_brut(Travail& job, const ConversionIso& cv) {
     job.ETENDUE_Y = float(my + marge);
 }
 
-void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
-                 float& z, int32_t programme, int32_t& debut, int32_t& fin) {
-    Niveau n;
-    n.conv = &cv;
-    n.principal = principal;
-    n.x = &x, n.y = &y, n.z = &z;
-    n.debut = &debut, n.fin = &fin;
-
-    if (principal) {
+// A level's start: its state, what the main level resets once per program, the caption.
+[[gnu::always_inline]] inline void commencer_niveau(ConversionIso& cv, Travail& job, Niveau& n) {
+    if (n.principal) {
         // Reset once per program: subprogram levels share the tool table, DEC_Z and
         // the extents bookkeeping with their caller.
         job.NB_OUTILS = 0;
@@ -821,66 +815,133 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     cv.rapport->clavier_libre();
     // A subprogram's pass names the program its caller named: the caption is not made again
     // for each of a repeat's passes.
-    if (principal || job.NOM_PROGRAMME != cv.fichier) {
+    if (n.principal || job.NOM_PROGRAMME != cv.fichier) {
         job.NOM_PROGRAMME = cv.fichier;
         cv.rapport->programme_nomme(job);
     }
+}
 
-    // The file is opened once by the main level, which keeps it open for the conversion;
-    // subprogram levels read it again.
-    std::shared_ptr<const FichierIso> ouvert;
-    const FichierIso* contenu = cv.contenu.get();
-    if (principal || !contenu) {
-        ouvert = FichierIso::ouvrir(suite::from_windows(cv.fichier));
-        contenu = ouvert.get();
+// The file is opened once by the main level, which keeps it open for the conversion (what it
+// returns), and the work the conversion may do is bought by its bytes; subprogram levels read
+// it again, from `contenu`.
+[[gnu::always_inline]] inline std::shared_ptr<const FichierIso> ouvrir_fichier(
+    ConversionIso& cv, Niveau& n, const FichierIso*& contenu) {
+    contenu = cv.contenu.get();
+    if (!n.principal && contenu) return nullptr;
+    std::shared_ptr<const FichierIso> ouvert = FichierIso::ouvrir(suite::from_windows(cv.fichier));
+    contenu = ouvert.get();
+    cv.index.reset();
+    cv.passes.clear();
+    cv.reserve.reset();
+    cv.vaines.reset();
+    cv.derniere.reset();
+    if (contenu) {
+        cv.contenu = ouvert;
+        cv.budget_fichier = BudgetIso::pour_fichier(contenu->taille());
+    } else {
+        n.erreur = kErreurFichier;
+    }
+    return ouvert;
+}
+
+// Where a subprogram pass starts reading: at its first line in range, with the program and
+// block numbers noted before it, among the lines that passes from there keep (the conversion
+// owns them while its levels run).
+[[gnu::always_inline]] inline LignesGardees* depart_de_passe(ConversionIso& cv, Niveau& n,
+                                                             const FichierIso* contenu,
+                                                             int32_t programme, int32_t debut,
+                                                             int32_t fin) {
+    const auto cle = std::tuple(programme, debut, fin);
+    if (!cv.derniere || cv.derniere->cle != cle) {
+        if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(*cv.budget, contenu);
+        const auto d = cv.index->depart(programme, debut, fin);
+        if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
+        auto& g = cv.passes[d.octet];
+        if (!g) g = std::make_shared<LignesGardees>(*cv.budget, contenu, d.octet, cv.reserve);
+        cv.derniere = ConversionIso::DernierePasse{cle, d, g};
+    }
+    const auto& d = cv.derniere->depart;
+    n.numero_ligne = d.ligne;
+    n.programme = d.programme;
+    n.bloc = d.bloc;
+    return cv.derniere->gardees.get();
+}
+
+// The work of a prepared line that holds something, read here or with its reading kept: the
+// start of the line, its program and block numbers, then, when it belongs to what the level
+// runs, its interpretation.
+template <class Ligne>
+[[gnu::always_inline]] inline void traiter_ligne(Travail& job, Niveau& n, const Ligne& c,
+                                                 bool principal, int32_t programme, int32_t debut,
+                                                 int32_t fin) {
+    etape(n, [&] { debut_de_ligne(job, n, c); });
+    if (c.a_programme())
+        etape(n, [&] {
+            // A new program has no block yet: the caller's last N (often on the G77 line
+            // itself) must not decide the called program's range.
+            n.bloc = 0;
+            n.programme = entier(c.programme());
+        });
+    if (c.a_bloc()) etape(n, [&] { n.bloc = entier(c.bloc()); });
+
+    const bool dans_plage = principal || (n.programme == programme &&
+                                          (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
+    const char premier = c.texte()[0];
+    if (dans_plage && premier != '(' && premier != '*' && premier != '\'') interpreter(job, n, c);
+}
+
+// The level's end: the conversion's state let go with its last level, a failure said once
+// (the rest of the program is not read, in this level nor in those that called it: a repeat
+// would fail on the same line again at every pass), the stock extents.
+[[gnu::always_inline]] inline void finir_niveau(ConversionIso& cv, Travail& job, Niveau& n) {
+    --cv.profondeur;
+    if (cv.profondeur == 0) {
+        cv.contenu.reset();
         cv.index.reset();
         cv.passes.clear();
         cv.reserve.reset();
         cv.vaines.reset();
         cv.derniere.reset();
-        if (contenu) {
-            cv.contenu = ouvert;
-            // The work the conversion may do is bought by the bytes it reads.
-            cv.budget_fichier = BudgetIso::pour_fichier(contenu->taille());
-        } else {
-            n.erreur = kErreurFichier;
-        }
     }
+    if (n.erreur != 0) {
+        cv.interrompue = true;
+        cv.abandon = true;
+        std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
+                            : n.erreur == kErreurFichier   ? "fichier illisible"
+                                                           : "erreur";
+        std::string ou =
+            n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
+        signaler(cv, "Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + cv.fichier +
+                         (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
+    }
+    etendues_du_brut(job, cv);
+}
+
+void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
+                 float& z, int32_t programme, int32_t& debut, int32_t& fin) {
+    Niveau n;
+    n.conv = &cv;
+    n.principal = principal;
+    n.x = &x, n.y = &y, n.z = &z;
+    n.debut = &debut, n.fin = &fin;
+    commencer_niveau(cv, job, n);
+    const FichierIso* contenu = nullptr;
+    const std::shared_ptr<const FichierIso> ouvert = ouvrir_fichier(cv, n, contenu);
     const double taille = contenu ? double(contenu->taille()) : 0;
+    LignesGardees* const gardees = !principal && contenu && !ouvert
+                                       ? depart_de_passe(cv, n, contenu, programme, debut, fin)
+                                       : nullptr;
 
-    // A subprogram pass starts at its first line in range, and reads the lines that passes
-    // from there keep (the conversion owns them while its levels run).
-    std::size_t depart = 0;
-    LignesGardees* gardees = nullptr;
+    ++cv.profondeur;
     BudgetIso& budget = *cv.budget;
-    if (!principal && contenu && !ouvert) {
-        const auto cle = std::tuple(programme, debut, fin);
-        if (!cv.derniere || cv.derniere->cle != cle) {
-            if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(budget, contenu);
-            const auto d = cv.index->depart(programme, debut, fin);
-            if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
-            auto& g = cv.passes[d.octet];
-            if (!g) g = std::make_shared<LignesGardees>(budget, contenu, d.octet, cv.reserve);
-            cv.derniere = ConversionIso::DernierePasse{cle, d, g};
-        }
-        const auto& d = cv.derniere->depart;
-        depart = d.octet;
-        n.numero_ligne = d.ligne;
-        n.programme = d.programme;
-        n.bloc = d.bloc;
-        gardees = cv.derniere->gardees.get();
-    }
-
-    ++n.conv->profondeur;
     std::string preparee;  // a line prepared here, its memory used again
     SourceLignes lignes =
-        gardees
-            ? SourceLignes(contenu, gardees)
-            : SourceLignes(contenu, depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
-    RapportLecture& rapport = *n.conv->rapport;
+        gardees ? SourceLignes(contenu, gardees)
+                : SourceLignes(contenu, 0, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
+    RapportLecture& rapport = *cv.rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
     uint64_t vides = 0;  // empty lines read
-    while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
+    while (n.erreur == 0 && !rapport.arret_demande() && !cv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         if (budget.epuise()) [[unlikely]] {
             trop_long(n);
@@ -903,14 +964,14 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
-        // The line prepared, and what that went over besides the prepared line the rest of
-        // the work reads.
+        // The line prepared, what that went over besides the prepared line the rest of the
+        // work reads, and its reading when a pass keeps it.
         std::string_view ligne;
         std::size_t octets = 0;
-        const LueIso* gardee = nullptr;  // the line's reading, when a pass keeps it
+        const LueIso* gardee = nullptr;
         etape(n, [&] {
-            ligne = lignes.preparer(lue, principal && n.bloc != 0, n.variables, preparee,
-                                    n.conv->textes, octets, gardee);
+            ligne = lignes.preparer(lue, principal && n.bloc != 0, n.variables, preparee, cv.textes,
+                                    octets, gardee);
         });
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
@@ -922,68 +983,21 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
             budget.ligne(octets, 0);
             // A comment or a blank line: it notes nothing and runs nothing.
             etape(n, [&] { retour_coordonnees_programme(job, n); });
-            if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
-            continue;
-        }
-        // The rest of the line's work, on a line read here or one whose reading a pass keeps.
-        const auto traiter = [&](const auto& c) __attribute__((always_inline)) {
-            etape(n, [&] { debut_de_ligne(job, n, c); });
-            if (c.a_programme())
-                etape(n, [&] {
-                    // A new program has no block yet: the caller's last N (often on the G77
-                    // line itself) must not decide the called program's range.
-                    n.bloc = 0;
-                    n.programme = entier(c.programme());
-                });
-            if (c.a_bloc()) etape(n, [&] { n.bloc = entier(c.bloc()); });
-
-            const bool dans_plage =
-                principal ||
-                (n.programme == programme && (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
-            const bool executee =
-                dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
-            if (executee) interpreter(job, n, c);
-        };
-        if (gardee) {
+        } else if (gardee) {
             // A kept line costs what its words cost.
             budget.ligne_lue(gardee->nombre, gardee->sommaire.nb_sortes);
-            traiter(LigneGardee(*gardee, ligne));
+            traiter_ligne(job, n, LigneGardee(*gardee, ligne), principal, programme, debut, fin);
         } else {
             const CodesIso codes(ligne);
             budget.ligne(octets, ligne.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
             const LigneTexte c(codes);
-            traiter(c);
+            traiter_ligne(job, n, c, principal, programme, debut, fin);
             // Numbers converted from all their digits.
             if (c.lents() != 0) budget.lentes(c.lents());
         }
-
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
-    --n.conv->profondeur;
-    if (n.conv->profondeur == 0) {
-        n.conv->contenu.reset();
-        n.conv->index.reset();
-        n.conv->passes.clear();
-        n.conv->reserve.reset();
-        n.conv->vaines.reset();
-        n.conv->derniere.reset();
-    }
-
-    if (n.erreur != 0) {
-        // The rest of the program is not read, in this level nor in those that called it (a
-        // repeat would fail on the same line again at every pass): say where, and mark the
-        // load as cut short.
-        n.conv->interrompue = true;
-        n.conv->abandon = true;
-        std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
-                            : n.erreur == kErreurFichier   ? "fichier illisible"
-                                                           : "erreur";
-        std::string ou =
-            n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
-        signaler(cv, "Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + cv.fichier +
-                         (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
-    }
-    etendues_du_brut(job, cv);
+    finir_niveau(cv, job, n);
 }
 
 }  // namespace
