@@ -2,17 +2,19 @@
 // the file, and charged by the lines and bytes read and the records written (gcode_budget):
 //
 //   bench_bornes
-//       The processor time (user and system) of the costliest legitimate small program at the
-//       move list's limit (499,990 calls of a subprogram of 50 assignments), and beside it, in
-//       the same run, of every small program whose repeats never end: each is run three times
-//       in turn with the others, its least time kept. Then pictures whose header announces far
-//       more than the file holds.
+//       The processor time (user and system) of the costliest legitimate small programs at the
+//       move list's limit (499,990 calls of a subprogram of 50 assignments, written each way a
+//       shop writes it, and 600,000 calls of one of 30), and beside them, in the same run, of
+//       every small program whose repeats never end: each is run three times in turn with the
+//       others, its least time kept. Then pictures whose header announces far more than the
+//       file holds.
 //   bench_bornes --genres [WORD]
 //       For each kind of line (those whose name holds WORD), 10, 100 and 1,000 bytes long,
 //       read by the main level or by the passes of a repeat: the units one line is charged
 //       and the instructions it costs (callgrind; the difference between a program holding
 //       many such lines and the same program without them), their ratio, then the median and
-//       the largest ratio.
+//       the largest ratio; the same for a call of each small program without end and of each
+//       legitimate one above.
 //   bench_bornes --corpus DIR...
 //       The same ratio for every file of the folders (the fuzz corpus): instructions of its
 //       conversion (less an empty file's) per unit charged.
@@ -33,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -79,24 +82,43 @@ ombrix::Travail convertir(const fs::path& f, ombrix::BudgetIso* budget = nullptr
 }
 
 // What a conversion of `f` is charged, without limit: its units, and the lines, bytes read,
-// bytes prepared, letters, kinds of letters, records and passes they count.
+// bytes prepared, letters, kinds of letters, records, passes, lines whose reading was kept,
+// their values, and what numbers converted from all their digits cost.
 struct Charge {
     long long unites = 0, lignes = 0, preparees = 0, lus = 0, prepares = 0, lettres = 0, sortes = 0,
-              enregistrements = 0, passes = 0;
+              enregistrements = 0, passes = 0, lues = 0, mots = 0, lents = 0, sortes_lues = 0;
     Charge operator-(const Charge& o) const {
-        return {unites - o.unites,       lignes - o.lignes,
-                preparees - o.preparees, lus - o.lus,
-                prepares - o.prepares,   lettres - o.lettres,
-                sortes - o.sortes,       enregistrements - o.enregistrements,
-                passes - o.passes};
+        return {unites - o.unites,
+                lignes - o.lignes,
+                preparees - o.preparees,
+                lus - o.lus,
+                prepares - o.prepares,
+                lettres - o.lettres,
+                sortes - o.sortes,
+                enregistrements - o.enregistrements,
+                passes - o.passes,
+                lues - o.lues,
+                mots - o.mots,
+                lents - o.lents,
+                sortes_lues - o.sortes_lues};
     }
 };
 Charge charge(const fs::path& f) {
     ombrix::BudgetIso budget;
     convertir(f, &budget);
-    return {budget.depense(),           budget.lignes(),          budget.lignes_preparees(),
-            budget.octets_lus(),        budget.octets_prepares(), budget.lettres(),
-            budget.sortes_de_lettres(), budget.enregistrements(), budget.passes()};
+    return {budget.depense(),
+            budget.lignes(),
+            budget.lignes_preparees(),
+            budget.octets_lus(),
+            budget.octets_prepares(),
+            budget.lettres(),
+            budget.sortes_de_lettres(),
+            budget.enregistrements(),
+            budget.passes(),
+            budget.lignes_lues(),
+            budget.mots(),
+            budget.lents(),
+            budget.sortes_lues()};
 }
 
 // Under callgrind: converts each file listed in `liste`, one per line, its instructions
@@ -217,6 +239,28 @@ std::vector<Genre> genres() {
          [](std::size_t t) { return jusqua("G59 X1 Y1", " 2", t); }},
         {"a shift, a number of zeros",
          [](std::size_t t) { return jusqua("G59 X1 Y", "0", t - 2) + "15"; }},
+        {"a shift of numbers half-way between two doubles",
+         [](std::size_t t) {
+             // Up to 22 words, each a 20-digit number half-way between two doubles, its
+             // zeros after the point filling the line.
+             const std::size_t n = std::clamp<std::size_t>((t - 3) / 24, 1, 22);
+             const std::size_t zeros = (t - 3) / n > 24 ? (t - 3) / n - 24 : 0;
+             const char* const mots[] = {"X",  "Y",  "Z",  "A",  "B",  "C",  "I",  "J",
+                                         "K",  "P",  "Q",  "R",  "EF", "ER", "EB", "EX",
+                                         "EY", "EZ", "EP", "EQ", "EI", "EJ"};
+             std::string l = "G59";
+             for (std::size_t k = 0; k < n; ++k)
+                 l += std::string(" ") + mots[k] + "34416868154431432704" +
+                      (zeros > 0 ? "." + std::string(zeros - 1, '0') : "");
+             return l.substr(0, std::max<std::size_t>(t, 10));
+         }},
+        {"a shift of a number just above half-way",
+         [](std::size_t t) {
+             const std::string l = "G59 X1.00000000000000011102230246251565404236316680908203125";
+             return t <= l.size() ? l.substr(0, t) : l + std::string(t - l.size() - 1, '0') + "1";
+         }},
+        {"a shift with a block number",
+         [](std::size_t t) { return jusqua("N125 G59 X1", " P1", t); }},
         {"a shift, numbers with commas and signs",
          [](std::size_t t) { return jusqua("G59 X1", " Y1,5 Z-2-3 P.5.5", t); }},
         {"a tool change", [](std::size_t t) { return jusqua("T2", " P1", t); }},
@@ -249,6 +293,25 @@ std::string programme_genre(const Genre& g, std::size_t taille, bool principal, 
         (g.apres_fin ? "" : "M30\n") + "%2\n" + (hors_plage ? "N1 " : "") + g.avant + "G1 X0.001\n";
     for (int k = 0; k < n / kPasses; ++k) t += l;
     return t + (hors_plage ? "" : "XOFF\n") + g.apres;
+}
+
+// The costliest legitimate small programs, at the move list's limit: the subprogram of 50
+// assignments called 499,990 times, written each way a shop writes it, and the one of 30
+// assignments called 600,000 times.
+std::vector<std::pair<std::string, std::string>> legitimes() {
+    using programmes_iso::Ecrit;
+    return {
+        {"50 assignments, plain", programmes_iso::calculs_a_la_limite()},
+        {"50 assignments, block numbers", programmes_iso::calculs_a_la_limite(Ecrit::AvecNumeros)},
+        {"50 assignments, three decimals",
+         programmes_iso::calculs_a_la_limite(Ecrit::TroisDecimales)},
+        {"50 assignments, comments", programmes_iso::calculs_a_la_limite(Ecrit::AvecCommentaires)},
+        {"50 assignments, lower case and tabs",
+         programmes_iso::calculs_a_la_limite(Ecrit::EnMinuscules)},
+        {"50 assignments, all these ways at once",
+         programmes_iso::calculs_a_la_limite(Ecrit::ToutEnsemble)},
+        {"30 assignments, 600,000 calls", programmes_iso::calculs(30, {"G91 G1 X0.001"}, 600000)},
+    };
 }
 
 void balayer(const fs::path& dir, const std::string& filtre) {
@@ -286,6 +349,27 @@ void balayer(const fs::path& dir, const std::string& filtre) {
             }
         }
     }
+    // A program whose count of calls is the `longueur` characters at `s`, weighed by the
+    // difference between `n` + 1 calls and one.
+    const auto peser = [&](const std::string& quoi, std::string programme, std::size_t s,
+                           std::size_t longueur, int n) {
+        Cas c{quoi,
+              dir / ("c" + std::to_string(numero) + "a.iso"),
+              dir / ("c" + std::to_string(numero) + "b.iso"),
+              n,
+              {}};
+        ++numero;
+        std::ofstream(c.avec, std::ios::binary)
+            << std::string(programme).replace(s, longueur, std::to_string(n + 1));
+        std::ofstream(c.sans, std::ios::binary) << programme.replace(s, longueur, "1");
+        c.charge = charge(c.avec) - charge(c.sans);
+        return c;
+    };
+    const auto garder = [&](const Cas& c) {
+        fichiers.push_back(c.avec);
+        fichiers.push_back(c.sans);
+        cas.push_back(c);
+    };
     // The small programs whose repeats never end, a thousand of their calls and one.
     for (const programmes_iso::SansFin& h : programmes_iso::sans_fin()) {
         const std::string quoi = std::string("without end: ") + h.nom;
@@ -293,42 +377,27 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         if (quoi.find(filtre) == std::string::npos || s == std::string::npos ||
             h.programme.size() > 1024)
             continue;
-        auto appels = [&](const char* n) {
-            std::string t = h.programme;
-            return t.replace(s + 1, 10, n);
-        };
-        Cas c{quoi,
-              dir / ("h" + std::to_string(numero) + "a.iso"),
-              dir / ("h" + std::to_string(numero) + "b.iso"),
-              1000,
-              {}};
-        ++numero;
-        std::ofstream(c.avec, std::ios::binary) << appels("1001");
-        std::ofstream(c.sans, std::ios::binary) << appels("1");
-        c.charge = charge(c.avec) - charge(c.sans);
+        const Cas c = peser(quoi, h.programme, s + 1, 10, 1000);
         // A program stopped before its repeat runs (a number too large for its place) does
         // the same work whatever the count of calls: there is nothing to weigh.
-        if (c.charge.passes <= 0) continue;
-        fichiers.push_back(c.avec);
-        fichiers.push_back(c.sans);
-        cas.push_back(c);
+        if (c.charge.passes > 0) garder(c);
     }
-    if (std::string("the costliest legitimate program's call").find(filtre) != std::string::npos) {
-        // The costliest legitimate small program, one call of it: what the base is set by.
-        Cas c{"the costliest legitimate program's call", dir / "ra.iso", dir / "rb.iso", 2000, {}};
-        std::ofstream(c.avec, std::ios::binary)
-            << programmes_iso::calculs(50, programmes_iso::kDeuxMouvements, 2001);
-        std::ofstream(c.sans, std::ios::binary)
-            << programmes_iso::calculs(50, programmes_iso::kDeuxMouvements, 1);
-        c.charge = charge(c.avec) - charge(c.sans);
-        fichiers.push_back(c.avec);
-        fichiers.push_back(c.sans);
-        cas.push_back(c);
+    // The legitimate small programs the base is set by, a call of them: each way of writing
+    // the subprogram of 50 assignments, and the one of 30.
+    for (const auto& [quoi, programme] : legitimes()) {
+        const std::string q = "legitimate: " + quoi + ", a call";
+        if (q.find(filtre) == std::string::npos) continue;
+        // The count of calls: the number after the first S, whatever the case.
+        const std::size_t s = programme.find_first_of("Ss") + 1;
+        garder(peser(q, programme, s, programme.find_first_not_of("0123456789", s) - s, 2000));
     }
     const auto instr = instructions(fichiers, dir);
-    std::printf("%-62s %6s %6s %7s %8s %7s %6s %7s %6s %11s %11s %6s\n", "line", "lines",
-                "from text", "read", "prepared", "letters", "kinds", "records", "passes",
-                "charge/line", "instr./line", "ratio");
+    std::printf("%-62s %6s %6s %7s %8s %7s %6s %6s %6s %6s %6s %7s %6s %11s %11s %6s\n", "line",
+                "lines", "from text", "read", "prepared", "letters", "kinds", "kept", "values",
+                "kinds", "slow", "records", "passes", "charge/line", "instr./line", "ratio");
+    // The totals, one case a line, for fitting the charges (BORNES_TOTAUX names the file).
+    std::FILE* totaux =
+        std::getenv("BORNES_TOTAUX") ? std::fopen(std::getenv("BORNES_TOTAUX"), "w") : nullptr;
     std::vector<double> ratios;
     double pire = 0;
     std::string quoi_pire;
@@ -338,14 +407,22 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         const double r = c.charge.unites > 0 ? i / double(c.charge.unites) : 0;
         const double n = c.n;
         const Charge& h = c.charge;
-        std::printf("%-62s %6.2f %6.2f %7.1f %8.1f %7.1f %6.2f %7.2f %6.3f %11.0f %11.0f %6.2f\n",
-                    c.quoi.c_str(), double(h.lignes) / n, double(h.preparees) / n,
-                    double(h.lus) / n, double(h.prepares) / n, double(h.lettres) / n,
-                    double(h.sortes) / n, double(h.enregistrements) / n, double(h.passes) / n,
-                    double(h.unites) / n, i / n, r);
+        std::printf(
+            "%-62s %6.2f %6.2f %7.1f %8.1f %7.1f %6.2f %6.2f %6.2f %6.2f %6.1f %7.2f %6.3f %11.0f "
+            "%11.0f %6.2f\n",
+            c.quoi.c_str(), double(h.lignes) / n, double(h.preparees) / n, double(h.lus) / n,
+            double(h.prepares) / n, double(h.lettres) / n, double(h.sortes) / n, double(h.lues) / n,
+            double(h.mots) / n, double(h.sortes_lues) / n, double(h.lents) / n,
+            double(h.enregistrements) / n, double(h.passes) / n, double(h.unites) / n, i / n, r);
+        if (totaux)
+            std::fprintf(
+                totaux, "%s\t%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %.0f\n",
+                c.quoi.c_str(), h.lignes, h.preparees, h.lus, h.prepares, h.lettres, h.sortes,
+                h.enregistrements, h.passes, h.lues, h.mots, h.sortes_lues, h.lents, i);
         ratios.push_back(r);
         if (r > pire) pire = r, quoi_pire = c.quoi;
     }
+    if (totaux) std::fclose(totaux);
     const double m = mediane(ratios);
     std::printf(
         "instructions per unit charged: median %.2f, largest %.2f (%.2f times the "
@@ -430,8 +507,9 @@ void essayer(const fs::path& dir, Essai& e) {
 
 void cote_a_cote(const fs::path& dir) {
     std::vector<Essai> essais;
-    essais.push_back(
-        {"499,990 calls of 50 assignments (legitimate)", programmes_iso::calculs_a_la_limite()});
+    for (const auto& [quoi, programme] : legitimes())
+        essais.push_back({"legitimate: " + quoi, programme});
+    const std::size_t nb_legitimes = essais.size();
     for (const programmes_iso::SansFin& s : programmes_iso::sans_fin())
         essais.push_back({s.nom, s.programme});
     // The number too large after 10 KB and 1 MB of comments, and a repeat after the end.
@@ -447,16 +525,23 @@ void cote_a_cote(const fs::path& dir) {
         {"ARepeatAfterTheEnd", "N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n"});
     for (int tour = 0; tour < 3; ++tour)
         for (Essai& e : essais) essayer(dir, e);
-    const double reference = essais[0].cpu;
-    std::printf("%-52s %8s %9s %9s %8s %s\n", "program", "bytes", "CPU s", "wall s", "x ref.",
+    // The reference: the costliest legitimate program.
+    double reference = 0;
+    for (std::size_t k = 0; k < nb_legitimes; ++k) reference = std::max(reference, essais[k].cpu);
+    std::printf("%-58s %8s %9s %9s %8s %s\n", "program", "bytes", "CPU s", "wall s", "x ref.",
                 "records");
     for (const Essai& e : essais)
-        std::printf("%-52s %8zu %9.3f %9.3f %8.2f %d%s\n", e.quoi.c_str(), e.texte.size(), e.cpu,
+        std::printf("%-58s %8zu %9.3f %9.3f %8.2f %d%s\n", e.quoi.c_str(), e.texte.size(), e.cpu,
                     e.duree, e.cpu / reference, e.records, e.coupe ? " (cut short)" : "");
-    double pire = 0;
-    for (std::size_t k = 1; k < essais.size(); ++k)
+    double pire = 0, pire_tous = 0;
+    for (std::size_t k = nb_legitimes; k < essais.size(); ++k) {
         if (essais[k].texte.size() < 1024) pire = std::max(pire, essais[k].cpu / reference);
-    std::printf("costliest program under 1 KB: %.2f times the legitimate one\n", pire);
+        pire_tous = std::max(pire_tous, essais[k].cpu / reference);
+    }
+    std::printf(
+        "costliest program under 1 KB: %.2f times the costliest legitimate one (of any size: "
+        "%.2f)\n",
+        pire, pire_tous);
 }
 
 void ecrire(const fs::path& dir) {

@@ -318,17 +318,16 @@ float mot_centre(const Mots& m, char lettre) {
     return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K;
 }
 
-void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
-    if (c.a('G', 0))
+template <class Ligne>
+void modes_et_arc(Travail& job, Niveau& n, const Ligne& c) {
+    if (c.a(kG0))
         n.rapide = true, n.conv->ISO_LINEAIRE = -1, n.conv->ISO_HORAIRE = 0,
         n.conv->ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 1))
+    if (c.a(kG1))
         n.rapide = false, n.conv->ISO_LINEAIRE = -1, n.conv->ISO_HORAIRE = 0,
         n.conv->ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 2))
-        n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = -1, n.conv->ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 3))
-        n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = 0, n.conv->ISO_ANTIHORAIRE = -1;
+    if (c.a(kG2)) n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = -1, n.conv->ISO_ANTIHORAIRE = 0;
+    if (c.a(kG3)) n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = 0, n.conv->ISO_ANTIHORAIRE = -1;
 
     if (n.conv->ISO_HORAIRE == 0 && n.conv->ISO_ANTIHORAIRE == 0) return;
     const Plan& plan = kPlans[n.conv->plan];
@@ -336,7 +335,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     const bool deux = (i && j) || (j && k) || (k && i);
     const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
     // An arc given by its radius alone: the same lines as a straight move qualify.
-    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient(Codes::XOFF) &&
+    const bool rayon = n.r_ligne && !c.a(kG59) && !c.a(kG45) && !c.contient(Codes::XOFF) &&
                        !c.contient(Codes::DEC) && !c.contient(Codes::BRUT);
     if (!deux && !un_centre && !rayon) return;
 
@@ -386,7 +385,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
             n.conv->rayon_signale = true;
             avertir(*n.conv, "Rayon R trop petit pour l'arc ligne " +
                                  std::to_string(n.numero_ligne) + " : tracé en demi-cercle.\n" +
-                                 std::string(l));
+                                 std::string(c.texte()));
         }
         n.mots.R = coupe.rayon;
     }
@@ -412,9 +411,10 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
 }
 
-void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
+template <class Ligne>
+void ligne_droite(Travail& job, Niveau& n, const Ligne& c) {
     if (n.conv->ISO_LINEAIRE == 0) return;
-    if (c.a('G', 59) || c.a('G', 45) || c.contient(Codes::XOFF) || c.contient(Codes::DEC) ||
+    if (c.a(kG59) || c.a(kG45) || c.contient(Codes::XOFF) || c.contient(Codes::DEC) ||
         c.contient(Codes::BRUT))
         return;
     if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') &&
@@ -449,28 +449,29 @@ void retour_coordonnees_programme(const Travail& job, Niveau& n) {
     }
 }
 
-void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
+template <class Ligne>
+void debut_de_ligne(Travail& job, Niveau& n, const Ligne& c) {
     retour_coordonnees_programme(job, n);
-    if (c.a('G', 45)) {
+    if (c.a(kG45)) {
         Mots& m = n.mots;
         m.X = m.Y = m.Z = m.I = m.J = m.P = m.Q = m.EX = m.EY = m.EZ = m.EB = 0;
     }
 }
 
-void lire_mots(Travail& job, Niveau& n, const Codes& c) {
+template <class Ligne>
+void lire_mots(Travail& job, Niveau& n, const Ligne& c) {
     Mots& m = n.mots;
     // Most words are not in a line: its letters say so before any search.
-    auto mot = [&](Codes::Texte t, float& place) {
+    auto mot = [&](Codes::Texte t, float& place) __attribute__((always_inline)) {
         if (!c.contient(t)) return false;
         bool lu = false;
-        etape(n, [&] { lu = lire_mot_iso(c, t, place); });
+        etape(n, [&] { lu = c.lire(t, place); });
         return lu;
     };
-    // A one-letter word, found where the line's letters say it is.
-    auto lettre = [&](char nom, float& place) {
-        if (!c.lettre(nom)) return false;
+    // A one-letter word the line's letters hold, found where they say it is.
+    auto lettre = [&](char nom, float& place) __attribute__((always_inline)) {
         bool lu = false;
-        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
+        etape(n, [&] { lu = c.lire(nom, place); });
         return lu;
     };
     if (c.lettre('X') && !c.contient(Codes::XOFF) && !c.contient(Codes::XBRUT) &&
@@ -479,30 +480,20 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     if (c.lettre('Y') && !c.contient(Codes::YBRUT) && !c.contient(Codes::YDEC)) lettre('Y', m.Y);
     if (c.lettre('Z') && !c.contient(Codes::ZBRUT) && !c.contient(Codes::ZDEC)) lettre('Z', m.Z);
     if (c.lettre('A') && !c.contient(Codes::ADEC)) lettre('A', m.A);
-    lettre('C', m.C);
-    lettre('B', m.B);
-    if (c.lettre('L')) {
-        // The first "L0=" ... "L5=" of the line, found in one look at its L's; each is then
-        // read as its own word, in the order of the variables.
-        const std::string_view l = c.ligne();
-        std::array<std::size_t, 6> ou;
-        ou.fill(std::string_view::npos);
-        for (std::size_t p = c.premiere('L'); p != std::string_view::npos; p = l.find('L', p + 1))
-            if (p + 2 < l.size() && l[p + 1] >= '0' && l[p + 1] <= '5' && l[p + 2] == '=' &&
-                ou[std::size_t(l[p + 1] - '0')] == std::string_view::npos)
-                ou[std::size_t(l[p + 1] - '0')] = p;
-        for (std::size_t k = 0; k < 6; ++k)
-            if (ou[k] != std::string_view::npos)
-                etape(n, [&] { n.variables[k] = lire_valeur_iso(c, ou[k] + 3); });
-    }
-    lettre('I', m.I);
-    lettre('J', m.J);
-    lettre('K', m.K);
-    lettre('P', m.P);
-    lettre('Q', m.Q);
+    if (c.lettre('C')) lettre('C', m.C);
+    if (c.lettre('B')) lettre('B', m.B);
+    // The first "L0=" ... "L5=" of the line, each read as its own word, in the order of the
+    // variables.
+    c.affectations(
+        [&](unsigned k, double v) { etape(n, [&] { n.variables[k] = simple_iso(v); }); });
+    if (c.lettre('I')) lettre('I', m.I);
+    if (c.lettre('J')) lettre('J', m.J);
+    if (c.lettre('K')) lettre('K', m.K);
+    if (c.lettre('P')) lettre('P', m.P);
+    if (c.lettre('Q')) lettre('Q', m.Q);
     // R belongs to its own line: an R left from an earlier arc decides nothing.
-    n.r_ligne = lettre('R', m.R) && m.R != 0;
-    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, 'S', n.dernier_s); });
+    n.r_ligne = c.lettre('R') && lettre('R', m.R) && m.R != 0;
+    if (c.lettre('S')) etape(n, [&] { c.lire('S', n.dernier_s); });
     if (c.lettre('E')) {
         mot(Codes::ER, m.ER);
         mot(Codes::EF, m.EF);
@@ -526,13 +517,13 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     if (c.lettre('D')) {
         if (c.contient(Codes::XDEC))
             etape(n, [&] {
-                lire_mot_iso(c, Codes::XDEC, job.DEC_X);
+                c.lire(Codes::XDEC, job.DEC_X);
                 n.conv->suivi_x = job.DEC_X;
                 *n.x = 0;
             });
         if (c.contient(Codes::YDEC))
             etape(n, [&] {
-                lire_mot_iso(c, Codes::YDEC, job.DEC_Y);
+                c.lire(Codes::YDEC, job.DEC_Y);
                 n.conv->suivi_y = job.DEC_Y;
                 *n.y = 0;
             });
@@ -595,27 +586,26 @@ private:
     std::map<Cle, EtatPasse> vues_;
 };
 
-void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
+template <class Ligne>
+void appel_sous_programme(Travail& job, Niveau& n, const Ligne& c) {
     int32_t programme = n.programme;
     int32_t repetitions = 1;
     etape(n, [&] {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, 'H', programme); });
+    if (c.lettre('H')) etape(n, [&] { c.lire('H', programme); });
     if (c.lettre('S'))
         etape(n, [&] {
-            lire_mot_iso(c, 'S', repetitions);
+            c.lire('S', repetitions);
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
-        const std::size_t p = c.position_g77();
-        const std::size_t q = l.find('N', p);
-        if (q == std::string_view::npos) return;
-        const std::size_t r = l.find('N', q + 1);
-        *n.debut = c.nombre_apres(q + 1);
-        // Without a second N the end is read at the very start of the line.
-        *n.fin = c.nombre_apres(r == std::string_view::npos ? 0 : r + 1);
+        // The blocks named by the first N after G77 and the next N.
+        double debut, fin;
+        if (!c.plage_appel(debut, fin)) return;
+        *n.debut = entier(debut);
+        *n.fin = entier(fin);
     });
     if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
     if (repetitions < 1) repetitions = 1;
@@ -628,7 +618,7 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
             abandonner(*n.conv, "Sous-programmes imbriqués sur plus de " +
                                     std::to_string(kIsoProfondeurMax) +
                                     " niveaux : lecture arrêtée ligne " +
-                                    std::to_string(n.numero_ligne) + "\n" + std::string(l));
+                                    std::to_string(n.numero_ligne) + "\n" + std::string(c.texte()));
             break;
         }
         // What the call looks at to know whether the pass may change anything.
@@ -657,40 +647,48 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     }
 }
 
-void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
-    // What a line without words may still do: end a subprogram's range.
-    if (c.sans_lettre()) {
+template <class Ligne>
+void interpreter(Travail& job, Niveau& n, const Ligne& c) {
+    // What a line without words may still do: end a subprogram's range. Block numbers (N) and
+    // the letters that only count with others (D of XDEC, H of a G77 line) or never (O, U, V, W)
+    // do nothing alone.
+    constexpr uint32_t kSansEffet = lettres_iso("DHNOUVW");
+    if (c.sans_lettre() || (c.lettres() & ~kSansEffet) == 0) {
         if (!n.principal && *n.fin != 0 && n.bloc >= *n.fin) n.fin_sous_programme = true;
         return;
     }
     lire_mots(job, n, c);
+    // The codes are looked at only in a line that holds their letter.
+    const bool g = c.lettre('G'), m = c.lettre('M');
 
-    if (c.a('G', 77)) appel_sous_programme(job, n, l, c);
+    if (g && c.a(kG77)) appel_sous_programme(job, n, c);
 
     if (!n.principal && (c.contient(Codes::XOFF) || (*n.fin != 0 && n.bloc >= *n.fin)))
         n.fin_sous_programme = true;
 
-    if (c.a('G', 41) || c.a('G', 42))
-        etape(n, [&] { ecrire(job, n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
+    if (g) {
+        if (c.a(kG41) || c.a(kG42))
+            etape(n, [&] { ecrire(job, n, c.a(kG42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
-    if (c.a('G', 90)) n.conv->ISO_ABSOLU = -1;
-    if (c.a('G', 91)) n.conv->ISO_ABSOLU = 0;
-    // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
-    // says of the positions.
-    if (c.g90_1()) n.conv->centres = Centres::Absolus;
-    if (c.g91_1()) n.conv->centres = Centres::Relatifs;
-    // The arc plane.
-    if (c.a('G', 17)) n.conv->plan = 0;
-    if (c.a('G', 18)) n.conv->plan = 1;
-    if (c.a('G', 19)) n.conv->plan = 2;
+        if (c.a(kG90)) n.conv->ISO_ABSOLU = -1;
+        if (c.a(kG91)) n.conv->ISO_ABSOLU = 0;
+        // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or
+        // G91 says of the positions.
+        if (c.g90_1()) n.conv->centres = Centres::Absolus;
+        if (c.g91_1()) n.conv->centres = Centres::Relatifs;
+        // The arc plane.
+        if (c.a(kG17)) n.conv->plan = 0;
+        if (c.a(kG18)) n.conv->plan = 1;
+        if (c.a(kG19)) n.conv->plan = 2;
+    }
 
-    if (c.lettre('F') && !c.a('G', 4) && !c.contient(Codes::XOFF))
-        etape(n, [&] { lire_mot_iso(c, 'F', n.avance); });
+    if (c.lettre('F') && !c.a(kG4) && !c.contient(Codes::XOFF))
+        etape(n, [&] { c.lire('F', n.avance); });
 
-    if (c.lettre('S') && !c.contient(Codes::RESOL) && !c.a('M', 104) && !c.a('M', 140))
+    if (c.lettre('S') && !c.contient(Codes::RESOL) && !c.a(kM104) && !c.a(kM140))
         etape(n, [&] {
             float s = float(n.registre);
-            if (lire_mot_iso(c, 'S', s)) n.registre = s;
+            if (c.lire('S', s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(job, n, 39, 0, 0, 0, entier(n.registre), 0);
         });
@@ -698,7 +696,7 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.lettre('T') && !c.contient(Codes::BRUT))
         etape(n, [&] {
             float t = float(n.registre);
-            if (lire_mot_iso(c, 'T', t)) n.registre = t;
+            if (c.lire('T', t)) n.registre = t;
             const int32_t outil = entier(n.registre);
             ecrire(job, n, 38, 0, 0, 0, outil, 0);
             ajouter_outil_iso(job, outil);
@@ -707,51 +705,53 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         });
 
     // M codes, in the order of the code table.
-    if (c.a('M', 3) || c.a('M', 4))
-        etape(n, [&] {
-            n.broche = 1;
-            ecrire_code_m(job, n, 3, n.attente_b);
-        });
-    if (c.a('M', 5))
-        etape(n, [&] {
-            n.broche = 0;
-            ecrire_code_m(job, n, 5, n.attente_b);
-        });
-    if (c.a('M', 0)) etape(n, [&] { ecrire_code_m(job, n, 0, n.attente_b); });
-    if (c.a('M', 9) || c.a('M', 107)) {
-        etape(n, [&] { ecrire_code_m(job, n, 9, n.attente_b); });
-    } else if (c.a('M', 7) || c.a('M', 8) || c.a('M', 106)) {
-        etape(n, [&] { ecrire_code_m(job, n, 7, n.attente_b); });
-    } else if (c.a('M', 1) || c.a('M', 104) || c.a('M', 140)) {
-        etape(n, [&] {
-            if (c.a('M', 140))
-                ecrire_code_m(job, n, 140, n.dernier_s);
-            else if (c.a('M', 104))
-                ecrire_code_m(job, n, 104, n.dernier_s);
-            else
-                ecrire_code_m(job, n, 1, n.attente_b);
-        });
+    if (m) {
+        if (c.a(kM3) || c.a(kM4))
+            etape(n, [&] {
+                n.broche = 1;
+                ecrire_code_m(job, n, 3, n.attente_b);
+            });
+        if (c.a(kM5))
+            etape(n, [&] {
+                n.broche = 0;
+                ecrire_code_m(job, n, 5, n.attente_b);
+            });
+        if (c.a(kM0)) etape(n, [&] { ecrire_code_m(job, n, 0, n.attente_b); });
+        if (c.a(kM9) || c.a(kM107)) {
+            etape(n, [&] { ecrire_code_m(job, n, 9, n.attente_b); });
+        } else if (c.a(kM7) || c.a(kM8) || c.a(kM106)) {
+            etape(n, [&] { ecrire_code_m(job, n, 7, n.attente_b); });
+        } else if (c.a(kM1) || c.a(kM104) || c.a(kM140)) {
+            etape(n, [&] {
+                if (c.a(kM140))
+                    ecrire_code_m(job, n, 140, n.dernier_s);
+                else if (c.a(kM104))
+                    ecrire_code_m(job, n, 104, n.dernier_s);
+                else
+                    ecrire_code_m(job, n, 1, n.attente_b);
+            });
+        }
+        if (n.principal && (c.a(kM2) || c.a(kM30)))
+            etape(n, [&] {
+                ecrire_code_m(job, n, 2, n.attente_b);
+                n.conv->ISO_FIN = -1;
+            });
     }
-    if (n.principal && (c.a('M', 2) || c.a('M', 30)))
-        etape(n, [&] {
-            ecrire_code_m(job, n, 2, n.attente_b);
-            n.conv->ISO_FIN = -1;
-        });
 
-    if (c.a('G', 4))
+    if (g && c.a(kG4))
         etape(n, [&] {
             if (c.lettre('F')) {
                 float f = float(n.registre);
-                if (lire_mot_iso(c, 'F', f)) n.registre = f;
+                if (c.lire('F', f)) n.registre = f;
             }
             // In single precision: F0.29 is 29 hundredths, not 28.
             const float centiemes = 100.0f * float(n.registre);
             ecrire(job, n, 30, 0, 0, 0, entier(std::floor(double(centiemes))), 0);
         });
 
-    etape(n, [&] { modes_et_arc(job, n, l, c); });
+    etape(n, [&] { modes_et_arc(job, n, c); });
 
-    if (c.a('G', 52))
+    if (g && c.a(kG52))
         etape(n, [&] {
             n.coordonnees_machine = true;
             *n.x += job.DEC_X + n.conv->ISO_G59_X;
@@ -759,7 +759,7 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
             *n.z += n.conv->ISO_G59_Z;
         });
 
-    if (c.a('G', 59))
+    if (g && c.a(kG59))
         etape(n, [&] {
             float* decalage[3] = {&n.conv->ISO_G59_X, &n.conv->ISO_G59_Y, &n.conv->ISO_G59_Z};
             float* pos[3] = {n.x, n.y, n.z};
@@ -780,7 +780,7 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
 
     etape(n, [&] { ligne_droite(job, n, c); });
 
-    if (c.a('G', 40)) etape(n, [&] { ecrire(job, n, 140, 0, 0, 0, 0, 0); });
+    if (g && c.a(kG40)) etape(n, [&] { ecrire(job, n, 140, 0, 0, 0, 0, 0); });
 }
 
 // ---- Reading level -----------------------------------------------------------------
@@ -795,15 +795,9 @@ void etendues_du_brut(Travail& job, const ConversionIso& cv) {
     job.ETENDUE_Y = float(my + marge);
 }
 
-void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
-                 float& z, int32_t programme, int32_t& debut, int32_t& fin) {
-    Niveau n;
-    n.conv = &cv;
-    n.principal = principal;
-    n.x = &x, n.y = &y, n.z = &z;
-    n.debut = &debut, n.fin = &fin;
-
-    if (principal) {
+// A level's start: its state, what the main level resets once per program, the caption.
+[[gnu::always_inline]] inline void commencer_niveau(ConversionIso& cv, Travail& job, Niveau& n) {
+    if (n.principal) {
         // Reset once per program: subprogram levels share the tool table, DEC_Z and
         // the extents bookkeeping with their caller.
         job.NB_OUTILS = 0;
@@ -821,65 +815,133 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     cv.rapport->clavier_libre();
     // A subprogram's pass names the program its caller named: the caption is not made again
     // for each of a repeat's passes.
-    if (principal || job.NOM_PROGRAMME != cv.fichier) {
+    if (n.principal || job.NOM_PROGRAMME != cv.fichier) {
         job.NOM_PROGRAMME = cv.fichier;
         cv.rapport->programme_nomme(job);
     }
+}
 
-    std::shared_ptr<const FichierIso> contenu;
-    // The file is opened once by the main level; subprogram levels read it again.
-    if (!principal && cv.contenu) {
-        contenu = cv.contenu;
+// The file is opened once by the main level, which keeps it open for the conversion (what it
+// returns), and the work the conversion may do is bought by its bytes; subprogram levels read
+// it again, from `contenu`.
+[[gnu::always_inline]] inline std::shared_ptr<const FichierIso> ouvrir_fichier(
+    ConversionIso& cv, Niveau& n, const FichierIso*& contenu) {
+    contenu = cv.contenu.get();
+    if (!n.principal && contenu) return nullptr;
+    std::shared_ptr<const FichierIso> ouvert = FichierIso::ouvrir(suite::from_windows(cv.fichier));
+    contenu = ouvert.get();
+    cv.index.reset();
+    cv.passes.clear();
+    cv.reserve.reset();
+    cv.vaines.reset();
+    cv.derniere.reset();
+    if (contenu) {
+        cv.contenu = ouvert;
+        cv.budget_fichier = BudgetIso::pour_fichier(contenu->taille());
     } else {
-        contenu = FichierIso::ouvrir(suite::from_windows(cv.fichier));
+        n.erreur = kErreurFichier;
+    }
+    return ouvert;
+}
+
+// Where a subprogram pass starts reading: at its first line in range, with the program and
+// block numbers noted before it, among the lines that passes from there keep (the conversion
+// owns them while its levels run).
+[[gnu::always_inline]] inline LignesGardees* depart_de_passe(ConversionIso& cv, Niveau& n,
+                                                             const FichierIso* contenu,
+                                                             int32_t programme, int32_t debut,
+                                                             int32_t fin) {
+    const auto cle = std::tuple(programme, debut, fin);
+    if (!cv.derniere || cv.derniere->cle != cle) {
+        if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(*cv.budget, contenu);
+        const auto d = cv.index->depart(programme, debut, fin);
+        if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
+        auto& g = cv.passes[d.octet];
+        if (!g) g = std::make_shared<LignesGardees>(*cv.budget, contenu, d.octet, cv.reserve);
+        cv.derniere = ConversionIso::DernierePasse{cle, d, g};
+    }
+    const auto& d = cv.derniere->depart;
+    n.numero_ligne = d.ligne;
+    n.programme = d.programme;
+    n.bloc = d.bloc;
+    return cv.derniere->gardees.get();
+}
+
+// The work of a prepared line that holds something, read here or with its reading kept: the
+// start of the line, its program and block numbers, then, when it belongs to what the level
+// runs, its interpretation.
+template <class Ligne>
+[[gnu::always_inline]] inline void traiter_ligne(Travail& job, Niveau& n, const Ligne& c,
+                                                 bool principal, int32_t programme, int32_t debut,
+                                                 int32_t fin) {
+    etape(n, [&] { debut_de_ligne(job, n, c); });
+    if (c.a_programme())
+        etape(n, [&] {
+            // A new program has no block yet: the caller's last N (often on the G77 line
+            // itself) must not decide the called program's range.
+            n.bloc = 0;
+            n.programme = entier(c.programme());
+        });
+    if (c.a_bloc()) etape(n, [&] { n.bloc = entier(c.bloc()); });
+
+    const bool dans_plage = principal || (n.programme == programme &&
+                                          (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
+    const char premier = c.texte()[0];
+    if (dans_plage && premier != '(' && premier != '*' && premier != '\'') interpreter(job, n, c);
+}
+
+// The level's end: the conversion's state let go with its last level, a failure said once
+// (the rest of the program is not read, in this level nor in those that called it: a repeat
+// would fail on the same line again at every pass), the stock extents.
+[[gnu::always_inline]] inline void finir_niveau(ConversionIso& cv, Travail& job, Niveau& n) {
+    --cv.profondeur;
+    if (cv.profondeur == 0) {
+        cv.contenu.reset();
         cv.index.reset();
         cv.passes.clear();
         cv.reserve.reset();
         cv.vaines.reset();
         cv.derniere.reset();
-        if (contenu) {
-            cv.contenu = contenu;
-            // The work the conversion may do is bought by the bytes it reads.
-            cv.budget_fichier = BudgetIso::pour_fichier(contenu->taille());
-        } else {
-            n.erreur = kErreurFichier;
-        }
     }
+    if (n.erreur != 0) {
+        cv.interrompue = true;
+        cv.abandon = true;
+        std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
+                            : n.erreur == kErreurFichier   ? "fichier illisible"
+                                                           : "erreur";
+        std::string ou =
+            n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
+        signaler(cv, "Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + cv.fichier +
+                         (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
+    }
+    etendues_du_brut(job, cv);
+}
+
+void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
+                 float& z, int32_t programme, int32_t& debut, int32_t& fin) {
+    Niveau n;
+    n.conv = &cv;
+    n.principal = principal;
+    n.x = &x, n.y = &y, n.z = &z;
+    n.debut = &debut, n.fin = &fin;
+    commencer_niveau(cv, job, n);
+    const FichierIso* contenu = nullptr;
+    const std::shared_ptr<const FichierIso> ouvert = ouvrir_fichier(cv, n, contenu);
     const double taille = contenu ? double(contenu->taille()) : 0;
+    LignesGardees* const gardees = !principal && contenu && !ouvert
+                                       ? depart_de_passe(cv, n, contenu, programme, debut, fin)
+                                       : nullptr;
 
-    // A subprogram pass starts at its first line in range, and reads the lines that passes
-    // from there keep.
-    std::size_t depart = 0;
-    std::shared_ptr<LignesGardees> gardees;
+    ++cv.profondeur;
     BudgetIso& budget = *cv.budget;
-    if (!principal && contenu && contenu == n.conv->contenu) {
-        const auto cle = std::tuple(programme, debut, fin);
-        if (!cv.derniere || cv.derniere->cle != cle) {
-            if (!cv.index) cv.index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
-            const auto d = cv.index->depart(programme, debut, fin);
-            if (!cv.reserve) cv.reserve = std::make_shared<ReserveLignes>();
-            auto& g = cv.passes[d.octet];
-            if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), d.octet, cv.reserve);
-            cv.derniere = ConversionIso::DernierePasse{cle, d, g};
-        }
-        const auto& d = cv.derniere->depart;
-        depart = d.octet;
-        n.numero_ligne = d.ligne;
-        n.programme = d.programme;
-        n.bloc = d.bloc;
-        gardees = cv.derniere->gardees;
-    }
-
-    ++n.conv->profondeur;
     std::string preparee;  // a line prepared here, its memory used again
-    SourceLignes lignes = gardees
-                              ? SourceLignes(contenu.get(), gardees)
-                              : SourceLignes(contenu.get(), depart,
-                                             principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
-    RapportLecture& rapport = *n.conv->rapport;
+    SourceLignes lignes =
+        gardees ? SourceLignes(contenu, gardees)
+                : SourceLignes(contenu, 0, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
+    RapportLecture& rapport = *cv.rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
     uint64_t vides = 0;  // empty lines read
-    while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
+    while (n.erreur == 0 && !rapport.arret_demande() && !cv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         if (budget.epuise()) [[unlikely]] {
             trop_long(n);
@@ -902,13 +964,14 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
-        // The line prepared, and what that went over besides the prepared line the rest of
-        // the work reads.
+        // The line prepared, what that went over besides the prepared line the rest of the
+        // work reads, and its reading when a pass keeps it.
         std::string_view ligne;
         std::size_t octets = 0;
+        const LueIso* gardee = nullptr;
         etape(n, [&] {
-            ligne = lignes.preparer(lue, principal && n.bloc != 0, n.variables, preparee,
-                                    n.conv->textes, octets);
+            ligne = lignes.preparer(lue, principal && n.bloc != 0, n.variables, preparee, cv.textes,
+                                    octets, gardee);
         });
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
@@ -920,56 +983,21 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
             budget.ligne(octets, 0);
             // A comment or a blank line: it notes nothing and runs nothing.
             etape(n, [&] { retour_coordonnees_programme(job, n); });
-            if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
-            continue;
+        } else if (gardee) {
+            // A kept line costs what its words cost.
+            budget.ligne_lue(gardee->nombre, gardee->sommaire.nb_sortes);
+            traiter_ligne(job, n, LigneGardee(*gardee, ligne), principal, programme, debut, fin);
+        } else {
+            const CodesIso codes(ligne);
+            budget.ligne(octets, ligne.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
+            const LigneTexte c(codes);
+            traiter_ligne(job, n, c, principal, programme, debut, fin);
+            // Numbers converted from all their digits.
+            if (c.lents() != 0) budget.lentes(c.lents());
         }
-        const Codes codes(ligne);
-        budget.ligne(octets, ligne.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
-        etape(n, [&] { debut_de_ligne(job, n, codes); });
-
-        std::size_t p = codes.pourcent();
-        if (p != std::string::npos)
-            etape(n, [&] {
-                // A new program has no block yet: the caller's last N (often on the
-                // G77 line itself) must not decide the called program's range.
-                n.bloc = 0;
-                n.programme = codes.nombre_apres(p + 1);
-            });
-        const std::size_t q = codes.premiere('N');
-        if (q != std::string::npos) etape(n, [&] { n.bloc = codes.nombre_apres(q + 1); });
-
-        const bool dans_plage = principal || (n.programme == programme &&
-                                              (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
-        const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
-        if (executee) interpreter(job, n, ligne, codes);
-
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
-    --n.conv->profondeur;
-    if (n.conv->profondeur == 0) {
-        n.conv->contenu.reset();
-        n.conv->index.reset();
-        n.conv->passes.clear();
-        n.conv->reserve.reset();
-        n.conv->vaines.reset();
-        n.conv->derniere.reset();
-    }
-
-    if (n.erreur != 0) {
-        // The rest of the program is not read, in this level nor in those that called it (a
-        // repeat would fail on the same line again at every pass): say where, and mark the
-        // load as cut short.
-        n.conv->interrompue = true;
-        n.conv->abandon = true;
-        std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
-                            : n.erreur == kErreurFichier   ? "fichier illisible"
-                                                           : "erreur";
-        std::string ou =
-            n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
-        signaler(cv, "Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + cv.fichier +
-                         (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
-    }
-    etendues_du_brut(job, cv);
+    finir_niveau(cv, job, n);
 }
 
 }  // namespace

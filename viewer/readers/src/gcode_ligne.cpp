@@ -36,15 +36,6 @@ constexpr TablePreparation kPreparation = [] {
     return t;
 }();
 
-// A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
-float simple_fini(double v) {
-    // The usual value fits: the same as below, without a call.
-    if (std::fabs(v) <= double(std::numeric_limits<float>::max())) return float(v);
-    const float f = suite::to_single(v);
-    if (!std::isfinite(f)) throw suite::OverflowError("overflow: value does not fit in a Single");
-    return f;
-}
-
 // Position just after the word, or npos.
 std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
     char tampon[16];
@@ -78,7 +69,7 @@ template <class T>
 bool lire(std::string_view ligne, std::size_t i, T& valeur) {
     if (i == std::string_view::npos) return false;
     if constexpr (std::is_same_v<T, float>)
-        valeur = simple_fini(detail::valeur_apres(ligne, i));
+        valeur = simple_iso(detail::valeur_apres(ligne, i));
     else
         valeur = suite::to_int32(detail::valeur_apres(ligne, i));
     return true;
@@ -92,18 +83,12 @@ bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur) {
     return lire(ligne, chercher_mot(ligne, mot), valeur);
 }
-bool lire_mot_iso(const CodesIso& codes, CodesIso::Texte mot, float& valeur) {
-    if (!codes.contient(mot)) return false;
-    return lire(codes.ligne(), codes.position(mot) + CodesIso::longueur(mot), valeur);
-}
-bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur) {
-    return lire(codes.ligne(), apres_lettre(codes, lettre), valeur);
-}
-bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
-    return lire(codes.ligne(), apres_lettre(codes, lettre), valeur);
-}
-float lire_valeur_iso(const CodesIso& codes, std::size_t pos) {
-    return simple_fini(detail::valeur_apres(codes.ligne(), pos));
+int32_t entier_iso(double v) { return suite::to_int32(v); }
+
+float simple_iso_lent(double v) {
+    const float f = suite::to_single(v);
+    if (!std::isfinite(f)) throw suite::OverflowError("overflow: value does not fit in a Single");
+    return f;
 }
 int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(detail::valeur_apres(ligne, pos));
@@ -137,13 +122,6 @@ uint64_t lettres_ou_pourcents(uint64_t w) {
     const uint64_t x = w ^ k25;  // "%" gives a zero byte
     const uint64_t pourcents = ~(((x & k7F) + k7F) | x | k7F);
     return ((w << 1) & ~k7F) | pourcents;
-}
-
-// The bits of the letters of `m`, as CodesIso keeps them.
-constexpr uint32_t lettres(std::string_view m) {
-    uint32_t b = 0;
-    for (char c : m) b |= 1u << (c - 'A');
-    return b;
 }
 
 // For each second letter of an E word, 1 + its rank in CodesIso::Texte from ER.
@@ -186,8 +164,8 @@ std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
         (c == 'G' ? g_ : m_)[n] = true;
         if (c == 'G' && n == 77 && g77_ == std::string_view::npos) g77_ = f;
     } else if (c == 'G' && un) {
-        g90_1_ = g90_1_ || n == 90;
-        g91_1_ = g91_1_ || n == 91;
+        s_.g90_1 = s_.g90_1 || n == 90;
+        s_.g91_1 = s_.g91_1 || n == 91;
     }
     return e;
 }
@@ -223,30 +201,30 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
         if (c == 'E' && p + 1 < taille) {
             // An E word (ER, EX...): the first of each kind.
             const unsigned e = kSecondesE[static_cast<unsigned char>(t[p + 1])];
-            if (e != 0 && !(textes_ >> (ER + e - 1) & 1u)) {
-                textes_ |= 1u << (ER + e - 1);
+            if (e != 0 && !(s_.textes >> (ER + e - 1) & 1u)) {
+                s_.textes |= 1u << (ER + e - 1);
                 positions_[ER + e - 1] = uint32_t(p);
             }
         }
         p = genre == kCode ? code(p) : p + 1;
     }
-    lettres_ = vues;
-    nb_lettres_ = nb;
-    nb_sortes_ = sortes;
+    s_.lettres = vues;
+    s_.nb_lettres = nb;
+    s_.nb_sortes = sortes;
     // The texts searched, where the line holds all their letters, and where each first is.
-    const auto toutes = [this](uint32_t lettres) { return (lettres_ & lettres) == lettres; };
+    const auto toutes = [this](uint32_t lettres) { return (s_.lettres & lettres) == lettres; };
     const auto chercher = [&](std::string_view m, Texte x) {
         const std::size_t p = l.find(m);
         if (p == std::string_view::npos) return;
-        textes_ |= 1u << x;
+        s_.textes |= 1u << x;
         positions_[x] = uint32_t(p);
     };
-    constexpr uint32_t kXoff = lettres("XOF"), kBrut = lettres("BRUT"), kDec = lettres("DEC"),
-                       kResol = lettres("RESOL");
+    constexpr uint32_t kXoff = lettres_iso("XOF"), kBrut = lettres_iso("BRUT"),
+                       kDec = lettres_iso("DEC"), kResol = lettres_iso("RESOL");
     if (toutes(kXoff)) chercher("XOFF", XOFF);
     if (toutes(kBrut)) {
         chercher("BRUT", BRUT);
-        if (textes_ >> BRUT & 1u) {
+        if (s_.textes >> BRUT & 1u) {
             if (lettre('X')) chercher("XBRUT", XBRUT);
             if (lettre('Y')) chercher("YBRUT", YBRUT);
             if (lettre('Z')) chercher("ZBRUT", ZBRUT);
@@ -254,7 +232,7 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     }
     if (toutes(kDec)) {
         chercher("DEC", DEC);
-        if (textes_ >> DEC & 1u) {
+        if (s_.textes >> DEC & 1u) {
             if (lettre('X')) chercher("XDEC", XDEC);
             if (lettre('Y')) chercher("YDEC", YDEC);
             if (lettre('Z')) chercher("ZDEC", ZDEC);
@@ -262,6 +240,113 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
         }
     }
     if (toutes(kResol)) chercher("RESOL", RESOL);
+}
+
+namespace {
+
+// The letters and texts whose words the interpreter reads.
+constexpr uint32_t kLettresMots = lettres_iso("XYZACBIJKPQRSFTH");
+constexpr uint32_t kTextesMots = (1u << CodesIso::XBRUT) | (1u << CodesIso::YBRUT) |
+                                 (1u << CodesIso::ZBRUT) | (1u << CodesIso::XDEC) |
+                                 (1u << CodesIso::YDEC) | (1u << CodesIso::ZDEC) |
+                                 (((1u << 10) - 1) << CodesIso::ER);
+
+}  // namespace
+
+double LigneTexte::valeur_en(std::size_t pos) const {
+    return detail::valeur_apres(c_.ligne(), pos, lents_);
+}
+
+bool LigneTexte::mot(char nom, double& v) const {
+    const std::size_t p = apres_lettre(c_, nom);
+    if (p == std::string_view::npos) return false;
+    v = detail::valeur_apres(c_.ligne(), p, lents_);
+    return true;
+}
+
+bool LigneTexte::mot(CodesIso::Texte t, double& v) const {
+    if (!c_.contient(t)) return false;
+    v = detail::valeur_apres(c_.ligne(), c_.position(t) + CodesIso::longueur(t), lents_);
+    return true;
+}
+
+bool LigneTexte::lire(char nom, float& place) const {
+    const std::size_t p = apres_lettre(c_, nom);
+    if (p == std::string_view::npos) return false;
+    place = simple_iso(detail::valeur_apres(c_.ligne(), p, lents_));
+    return true;
+}
+
+bool LigneTexte::lire(char nom, int32_t& place) const {
+    const std::size_t p = apres_lettre(c_, nom);
+    if (p == std::string_view::npos) return false;
+    place = suite::to_int32(detail::valeur_apres(c_.ligne(), p, lents_));
+    return true;
+}
+
+bool LigneTexte::lire(CodesIso::Texte t, float& place) const {
+    if (!c_.contient(t)) return false;
+    place = simple_iso(
+        detail::valeur_apres(c_.ligne(), c_.position(t) + CodesIso::longueur(t), lents_));
+    return true;
+}
+
+bool LigneTexte::plage_appel(double& debut, double& fin) const {
+    const std::string_view l = c_.ligne();
+    if (c_.position_g77() == std::string_view::npos) return false;
+    const std::size_t q = l.find('N', c_.position_g77());
+    if (q == std::string_view::npos) return false;
+    const std::size_t r = l.find('N', q + 1);
+    debut = valeur_en(q + 1);
+    fin = valeur_en(r == std::string_view::npos ? 0 : r + 1);
+    return true;
+}
+
+std::array<std::size_t, 6> LigneTexte::positions_affectations(const CodesIso& c) {
+    std::array<std::size_t, 6> ou;
+    ou.fill(std::string_view::npos);
+    const std::string_view l = c.ligne();
+    for (std::size_t p = c.premiere('L'); p != std::string_view::npos; p = l.find('L', p + 1))
+        if (p + 2 < l.size() && l[p + 1] >= '0' && l[p + 1] <= '5' && l[p + 2] == '=' &&
+            ou[std::size_t(l[p + 1] - '0')] == std::string_view::npos)
+            ou[std::size_t(l[p + 1] - '0')] = p;
+    return ou;
+}
+
+LueIso lire_ligne_iso(const CodesIso& c, double* valeurs, std::size_t& lents) {
+    const LigneTexte t(c);
+    LueIso l;
+    l.sommaire = c.sommaire();
+    for (unsigned k = 0; k < kCodesIso; ++k)
+        if (c.a(kLettresCodes[k], kNumerosCodes[k])) l.codes |= uint64_t(1) << k;
+    l.valeurs = valeurs;
+    // In the order of the places.
+    const auto garder = [&](unsigned place, double v) {
+        valeurs[l.nombre++] = v;
+        l.places |= uint64_t(1) << place;
+    };
+    double v;
+    for (uint32_t m = c.sommaire().lettres & kLettresMots; m != 0; m &= m - 1) {
+        const auto k = unsigned(std::countr_zero(m));
+        if (t.mot(char('A' + k), v)) garder(kPlaceLettre + k, v);
+    }
+    for (uint32_t m = c.sommaire().textes & kTextesMots; m != 0; m &= m - 1) {
+        const auto k = unsigned(std::countr_zero(m));
+        if (t.mot(CodesIso::Texte(k), v)) garder(kPlaceTexte + k, v);
+    }
+    t.affectations([&](unsigned k, double x) { garder(kPlaceAffectation + k, x); });
+    if (t.a_programme()) garder(kPlaceProgramme, t.programme());
+    if (t.a_bloc()) garder(kPlaceBloc, t.bloc());
+    double debut, fin;
+    if (t.plage_appel(debut, fin)) {
+        garder(kPlaceDebutAppel, debut);
+        garder(kPlaceFinAppel, fin);
+    }
+    for (unsigned k = 1; k < 8; ++k)
+        l.avant[k] =
+            static_cast<uint8_t>(l.avant[k - 1] + kBitsOctet[(l.places >> (8 * (k - 1))) & 255]);
+    lents += t.lents();
+    return l;
 }
 
 bool code_iso(std::string_view ligne, char lettre, int numero) {

@@ -110,138 +110,147 @@ double decimal_exact(uint64_t w, int p) {
     return arrondi(q, n - q * d == 0, -s);
 }
 
-}  // namespace
+// The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the next
+// word or the line's end, blanks before it or not, read in one short pass: true with its value.
+[[gnu::always_inline]] inline bool valeur_simple(const char* c, const char* e, double& v) {
+    const bool moins = c < e && *c == '-';
+    if (moins) ++c;
+    uint64_t m = 0;
+    const char* const debut = c;
+    while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
+    std::size_t chiffres = std::size_t(c - debut), decimales = 0;
+    if (c < e && *c == '.') {
+        const char* const d = ++c;
+        while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
+        decimales = std::size_t(c - d);
+        chiffres += decimales;
+    }
+    while (c < e && *c == ' ') ++c;
+    if ((c != e && caractere_nombre(*c)) || chiffres == 0 || chiffres > 15) return false;
+    v = division_exacte(m, decimales, moins);
+    return true;
+}
 
-// The run of number characters starting at `pos`, read as NUM reads it, in one pass: blanks
-// first skipped; an optional "-"; the whole digits up to the first other character; when that
-// character is ".", "," or a blank, it is the decimal point and the decimals follow, blanks
-// among them skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a
-// digit (NUM ends the text with a decimal "0"). The digits are converted once: exactly when
-// there are few, else by a correctly rounded conversion of them written out plainly.
-double valeur_apres(std::string_view ligne, std::size_t pos) {
-    const char* k = ligne.data() + std::min(pos, ligne.size());
-    const char* const e = ligne.data() + ligne.size();
-    {
-        // The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the
-        // next word or the line's end, blanks before it or not: read in one short pass.
-        const char* c = k;
-        const bool moins = c < e && *c == '-';
-        if (moins) ++c;
-        uint64_t m = 0;
-        const char* const debut = c;
-        while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
-        std::size_t chiffres = std::size_t(c - debut), decimales = 0;
-        if (c < e && *c == '.') {
-            const char* const d = ++c;
-            while (c < e && chiffre(*c) && c - d < 16) m = m * 10 + uint64_t(*c++ - '0');
-            decimales = std::size_t(c - d);
-            chiffres += decimales;
-        }
-        while (c < e && *c == ' ') ++c;
-        if ((c == e || !caractere_nombre(*c)) && chiffres > 0 && chiffres <= 15)
-            return division_exacte(m, decimales, moins);
-    }
-    while (k < e && *k == ' ') ++k;
-    const bool moins = k < e && *k == '-';
-    if (moins) ++k;
-    const char* const entiers = k;
-    k = apres_chiffres(k, e);
-    const std::size_t nb_entiers = std::size_t(k - entiers);
-    // The decimals, blanks among them, and where their last digit ends.
-    const char *decimales = k, *fin = k, *dernier = k;
+// The digits of a run of number characters: its sign, its whole digits, and its decimals with
+// the blanks among them, up to where their last digit ends.
+struct Chiffres {
+    bool moins = false;
+    const char* entiers = nullptr;
+    std::size_t nb_entiers = 0;
+    const char *decimales = nullptr, *dernier = nullptr;
     std::size_t nb_decimales = 0;
-    bool chiffres = nb_entiers > 0;
-    if (k == e || !caractere_nombre(*k)) {
-        chiffres = true;
-    } else if (*k != '-') {
-        decimales = fin = dernier = k + 1;
-        // Digits alone, as programs write them; then, after a blank, digits and blanks.
-        const char* const f = apres_chiffres(fin, e);
-        if (f != fin) nb_decimales = std::size_t(f - fin), dernier = f;
-        fin = f;
-        while (fin < e && (fin > f || *fin == ' ')) {
-            if (e - fin >= 8) {
-                // 8 bytes of digits and blanks at a time.
-                uint64_t w;
-                std::memcpy(&w, fin, 8);
-                const uint64_t c = bits_chiffres(w);
-                if ((c | bits_blancs(w)) == 0x8080808080808080ull) {
-                    if (c != 0) {
-                        nb_decimales += std::size_t(std::popcount(c));
-                        dernier = fin + 8 - std::countl_zero(c) / 8;
-                    }
-                    fin += 8;
-                    continue;
+    bool sans_blanc() const { return std::size_t(dernier - decimales) == nb_decimales; }
+};
+
+// The digits of the run from `k` to `e`, as the text reader takes them: blanks first skipped;
+// an optional "-"; the whole digits up to the first other character; when that character is
+// ".", "," or a blank, it is the decimal point and the decimals follow, blanks among them
+// skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a digit (the
+// reader ends the text with a decimal "0"). False when the run holds none: it reads as 0.
+bool lire_chiffres(const char* k, const char* e, Chiffres& c) {
+    while (k < e && *k == ' ') ++k;
+    c.moins = k < e && *k == '-';
+    if (c.moins) ++k;
+    c.entiers = k;
+    k = apres_chiffres(k, e);
+    c.nb_entiers = std::size_t(k - c.entiers);
+    const char* fin = k;
+    c.decimales = c.dernier = k;
+    if (k == e || !caractere_nombre(*k)) return true;
+    if (*k == '-') return c.nb_entiers > 0;
+    c.decimales = fin = c.dernier = k + 1;
+    // Digits alone, as programs write them; then, after a blank, digits and blanks.
+    const char* const f = apres_chiffres(fin, e);
+    if (f != fin) c.nb_decimales = std::size_t(f - fin), c.dernier = f;
+    fin = f;
+    while (fin < e && (fin > f || *fin == ' ')) {
+        if (e - fin >= 8) {
+            // 8 bytes of digits and blanks at a time.
+            uint64_t w;
+            std::memcpy(&w, fin, 8);
+            const uint64_t b = bits_chiffres(w);
+            if ((b | bits_blancs(w)) == 0x8080808080808080ull) {
+                if (b != 0) {
+                    c.nb_decimales += std::size_t(std::popcount(b));
+                    c.dernier = fin + 8 - std::countl_zero(b) / 8;
                 }
+                fin += 8;
+                continue;
             }
-            if (chiffre(*fin))
-                ++nb_decimales, dernier = fin + 1;
-            else if (*fin != ' ')
-                break;
-            ++fin;
         }
-        chiffres = chiffres || nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
+        if (chiffre(*fin))
+            ++c.nb_decimales, c.dernier = fin + 1;
+        else if (*fin != ' ')
+            break;
+        ++fin;
     }
-    if (!chiffres) return 0;
-    const std::size_t nb = nb_entiers + nb_decimales;
-    if (nb <= 15) {
-        uint64_t m = 0;
-        for (const char* d = entiers; d < entiers + nb_entiers; ++d)
-            m = m * 10 + uint64_t(*d - '0');
-        for (const char* d = decimales; d < dernier; ++d)
-            if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
-        return division_exacte(m, nb_decimales, moins);
-    }
-    // Many digits. The first 19 significant ones, w, and the power of ten of the last, p:
-    // the value lies from w to w + 1 units of that digit, and when both ends round to the
-    // same double, so does the value. Only a value that close to half-way between two doubles
-    // is converted from all its digits.
+    return c.nb_entiers > 0 || c.nb_decimales > 0 || fin == e || !caractere_nombre(*fin);
+}
+
+// At most 15 digits: the whole number they make is exact, one division rounds it.
+double valeur_exacte(const Chiffres& c) {
+    uint64_t m = 0;
+    for (const char* d = c.entiers; d < c.entiers + c.nb_entiers; ++d)
+        m = m * 10 + uint64_t(*d - '0');
+    for (const char* d = c.decimales; d < c.dernier; ++d)
+        if (*d != ' ') m = m * 10 + uint64_t(*d - '0');
+    return division_exacte(m, c.nb_decimales, c.moins);
+}
+
+// Many digits. The first 19 significant ones, w, and the power of ten of the last, p: the value
+// lies from w to w + 1 units of that digit, and when both ends round to the same double, so
+// does the value (true). Only a value that close to half-way between two doubles is not decided.
+bool valeur_19_chiffres(const Chiffres& c, double& v) {
     uint64_t w = 0;
     std::ptrdiff_t n = 0;  // significant digits in w
     int64_t p = 0;
     bool apres = false;  // a digit other than 0 beyond w
-    const char* d = entiers;
-    const char* const fin_entiers = entiers + nb_entiers;
+    const char* d = c.entiers;
+    const char* const fin_entiers = c.entiers + c.nb_entiers;
     while (d < fin_entiers && *d == '0') ++d;
     n = std::min<std::ptrdiff_t>(fin_entiers - d, 19);
     for (const char* const f = d + n; d < f; ++d) w = w * 10 + uint64_t(*d - '0');
     p += fin_entiers - d;
     for (; d < fin_entiers && !apres; ++d) apres = *d != '0';
-    d = decimales;
-    if (std::size_t(dernier - decimales) == nb_decimales) {
-        // No blank among the decimals.
+    d = c.decimales;
+    if (c.sans_blanc()) {
         if (n == 0)
-            for (; d < dernier && *d == '0'; ++d) --p;
-        const std::ptrdiff_t k = std::min<std::ptrdiff_t>(dernier - d, 19 - n);
+            for (; d < c.dernier && *d == '0'; ++d) --p;
+        const std::ptrdiff_t k = std::min<std::ptrdiff_t>(c.dernier - d, 19 - n);
         for (const char* const f = d + k; d < f; ++d) w = w * 10 + uint64_t(*d - '0');
         n += k, p -= k;
-        for (; d < dernier && !apres; ++d) apres = *d != '0';
+        for (; d < c.dernier && !apres; ++d) apres = *d != '0';
     } else {
-        for (; d < dernier && n < 19; ++d)
+        for (; d < c.dernier && n < 19; ++d)
             if (*d != ' ') {
                 if (w = w * 10 + uint64_t(*d - '0'); w != 0) ++n;
                 --p;
             }
-        for (; d < dernier && !apres; ++d) apres = *d != '0' && *d != ' ';
+        for (; d < c.dernier && !apres; ++d) apres = *d != '0' && *d != ' ';
     }
-    if (p >= -19 && p <= 19) {
-        const double bas = decimal_exact(w, int(p));
-        if (!apres || decimal_exact(w + 1, int(p)) == bas) return moins ? -bas : bas;
-    }
-    // Written out plainly ("-", digits, ".", digits) and converted.
+    if (p < -19 || p > 19) return false;
+    const double bas = decimal_exact(w, int(p));
+    if (apres && decimal_exact(w + 1, int(p)) != bas) return false;
+    v = c.moins ? -bas : bas;
+    return true;
+}
+
+// All the digits written out plainly ("-", digits, ".", digits) and converted.
+double conversion_complete(const Chiffres& c) {
+    const std::size_t nb = c.nb_entiers + c.nb_decimales;
     char pile[96];
     std::string tas;
     char* const t = nb + 2 <= sizeof pile ? pile : (tas.resize(nb + 2), tas.data());
     char* o = t;
-    if (moins) *o++ = '-';
-    std::memcpy(o, entiers, nb_entiers);
-    o += nb_entiers;
+    if (c.moins) *o++ = '-';
+    std::memcpy(o, c.entiers, c.nb_entiers);
+    o += c.nb_entiers;
     *o++ = '.';
-    if (std::size_t(dernier - decimales) == nb_decimales) {
-        std::memcpy(o, decimales, nb_decimales);
-        o += nb_decimales;
+    if (c.sans_blanc()) {
+        std::memcpy(o, c.decimales, c.nb_decimales);
+        o += c.nb_decimales;
     } else {
-        for (const char* d = decimales; d < dernier; ++d)
+        for (const char* d = c.decimales; d < c.dernier; ++d)
             if (*d != ' ') *o++ = *d;
     }
     double v = 0;
@@ -249,11 +258,36 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     if (r.ec == std::errc::result_out_of_range) {
         // Too small gives 0; too large, infinity, as the C library's reading does.
         bool grand = false;
-        for (const char* d = entiers; d < entiers + nb_entiers && !grand; ++d) grand = *d != '0';
+        for (const char* d = c.entiers; d < c.entiers + c.nb_entiers && !grand; ++d)
+            grand = *d != '0';
         v = grand ? std::numeric_limits<double>::infinity() : 0.0;
-        if (moins) v = -v;
+        if (c.moins) v = -v;
     }
     return v;
+}
+
+}  // namespace
+
+// The run of number characters starting at `pos`, read as NUM reads it (lire_chiffres). The
+// digits are converted once: exactly when there are few, else from their first 19, or by a
+// correctly rounded conversion of them all written out plainly.
+double valeur_apres(std::string_view ligne, std::size_t pos) {
+    std::size_t lents = 0;
+    return valeur_apres(ligne, pos, lents);
+}
+
+double valeur_apres(std::string_view ligne, std::size_t pos, std::size_t& lents) {
+    const char* const k = ligne.data() + std::min(pos, ligne.size());
+    const char* const e = ligne.data() + ligne.size();
+    double v;
+    if (valeur_simple(k, e, v)) return v;
+    Chiffres c;
+    if (!lire_chiffres(k, e, c)) return 0;
+    const std::size_t nb = c.nb_entiers + c.nb_decimales;
+    if (nb <= 15) return valeur_exacte(c);
+    if (valeur_19_chiffres(c, v)) return v;
+    lents += nb + kLenteFixe;
+    return conversion_complete(c);
 }
 
 }  // namespace ombrix::detail

@@ -12,9 +12,11 @@
 #include <utility>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "ombrix/gcode_ligne.hpp"
+#include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
 namespace ombrix::detail {
@@ -89,20 +91,39 @@ bool Lignes::remplir() {
     return true;
 }
 
-std::string_view ReserveLignes::garder(std::string_view t) {
-    if (t.empty()) return {};
-    if (libre_ < t.size()) {
-        const std::size_t taille = std::max(kBloc, t.size());
+[[gnu::always_inline]] inline char* ReserveLignes::place(std::size_t n) {
+    if (libre_ < n) {
+        const std::size_t taille = std::max(kBloc, n);
+        // new char[] gives memory aligned for any type.
         blocs_.emplace_back(new char[taille]);
         suivant_ = blocs_.back().get();
         libre_ = taille;
         octets_ += taille;
     }
     char* o = suivant_;
+    suivant_ += n;
+    libre_ -= n;
+    return o;
+}
+
+std::string_view ReserveLignes::garder(std::string_view t) {
+    if (t.empty()) return {};
+    char* const o = place(t.size());
     std::memcpy(o, t.data(), t.size());
-    suivant_ += t.size();
-    libre_ -= t.size();
     return {o, t.size()};
+}
+
+const LueIso* ReserveLignes::garder(const LueIso& l) {
+    // Texts leave the free space anywhere: a reading starts where its fields are aligned.
+    const std::size_t decalage = -std::uintptr_t(suivant_) % alignof(LueIso);
+    if (libre_ >= decalage) suivant_ += decalage, libre_ -= decalage;
+    const std::size_t valeurs = sizeof(double) * l.nombre;
+    char* const o = place(sizeof(LueIso) + valeurs);
+    auto* const v = reinterpret_cast<double*>(o + sizeof(LueIso));
+    if (valeurs > 0) std::memcpy(v, l.valeurs, valeurs);
+    LueIso* const g = new (o) LueIso(l);
+    g->valeurs = v;
+    return g;
 }
 
 LignesGardees::LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t depart,
@@ -117,7 +138,7 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view brute = lecteur_.suivante();
     preparer_ligne_iso(brute, false, kSansVariables, tampon_, textes_);
-    budget_.ligne(brute.size(), tampon_.size());
+    budget_.preparation(brute.size());
     uint32_t variables = kAucune;
     if (nomme_variable_iso(tampon_)) {
         variables = uint32_t(remplacements_.size());
@@ -140,15 +161,38 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view b = reserve_->garder(brute);
     const std::string_view p = reserve_->garder(tampon_);
-    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, octets_lus_, suite, variables};
+    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, nullptr, octets_lus_, suite, variables};
     ++nombre_;
     octets_lus_ += int64_t(brute.size()) + 2;
     return true;
 }
 
+const LueIso LignesGardees::kLues[2];
+
+const LueIso* LignesGardees::relue(std::string_view t, const LueIso*& lue) {
+    if (!lue || lue == &kLues[0]) {
+        lue = lue ? &kLues[1] : &kLues[0];
+        return nullptr;
+    }
+    if (lue != &kLues[1]) return lue;
+    return lire(t, lue);
+}
+
+const LueIso* LignesGardees::lire(std::string_view t, const LueIso*& lue) {
+    if (t.empty() || reserve_->pleine()) return nullptr;
+    const CodesIso codes(t);
+    double valeurs[kPlaces];
+    std::size_t lents = 0;
+    const LueIso l = lire_ligne_iso(codes, valeurs, lents);
+    budget_.lecture(t.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
+    budget_.lentes(lents);
+    lue = reserve_->garder(l);
+    return lue;
+}
+
 std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float, 6>& variables,
                                           std::string& tampon, TextesVariables& textes,
-                                          std::size_t& octets) {
+                                          std::size_t& octets, const LueIso*& lue) {
     const Ligne& l = (*this)[k];
     Remplacement& r = remplacements_[l.variables];
     std::array<uint32_t, 6> valeurs;
@@ -157,7 +201,10 @@ std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float,
         valeurs[v] = variables[v] == 0 ? 0 : std::bit_cast<uint32_t>(variables[v]);
         autres |= valeurs[v] ^ r.valeurs[v];
     }
-    if (r.fait && autres == 0) return r.texte;
+    if (r.fait && autres == 0) {
+        lue = relue(r.texte, r.lue);
+        return r.texte;
+    }
     const std::string_view t = remplacer_variables_iso(l.preparee, variables, tampon, textes);
     octets = l.preparee.size();
     // The first replacement is kept, and stays as it is: a line being interpreted may hold it
@@ -166,6 +213,8 @@ std::string_view LignesGardees::remplacee(std::size_t k, const std::array<float,
         r.texte = t.data() == l.preparee.data() ? l.preparee : reserve_->garder(t);
         r.valeurs = valeurs;
         r.fait = true;
+        r.lue = &kLues[0];  // read now
+        return r.texte;
     }
     return t;
 }
@@ -185,14 +234,16 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) {
             const CodesIso codes(ligne);
             budget.ligne(brute.size(), ligne.size(), codes.nombre_lettres(),
                          codes.sortes_de_lettres());
-            const std::size_t p = codes.pourcent();
-            const std::size_t q = codes.premiere('N');
-            if (p == std::string::npos && q == std::string::npos) continue;
-            if (p != std::string::npos) {
+            const LigneTexte c(codes);
+            if (!c.a_programme() && !c.a_bloc()) continue;
+            const double p = c.a_programme() ? c.programme() : 0;
+            const double q = c.a_bloc() ? c.bloc() : 0;
+            budget.lentes(c.lents());
+            if (c.a_programme()) {
                 bloc = 0;
-                programme = codes.nombre_apres(p + 1);
+                programme = suite::to_int32(p);
             }
-            if (q != std::string::npos) bloc = codes.nombre_apres(q + 1);
+            if (c.a_bloc()) bloc = suite::to_int32(q);
         } catch (...) {
             erreur = true;
         }

@@ -92,12 +92,16 @@ class ReserveLignes {
 public:
     // A copy of `t`.
     std::string_view garder(std::string_view t);
+    // A copy of a line's reading and of its values.
+    const LueIso* garder(const LueIso& l);
     // Memory taken besides the copies.
     void compter(std::size_t octets) { octets_ += octets; }
     // No more is kept: up to 64 MiB, more than any real subprogram needs.
     bool pleine() const { return octets_ > kOctetsGardes; }
 
 private:
+    // `n` bytes, aligned for any of the values kept.
+    char* place(std::size_t n);
     static constexpr std::size_t kOctetsGardes = std::size_t(64) << 20;
     static constexpr std::size_t kBloc = 64 * 1024;
     std::vector<std::unique_ptr<char[]>> blocs_;
@@ -107,18 +111,21 @@ private:
 };
 
 // The lines of a subprogram pass, read from the file once and kept with their preparation,
-// so that a repeat costs what interpreting its lines costs. A subprogram level starts
-// without variables and never strips block-number zeros, so a line prepared once is the
-// same at every pass unless it names a variable L0 to L5: such a line is kept prepared but
-// for its variables, and with the first replacement a pass made of them, given again to a
-// pass whose variables hold the same values (a pass assigns the same values as the one before
-// it). Lines left empty (comments, blank lines) are gone over in runs. Reading and preparing
-// a line to keep it is charged to `budget` when it is done.
+// and, once a third pass reads them, with their reading (the values of their words), so that a
+// repeat costs what interpreting their words costs; a subprogram called once, or called and
+// read through again after the program's end, keeps no reading. A subprogram level starts without variables and never strips block-number zeros,
+// so a line prepared once is the same at every pass unless it names a variable L0 to L5: such
+// a line is kept prepared but for its variables, and with the first replacement a pass made of
+// them (and its reading, once used again), given again to a pass whose variables hold the same
+// values (a pass assigns the same values as the one before it). Lines left empty (comments,
+// blank lines) are gone over in runs. Reading and preparing a line to keep it, and reading its
+// words to keep them, is charged to `budget` when it is done.
 class LignesGardees {
 public:
     struct Ligne {
         std::string_view brute;
         std::string_view preparee;  // but for its variables
+        const LueIso* lue;          // its reading, or how many passes read it (kLues)
         int64_t octets_avant;       // the characters of the kept lines before it, with their ends
         uint32_t suite_vide;        // its run of empty lines, or kAucune
         uint32_t variables;         // for a line naming a variable, its replacement; else kAucune
@@ -131,6 +138,16 @@ public:
 
     std::size_t nombre() const { return nombre_; }
     const Ligne& operator[](std::size_t k) const { return blocs_[k >> kBits][k & kMasque]; }
+    // The reading of line k, which names no variable, for a pass that reads it: none the
+    // first two times, made the third and kept.
+    const LueIso* lue(std::size_t k) {
+        Ligne& g = blocs_[k >> kBits][k & kMasque];
+        if (g.lue == nullptr || g.lue == &kLues[0]) {
+            g.lue = g.lue ? &kLues[1] : &kLues[0];
+            return nullptr;
+        }
+        return g.lue == &kLues[1] ? lire(g.preparee, g.lue) : g.lue;
+    }
     // Where the run of empty lines `suite` ends, as far as its lines are kept.
     std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
     // The characters of the kept lines before line k (k up to nombre()), with their ends.
@@ -138,9 +155,11 @@ public:
         return k < nombre_ ? (*this)[k].octets_avant : octets_lus_;
     }
     // Line k, which names a variable, prepared with `variables` (in `tampon` or where it is
-    // kept); `octets` tells what the replacement went over (none when it was kept).
+    // kept), and its reading when that is kept (else null); `octets` tells what a replacement
+    // made here and not kept went over.
     std::string_view remplacee(std::size_t k, const std::array<float, 6>& variables,
-                               std::string& tampon, TextesVariables& textes, std::size_t& octets);
+                               std::string& tampon, TextesVariables& textes, std::size_t& octets,
+                               const LueIso*& lue);
 
     // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
     // are spent (the pass then reads on from the file, at position()).
@@ -156,8 +175,15 @@ private:
     struct Remplacement {
         std::array<uint32_t, 6> valeurs{};
         std::string_view texte;
+        const LueIso* lue = nullptr;  // its reading, once kept
         bool fait = false;
     };
+    // Where a line read once and twice will have its reading.
+    static const LueIso kLues[2];
+    // The reading of the prepared line `t` for a pass reading it, kept in `lue`: none the first
+    // two times, made and charged the third, none for an empty line or once the reserve is full.
+    const LueIso* relue(std::string_view t, const LueIso*& lue);
+    const LueIso* lire(std::string_view t, const LueIso*& lue);
     BudgetIso& budget_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;
@@ -187,15 +213,14 @@ public:
 
     SourceLignes(const FichierIso* f, std::size_t depart, std::size_t premier)
         : f_(f), direct_(std::in_place, f, depart, premier) {}
-    SourceLignes(const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
-        : f_(f), gardees_(std::move(gardees)) {}
+    SourceLignes(const FichierIso* f, LignesGardees* gardees) : f_(f), gardees_(gardees) {}
 
     bool reste() {
         if (gardees_) {
             if (k_ < gardees_->nombre() || gardees_->une_de_plus()) return true;
             if (!gardees_->plein()) return false;
             direct_.emplace(f_, gardees_->position(), Lignes::kPetitMorceau);
-            gardees_.reset();
+            gardees_ = nullptr;
         }
         return direct_->reste();
     }
@@ -205,20 +230,25 @@ public:
         return {direct_->suivante(), kDirecte};
     }
     // The line prepared with the level's variables (`nettoyer_bloc`: block-number zeros
-    // stripped too), in `tampon` or where it is kept. `octets` tells what that went over:
-    // the line read, or the kept line whose variables were replaced, or nothing.
+    // stripped too), in `tampon` or where it is kept, and its reading when that is kept (else
+    // null). `octets` tells what that went over: the line read, or the kept line whose
+    // variables were replaced, or nothing.
     std::string_view preparer(const Ligne& l, bool nettoyer_bloc,
                               const std::array<float, 6>& variables, std::string& tampon,
-                              TextesVariables& textes, std::size_t& octets) {
+                              TextesVariables& textes, std::size_t& octets, const LueIso*& lue) {
         octets = 0;
+        lue = nullptr;
         if (l.gardee == kDirecte) {
             preparer_ligne_iso(l.brute, nettoyer_bloc, variables, tampon, textes);
             octets = l.brute.size();
             return tampon;
         }
         const LignesGardees::Ligne& g = (*gardees_)[l.gardee];
-        if (g.variables == LignesGardees::kAucune) return g.preparee;
-        return gardees_->remplacee(l.gardee, variables, tampon, textes, octets);
+        if (g.variables == LignesGardees::kAucune) {
+            lue = gardees_->lue(l.gardee);
+            return g.preparee;
+        }
+        return gardees_->remplacee(l.gardee, variables, tampon, textes, octets, lue);
     }
     // When the next line is a kept empty one (call after reste() said there is a line): goes
     // over it and the kept empty lines after it.
@@ -235,7 +265,7 @@ public:
 private:
     const FichierIso* f_;
     std::optional<Lignes> direct_;
-    std::shared_ptr<LignesGardees> gardees_;
+    LignesGardees* gardees_ = nullptr;  // those of the pass, owned by the conversion
     std::size_t k_ = 0;
 };
 

@@ -253,14 +253,281 @@ Degagement LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLectu
     return degagement;
 }
 
+namespace {
+
+// Pass 1: the title and the programmed origin shift; the rules the title sets.
+detail::ReglesTitre lire_titre(Travail& job, FichierTexte& f, const OptionsLecture& options) {
+    job.LIGNE_TITRE = trim(f.ligne());
+    job.MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
+    for (int i = 0; i < 30; ++i) f.ligne();
+    f.champ();
+    job.DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
+    job.DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
+    job.DEC_X_LU = job.DEC_X;
+    job.DEC_Y_LU = job.DEC_Y;
+    return detail::appliquer_titre(job, job.LIGNE_TITRE, options.laser);
+}
+
+// Pass 2's header: a lathe's block or a milling header; the header's feeds.
+Vitesses lire_entete(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
+                     bool lireHauteur, const OptionsLecture& options, Lecture& lu,
+                     RapportLecture& rapport) {
+    job.LIGNE_TITRE = trim(f.ligne());
+    if (job.MODE_TOUR || job.MODE_CUT3D) {
+        lu.degagement.z = 0;
+        rapport.sans_degagement();
+    }
+    Vitesses v{};
+    if (job.MODE_TOUR) {
+        lire_bloc_entete(job, f, chemin, ouvert, rapport);
+        v[3] = 37000;
+    } else {
+        lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur, options, lu.degagement, rapport);
+        lu.pos.compas = false;  // the header turned the compass off (sans_compas)
+    }
+    return v;
+}
+
+// A record whose content is passed over (a message, a lathe's outline, a circle's blocks...):
+// true when `code` names one, its lines then skipped.
+bool sauter_enregistrement(FichierTexte& f, const std::string& code) {
+    if (code == "MSG" || code == "LO" || code == "RL") {
+        f.ligne();
+    } else if (code == "SC" || code == "CU") {
+        for (int i = 0; i < 7; ++i) f.ligne();
+    } else if (code == "CI") {
+        f.sauter_lignes(202 + 1, [](suite::LineReader& r) { SAUTER_BLOCS_UPA(r); });
+    } else if (code == "DB") {
+        f.sauter_lignes(5, [](suite::LineReader& r) { SAUTER_5_LIGNES(r); });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The records after the header, each read into the current one and stored one record late
+// (the pending one), as what follows may fold or drop it.
+class Enregistrements {
+public:
+    Enregistrements(Travail& job, FichierTexte& f, const OptionsLecture& options,
+                    RapportLecture& rapport, Lecture& lu, const detail::ReglesTitre& regles,
+                    const Vitesses& v)
+        : job_(job), f_(f), options_(options), rapport_(rapport), lu_(lu), regles_(regles), v_(v) {
+        const std::string t1312 = TXT(1312);
+        grv_ = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
+    }
+
+    // Reads them to the end of the file or a full list; stores what is pending unless the user
+    // stopped the read. A number too large ends the read before its record.
+    void lire(detail::Seance& seance, const std::string& ouvert) {
+        bool arret = false;
+        while (!f_.eof() && lu_.continuer) {
+            if (seance.progression(octets_)) {
+                arret = true;
+                break;
+            }
+            const std::size_t debut_enreg = f_.position();
+            std::string champ_code = f_.champ();
+            octets_ += int64_t(champ_code.size()) + 1;
+            if (sauter_enregistrement(f_, champ_code)) continue;
+            if (champ_code == "88") {
+                operation();
+            } else if (!champs(champ_code)) {
+                // Nothing of that record is stored; the file is taken as ending before it.
+                seance.lecture_partielle(ouvert, "nombre trop grand ligne " +
+                                                     std::to_string(f_.numero_ligne(debut_enreg)));
+                break;
+            }
+            const bool valide = validite();
+            outils();
+            if (valide && attente_.code != -999 && !attente_.nul()) lu_.stocker(attente_);
+            if (valide || attente_.code == -999) {
+                attente_ = e_;
+                if (attente_.code == -999) attente_.code = 0;
+            }
+        }
+        if (!arret) {
+            lu_.stocker(attente_);
+            lu_.stocker(Enreg{0});
+        }
+    }
+
+private:
+    // An operation's header: its keys, and a record 88 numbering it.
+    void operation() {
+        e_.code = 88;
+        e_.x = e_.y = e_.z = e_.a = 0;
+        e_.n = 0;
+        std::string titre = f_.champ();
+        octets_ += int64_t(titre.size()) + 1;
+        titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
+        lu_.degagement = LIRE_CLES_ENTETE(job_, titre, options_, rapport_);
+        ++job_.NB_OPERATIONS;
+        e_.f = job_.NB_OPERATIONS;
+    }
+
+    // A move or a code: its fields (scrambled when the code reads "000"), a lathe tool's
+    // definition or a tool change they make; false when a number is too large.
+    bool champs(const std::string& champ_code) {
+        const Echelles& ech = options_.echelles;
+        bool trop_grand = false;
+        const bool brouille = champ_code == "000";
+        e_.code = brouille ? int16_t(0) : entier_de(suite::val(champ_code), e_.code);
+        e_.x = nombre_champ(f_, brouille, e_.x, octets_, trop_grand);
+        e_.y = nombre_champ(f_, brouille, e_.y, octets_, trop_grand);
+        e_.z = nombre_champ(f_, brouille, e_.z, octets_, trop_grand);
+        if ((ech.x != 1 || ech.y != 1 || ech.z != 1) && e_.code == 0) {
+            e_.x *= ech.x;
+            e_.y *= ech.y;
+            e_.z *= ech.z;
+        }
+        const bool changement = e_.code == 77 && !job_.MODE_TOUR;
+        if (changement) job_.DRAPEAU_OUTILS = -1;
+        OutilTour outil;
+        if (e_.code >= 301 && e_.code <= 304) outil = outil_de_tour();
+        if (regles_.lire_a) {
+            e_.a = nombre_champ(f_, brouille, e_.a, octets_, trop_grand);
+            if (e_.code == 0) e_.a *= ech.aux;
+            if (!job_.MOUVEMENT_XY_VU && (e_.x != 0 || e_.y != 0)) job_.MOUVEMENT_XY_VU = -1;
+            if (job_.A_CAPTURE == 0 && e_.a != 0 && !job_.MOUVEMENT_XY_VU &&
+                job_.TYPE_PREMIER_OUTIL == 23) {
+                job_.A_CAPTURE = e_.a;
+                e_.a = 0;
+            }
+        }
+        std::string cf = f_.champ();
+        octets_ += int64_t(cf.size()) + 1;
+        e_.f = long_de(NUM(cf), e_.f);
+        if (outil.defini) {
+            outil.ligne = nouvelle_ligne_outil(job_);
+            if (outil.ligne > 0) {
+                job_.OUTIL_TOUR_Y(outil.ligne) = outil.y;
+                job_.OUTIL_TOUR_Z(outil.ligne) = outil.z;
+                job_.OUTIL_TOUR_AVANCE(outil.ligne) = entier_de(e_.f, 0);
+                job_.OUTIL_NUM(outil.ligne) = outil.numero;
+                job_.OUTIL_LETTRE(outil.ligne) = " " + std::to_string(e_.code);
+            }
+            e_.f = outil.numero;
+            e_.x = 0;
+        }
+        if (e_.f > 37000) e_.f = 37000;
+        if (e_.f >= -9 && e_.f <= -1)
+            e_.f = v_[std::size_t(-e_.f)];
+        else if (e_.f < 1 && e_.code == 0)
+            e_.f = v_[3];
+        std::string cn = f_.champ();
+        octets_ += int64_t(cn.size()) + 2;
+        e_.n = long_de(NUM(cn), e_.n);
+        if (outil.defini && outil.ligne > 0) {
+            job_.OUTIL_TOUR_CYCLE(outil.ligne) = entier_de(e_.n, 0);
+            job_.OUTIL_DEMI_ANGLE(outil.ligne) =
+                (e_.n == 1 || e_.n == 2 || e_.n == 7 || e_.n == 8) ? 2.0f : 1.0f;
+        }
+        if (changement) {
+            suite::step([&] {
+                job_.OUTIL_TOUR_Y(job_.NB_OUTILS) = 0;
+                job_.OUTIL_TOUR_Z(job_.NB_OUTILS) = 0;
+                job_.OUTIL_TOUR_AVANCE(job_.NB_OUTILS) = 0;
+                job_.OUTIL_NUM(job_.NB_OUTILS) = suite::to_int16(e_.n);
+            });
+        }
+        if (regles_.laser) e_.a = (e_.code == 0 && e_.n == 1) ? 0.001f : -0.001f;
+        return !trop_grand;
+    }
+
+    // A lathe tool defined by a record 301 to 304: its number, its offsets (Z along the
+    // turning direction the code gives), and the row of the tool table it will take.
+    struct OutilTour {
+        bool defini = false;
+        int16_t numero = 0;
+        float y = 0, z = 0;
+        int16_t ligne = 0;
+    };
+    OutilTour outil_de_tour() {
+        OutilTour o;
+        o.defini = true;
+        o.numero = entier_de(double(e_.x) * 1000, o.numero);
+        o.y = e_.y;
+        switch (e_.code) {
+            case 301: o.z = -e_.z * float(job_.SENS_TOUR); break;
+            case 302: o.z = -e_.z * job_.SENS_TOUR_2; break;
+            case 303: o.z = e_.z; break;
+            default: o.z = e_.z * float(job_.SENS_TOUR); break;
+        }
+        e_.x = e_.y = e_.z = 0;
+        return o;
+    }
+
+    // Whether the current record is stored: a cutter drops its approach and clearance codes;
+    // elsewhere clearance codes become moves of the clearance height, pairs that undo each
+    // other are dropped, a descent after a plunge folds into the pending record, and an
+    // empty move is dropped.
+    bool validite() {
+        const float z_degagement = lu_.degagement.z;
+        if (lu_.cutter) return !(e_.code == 41 || attente_.code == 40);
+        if (job_.MODE_POLAIRE) return true;
+        bool valide = true;
+        if ((e_.code == 37 && attente_.code == 37 && attente_.f == 3 && e_.f == 5) ||
+            (e_.code == 41 && attente_.code == 40 && attente_.z == z_degagement)) {
+            valide = false;
+            attente_.code = 0;
+            attente_.x = attente_.y = attente_.z = 0;
+        } else if (e_.code == 40) {
+            e_.x = e_.y = 0;
+            e_.z = z_degagement;
+            e_.f = v_[3];
+            e_.n = -1;
+        } else if (e_.code == 41) {
+            e_.x = e_.y = 0;
+            e_.z = -z_degagement;
+            e_.f = v_[3];
+            e_.n = -1;
+        }
+        if (valide && e_.code == 0 && e_.z > 0 && grv_ && options_.z_plus)
+            e_.f = options_.vitesse_z_plus;
+        if (valide && job_.OPTION_GRAVURE == 3 && !job_.MODE_CUT && !job_.MODE_TOUR &&
+            ((e_.code == 0 && attente_.code == 41) || (e_.code == 40 && attente_.code == 0)) &&
+            e_.x == 0 && e_.y == 0 && attente_.x == 0 && attente_.y == 0 && e_.z != 0 &&
+            attente_.z != 0) {
+            attente_.code = 0;
+            attente_.f = 6000;
+            attente_.z += e_.z;
+            attente_.n = 1;
+            valide = false;
+        }
+        if (e_.nul()) valide = false;
+        return valide;
+    }
+
+    // The tool the current record's code names, and its row.
+    void outils() {
+        job_.LETTRE_OUTIL.clear();
+        CODE_OUTIL(job_, e_.code);
+        if (e_.code == 55) job_.OPTION_GRAVURE = entier_de(e_.n, job_.OPTION_GRAVURE);
+        AJOUTER_OUTIL(job_, e_.code, e_.f, e_.n, job_.NB_MVT, false);
+    }
+
+    Travail& job_;
+    FichierTexte& f_;
+    const OptionsLecture& options_;
+    RapportLecture& rapport_;
+    Lecture& lu_;
+    const detail::ReglesTitre& regles_;
+    const Vitesses& v_;
+    bool grv_ = false;
+    Enreg e_;        // the current record; a failed read keeps the previous value
+    Enreg attente_;  // the pending record, code -999 until the first record
+    int64_t octets_ = 350;
+};
+
+}  // namespace
+
 std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
                            const OptionsLecture& options, RapportLecture& rapport) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     std::string ouvert = chemin;
     // Start.
     for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;
-    const Echelles& ech = options.echelles;
-    const bool echelle = ech.x != 1 || ech.y != 1 || ech.z != 1;
     job.NB_OPERATIONS = 0;
 
     detail::Seance seance(job, chemin, rapport);
@@ -281,220 +548,17 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
 
     FichierTexte f;
     if (EXISTE(chemin) && f.ouvrir(chemin)) {
-        // Pass 1: the title and the programmed origin shift.
-        job.LIGNE_TITRE = trim(f.ligne());
-        job.MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
-        for (int i = 0; i < 30; ++i) f.ligne();
-        f.champ();
-        job.DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
-        job.DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
-        job.DEC_X_LU = job.DEC_X;
-        job.DEC_Y_LU = job.DEC_Y;
-        detail::ReglesTitre regles = detail::appliquer_titre(job, job.LIGNE_TITRE, options.laser);
+        const detail::ReglesTitre regles = lire_titre(job, f, options);
         lu.cutter = regles.cutter;
-
-        // Pass 2.
         f.ouvrir(chemin);
-        job.LIGNE_TITRE = trim(f.ligne());
-        if (job.MODE_TOUR || job.MODE_CUT3D) {
-            lu.degagement.z = 0;
-            rapport.sans_degagement();
-        }
-        Vitesses v{};
-        if (job.MODE_TOUR) {
-            lire_bloc_entete(job, f, chemin, ouvert, rapport);
-            v[3] = 37000;
-        } else {
-            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, options, lu.degagement,
-                            rapport);
-            lu.pos.compas = false;  // the header turned the compass off (sans_compas)
-        }
+        const Vitesses v =
+            lire_entete(job, f, chemin, ouvert, lireHauteur != 0, options, lu, rapport);
         job.NB_MVT = 0;
         job.LETTRE_OUTIL.clear();
         job.REPERE_DESSIN = 0;
-        Enreg attente;  // the pending record, code -999 until the first record
-        int64_t octets = 350;
         rapport.redessiner();
         lu.pos = {job.DEC_X, job.DEC_Y, 0, 0};
-        const std::string t1312 = TXT(1312);
-        const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
-        const bool z_plus = options.z_plus;
-        const float& z_degagement = lu.degagement.z;
-
-        Enreg e;  // the current record; a failed read keeps the previous value
-        bool arret = false, trop_grand = false;
-        while (!f.eof() && lu.continuer) {
-            if (seance.progression(octets)) {
-                arret = true;
-                break;
-            }
-            const std::size_t debut_enreg = f.position();
-            std::string champ_code = f.champ();
-            octets += int64_t(champ_code.size()) + 1;
-            if (champ_code == "MSG" || champ_code == "LO" || champ_code == "RL") {
-                f.ligne();
-                continue;
-            }
-            if (champ_code == "SC" || champ_code == "CU") {
-                for (int i = 0; i < 7; ++i) f.ligne();
-                continue;
-            }
-            if (champ_code == "CI") {
-                f.sauter_lignes(202 + 1, [](suite::LineReader& r) { SAUTER_BLOCS_UPA(r); });
-                continue;
-            }
-            if (champ_code == "DB") {
-                f.sauter_lignes(5, [](suite::LineReader& r) { SAUTER_5_LIGNES(r); });
-                continue;
-            }
-            bool def_tour = false, changement = false;
-            int16_t t = 0;
-            float tour_y = 0, tour_z = 0;
-            int16_t ligne_tour = 0;
-            if (champ_code == "88") {
-                e.code = 88;
-                e.x = e.y = e.z = e.a = 0;
-                e.n = 0;
-                std::string titre = f.champ();
-                octets += int64_t(titre.size()) + 1;
-                titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
-                lu.degagement = LIRE_CLES_ENTETE(job, titre, options, rapport);
-                ++job.NB_OPERATIONS;
-                e.f = job.NB_OPERATIONS;
-            } else {
-                const bool brouille = champ_code == "000";
-                e.code = brouille ? int16_t(0) : entier_de(suite::val(champ_code), e.code);
-                e.x = nombre_champ(f, brouille, e.x, octets, trop_grand);
-                e.y = nombre_champ(f, brouille, e.y, octets, trop_grand);
-                e.z = nombre_champ(f, brouille, e.z, octets, trop_grand);
-                if (echelle && e.code == 0) {
-                    e.x *= ech.x;
-                    e.y *= ech.y;
-                    e.z *= ech.z;
-                }
-                if (e.code == 77 && !job.MODE_TOUR) {
-                    changement = true;
-                    job.DRAPEAU_OUTILS = -1;
-                }
-                if (e.code >= 301 && e.code <= 304) {
-                    def_tour = true;
-                    t = entier_de(double(e.x) * 1000, t);
-                    tour_y = e.y;
-                    switch (e.code) {
-                        case 301: tour_z = -e.z * float(job.SENS_TOUR); break;
-                        case 302: tour_z = -e.z * job.SENS_TOUR_2; break;
-                        case 303: tour_z = e.z; break;
-                        default: tour_z = e.z * float(job.SENS_TOUR); break;
-                    }
-                    e.x = e.y = e.z = 0;
-                }
-                if (regles.lire_a) {
-                    e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
-                    if (e.code == 0) e.a *= ech.aux;
-                    if (!job.MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) job.MOUVEMENT_XY_VU = -1;
-                    if (job.A_CAPTURE == 0 && e.a != 0 && !job.MOUVEMENT_XY_VU &&
-                        job.TYPE_PREMIER_OUTIL == 23) {
-                        job.A_CAPTURE = e.a;
-                        e.a = 0;
-                    }
-                }
-                std::string cf = f.champ();
-                octets += int64_t(cf.size()) + 1;
-                e.f = long_de(NUM(cf), e.f);
-                if (def_tour) {
-                    ligne_tour = nouvelle_ligne_outil(job);
-                    if (ligne_tour > 0) {
-                        job.OUTIL_TOUR_Y(ligne_tour) = tour_y;
-                        job.OUTIL_TOUR_Z(ligne_tour) = tour_z;
-                        job.OUTIL_TOUR_AVANCE(ligne_tour) = entier_de(e.f, 0);
-                        job.OUTIL_NUM(ligne_tour) = t;
-                        job.OUTIL_LETTRE(ligne_tour) = " " + std::to_string(e.code);
-                    }
-                    e.f = t;
-                    e.x = 0;
-                }
-                if (e.f > 37000) e.f = 37000;
-                if (e.f >= -9 && e.f <= -1)
-                    e.f = v[std::size_t(-e.f)];
-                else if (e.f < 1 && e.code == 0)
-                    e.f = v[3];
-                std::string cn = f.champ();
-                octets += int64_t(cn.size()) + 2;
-                e.n = long_de(NUM(cn), e.n);
-                if (def_tour && ligne_tour > 0) {
-                    job.OUTIL_TOUR_CYCLE(ligne_tour) = entier_de(e.n, 0);
-                    job.OUTIL_DEMI_ANGLE(ligne_tour) =
-                        (e.n == 1 || e.n == 2 || e.n == 7 || e.n == 8) ? 2.0f : 1.0f;
-                }
-                if (changement) {
-                    suite::step([&] {
-                        job.OUTIL_TOUR_Y(job.NB_OUTILS) = 0;
-                        job.OUTIL_TOUR_Z(job.NB_OUTILS) = 0;
-                        job.OUTIL_TOUR_AVANCE(job.NB_OUTILS) = 0;
-                        job.OUTIL_NUM(job.NB_OUTILS) = suite::to_int16(e.n);
-                    });
-                }
-                if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
-                if (trop_grand) {
-                    // Nothing of that record is stored; the file is taken as ending before it.
-                    seance.lecture_partielle(
-                        ouvert,
-                        "nombre trop grand ligne " + std::to_string(f.numero_ligne(debut_enreg)));
-                    break;
-                }
-            }
-
-            // Validity.
-            bool valide = true;
-            if (lu.cutter) {
-                if (e.code == 41 || attente.code == 40) valide = false;
-            } else if (!job.MODE_POLAIRE) {
-                if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
-                    (e.code == 41 && attente.code == 40 && attente.z == z_degagement)) {
-                    valide = false;
-                    attente.code = 0;
-                    attente.x = attente.y = attente.z = 0;
-                } else if (e.code == 40) {
-                    e.x = e.y = 0;
-                    e.z = z_degagement;
-                    e.f = v[3];
-                    e.n = -1;
-                } else if (e.code == 41) {
-                    e.x = e.y = 0;
-                    e.z = -z_degagement;
-                    e.f = v[3];
-                    e.n = -1;
-                }
-                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = options.vitesse_z_plus;
-                if (valide && job.OPTION_GRAVURE == 3 && !job.MODE_CUT && !job.MODE_TOUR &&
-                    ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
-                    e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&
-                    attente.z != 0) {
-                    attente.code = 0;
-                    attente.f = 6000;
-                    attente.z += e.z;
-                    attente.n = 1;
-                    valide = false;
-                }
-                if (e.nul()) valide = false;
-            }
-
-            // Tools.
-            job.LETTRE_OUTIL.clear();
-            CODE_OUTIL(job, e.code);
-            if (e.code == 55) job.OPTION_GRAVURE = entier_de(e.n, job.OPTION_GRAVURE);
-            AJOUTER_OUTIL(job, e.code, e.f, e.n, job.NB_MVT, false);
-
-            if (valide && attente.code != -999 && !attente.nul()) lu.stocker(attente);
-            if (valide || attente.code == -999) {
-                attente = e;
-                if (attente.code == -999) attente.code = 0;
-            }
-        }
-        if (!arret) {
-            lu.stocker(attente);
-            lu.stocker(Enreg{0});
-        }
+        Enregistrements(job, f, options, rapport, lu, regles, v).lire(seance, ouvert);
         if (!lu.continuer) seance.liste_pleine(ouvert);
     }
     seance.fin();

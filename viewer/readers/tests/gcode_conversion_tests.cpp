@@ -532,6 +532,53 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin, ::testing::ValuesIn(programmes_iso::sans_fin()),
                          [](const ::testing::TestParamInfo<SansFin>& i) { return i.param.nom; });
 
+// A line that a third pass reads is read once more and kept: a pass is then charged for the
+// words its lines hold, not for their bytes or digits. The list-filling program costs as much a pass however a shop
+// writes it (values of three decimals, a comment on each line, lower case and tabs), block
+// numbers adding their words alone; a shift of long numbers, or of numbers half-way between
+// two doubles, as much as one of short numbers.
+TEST_F(Gcode, APassCostsWhatItsWordsHoldNotItsBytes) {
+    using programmes_iso::Ecrit;
+    // What 2,000 passes more cost, after three (the first two read the lines from their text,
+    // the third keeps their reading).
+    const auto par_passe = [&](const std::function<std::string(int)>& programme) {
+        int64_t charges[2];
+        for (int k = 0; k < 2; ++k) {
+            const fs::path f = dir_ / "prog.iso";
+            std::ofstream(f, std::ios::binary) << programme(k == 0 ? 3 : 2003);
+            BudgetIso budget;
+            RapportNote note;
+            note.reponse = "9";
+            LIRE_ISO(job, f.string(), note, &budget);
+            charges[k] = budget.depense();
+        }
+        return (charges[1] - charges[0]) / 2000;
+    };
+    const auto calculs = [&](Ecrit e) {
+        return par_passe([e](int appels) {
+            return programmes_iso::calculs(50, programmes_iso::kDeuxMouvements, appels, e);
+        });
+    };
+    const int64_t simple = calculs(Ecrit::Simplement);
+    EXPECT_EQ(calculs(Ecrit::TroisDecimales), simple);
+    EXPECT_EQ(calculs(Ecrit::AvecCommentaires), simple);
+    EXPECT_EQ(calculs(Ecrit::EnMinuscules), simple);
+    // 53 block numbers: a kind of letter and a value each.
+    EXPECT_EQ(calculs(Ecrit::AvecNumeros), simple + 53 * (BudgetIso::kSorteLue + BudgetIso::kMot));
+
+    const auto decalage = [&](const std::string& x, const std::string& y) {
+        return par_passe([&](int appels) {
+            return "%1\nG91\nG77 H2 S" + std::to_string(appels) + "\nM30\n%2\nG59 X" + x + " Y" +
+                   y + "\nXOFF\n";
+        });
+    };
+    const int64_t court = decalage("1", "2");
+    EXPECT_EQ(decalage("1." + std::string(400, '3'), "-2." + std::string(400, '7')), court);
+    EXPECT_EQ(
+        decalage("34416868154431432704", "1.00000000000000011102230246251565404236316680908203125"),
+        court);
+}
+
 // A pass starts at its first line in range, found once for the conversion: a repeat over a
 // long program costs its own lines, and starts where reading the file through would.
 TEST_F(Gcode, PassesStartAtTheirFirstLineInRange) {

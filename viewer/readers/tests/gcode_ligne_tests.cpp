@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ombrix/gcode_arc.hpp"
@@ -274,6 +277,101 @@ TEST(GcodeLigne, LettersOfALongLine) {
     EXPECT_TRUE(c3.a('M', 30));
     EXPECT_EQ(c3.position_g77(), std::string::npos);
     EXPECT_EQ(CodesIso("G1 G0077 G77").position_g77(), 3u);
+}
+
+// A line read once keeps what it holds and every value the interpreter may ask of it: the
+// same, bit for bit, as reading each from the text. Words after E's, texts, assignments, the
+// program and block numbers, a G77's range in every form, empty values, long numbers and
+// numbers half-way between two doubles.
+TEST(GcodeLigne, ALineReadOnceGivesWhatReadingItsTextGives) {
+    const std::string moitie = "34416868154431432704";  // half-way between two doubles
+    const std::string lignes[] = {
+        "G1 X-12.5 Y3 Z.25 F800",
+        "G2 X1 Y1 I0.5 J0 K2 R3 P4 Q5 A6 B7 C8",
+        "EX5 X10 EY2 ER1 EF2 EB3 EZ4 EP5 EQ6 EI7 EJ8",
+        "EX5",
+        "EEX1 ER2 EXEY3 EJ4 G1 EX5",
+        "XBRUT100 YBRUT50 ZBRUT20 XDEC1.5 YDEC2.5 ZDEC3 ADEC4",
+        "L0=1.5 L3=-2 L0=7 L5= L1=2 L2=3 L4=,5",
+        "%12 N30 G1 X1",
+        "N0010 G1 X1 N20",
+        "G77 H3 S5 N10 N20",
+        "N5 G77 H3 N40",
+        "12 G77 N40",
+        "G77 H3",
+        "G1 G77 G0077 N7 N8",
+        "T2 M6 S12000 M3 F1 2.5",
+        "X Y- Z. A,5 B 1 2",
+        "XOFF X3 F4",
+        "G59 X" + moitie + " Y" + moitie + ".000 Z1." + std::string(60, '3') +
+            " A1 2 3 4 5 6 7 8 9 1 2 "
+            "3 4 5 6 7 8 9",
+        "G59 X1.00000000000000011102230246251565404236316680908203125" + std::string(300, '0') +
+            "1",
+        "",
+        "(X1)",
+    };
+    const char* const lettres = "XYZACBIJKPQRSFTH";
+    for (const std::string& l : lignes) {
+        const CodesIso codes(l);
+        const LigneTexte texte(codes);
+        double valeurs[kPlaces];
+        std::size_t lents = 0;
+        const LueIso lue = lire_ligne_iso(codes, valeurs, lents);
+        const LigneGardee gardee(lue, l);
+        const auto meme = [&](bool a, double va, bool b, double vb, const std::string& quoi) {
+            EXPECT_EQ(a, b) << l << ": " << quoi;
+            if (a && b) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(va), std::bit_cast<uint64_t>(vb))
+                    << l << ": " << quoi;
+            }
+        };
+        for (char k = 'A'; k <= 'Z'; ++k) EXPECT_EQ(gardee.lettre(k), texte.lettre(k)) << l << k;
+        for (unsigned t = 0; t < CodesIso::kTextes; ++t)
+            EXPECT_EQ(gardee.contient(CodesIso::Texte(t)), texte.contient(CodesIso::Texte(t)))
+                << l << " text " << t;
+        for (unsigned k = 0; k < kCodesIso; ++k)
+            EXPECT_EQ(gardee.a(CodeIso(k)), texte.a(CodeIso(k))) << l << " code " << k;
+        EXPECT_EQ(gardee.g90_1(), texte.g90_1()) << l;
+        EXPECT_EQ(gardee.sans_lettre(), texte.sans_lettre()) << l;
+        double a = 0, b = 0;
+        for (const char* k = lettres; *k; ++k) {
+            const bool x = texte.mot(*k, a), y = gardee.mot(*k, b);
+            meme(x, a, y, b, std::string(1, *k));
+        }
+        for (const auto t :
+             {CodesIso::XBRUT, CodesIso::YBRUT, CodesIso::ZBRUT, CodesIso::XDEC, CodesIso::YDEC,
+              CodesIso::ZDEC, CodesIso::ER, CodesIso::EF, CodesIso::EB, CodesIso::EX, CodesIso::EY,
+              CodesIso::EZ, CodesIso::EP, CodesIso::EQ, CodesIso::EI, CodesIso::EJ}) {
+            const bool x = texte.mot(t, a), y = gardee.mot(t, b);
+            meme(x, a, y, b, "text " + std::to_string(t));
+        }
+        meme(texte.a_programme(), texte.a_programme() ? texte.programme() : 0, gardee.a_programme(),
+             gardee.a_programme() ? gardee.programme() : 0, "%");
+        meme(texte.a_bloc(), texte.a_bloc() ? texte.bloc() : 0, gardee.a_bloc(),
+             gardee.a_bloc() ? gardee.bloc() : 0, "N");
+        double c = 0, d = 0;
+        const bool x = texte.plage_appel(a, c), y = gardee.plage_appel(b, d);
+        meme(x, a, y, b, "G77 N");
+        meme(x, c, y, d, "G77 second N");
+        std::vector<std::pair<unsigned, double>> t, g;
+        texte.affectations([&](unsigned k, double v) { t.push_back({k, v}); });
+        gardee.affectations([&](unsigned k, double v) { g.push_back({k, v}); });
+        EXPECT_EQ(t, g) << l;
+    }
+    // What the values read slowly cost is counted once, when the line is read.
+    const std::string l = "G59 X" + moitie + " Y1";
+    const CodesIso codes(l);
+    double valeurs[kPlaces];
+    std::size_t lents = 0;
+    lire_ligne_iso(codes, valeurs, lents);
+    EXPECT_GE(lents, 20u);
+    const LigneTexte texte(codes);
+    double v;
+    ASSERT_TRUE(texte.mot('Y', v));
+    EXPECT_EQ(texte.lents(), 0u);
+    ASSERT_TRUE(texte.mot('X', v));
+    EXPECT_EQ(texte.lents(), lents);
 }
 
 namespace {

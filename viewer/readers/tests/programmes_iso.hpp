@@ -2,6 +2,7 @@
 // and shop programs are, generated at full size, and small programs whose repeats never end.
 #pragma once
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,20 +46,63 @@ inline void piece(Ecriture& p, int64_t n) {
         p << "G1 X" + nombre(k * 7 % 20000 * 10, 3) + " Y" + nombre(k * 13 % 15000 * 10, 3) + "\n";
 }
 
-// A subprogram setting `n` variables, then `mouvement`, called `appels` times: what a shop
-// program computing its moves writes.
-inline std::string calculs(int n, const std::string& mouvement, int appels) {
-    std::string p = "%1\nG77 H2 S" + std::to_string(appels) + "\nM30\n%2\n";
+// How a shop writes a program: plainly; with a block number on every line; with values of
+// three decimals; with a comment on every line; in lower case, a tab before and between words;
+// all of these at once.
+enum class Ecrit {
+    Simplement,
+    AvecNumeros,
+    TroisDecimales,
+    AvecCommentaires,
+    EnMinuscules,
+    ToutEnsemble
+};
+
+// The lines `lignes` written as `e` says (the values are written by the caller).
+inline std::string ecrit(const std::vector<std::string>& lignes, Ecrit e) {
+    std::string t;
+    int n = 0;
+    for (std::string l : lignes) {
+        if (l.starts_with("%")) {
+            t += l + "\n";
+            continue;
+        }
+        n += 10;
+        const bool tout = e == Ecrit::ToutEnsemble;
+        if (e == Ecrit::AvecNumeros || tout) l = "N" + std::to_string(n) + " " + l;
+        if (e == Ecrit::AvecCommentaires || tout) l += " (CALCUL " + std::to_string(n) + ")";
+        if (e == Ecrit::EnMinuscules || tout) {
+            for (char& c : l)
+                c = c == ' ' ? '\t' : char(std::tolower(static_cast<unsigned char>(c)));
+            l = "\t" + l;
+        }
+        t += l + "\n";
+    }
+    return t;
+}
+
+// A subprogram setting `n` variables, then `mouvement` (its lines), called `appels` times: what
+// a shop program computing its moves writes.
+inline std::string calculs(int n, const std::vector<std::string>& mouvement, int appels,
+                           Ecrit e = Ecrit::Simplement) {
+    std::vector<std::string> l = {"%1", "G77 H2 S" + std::to_string(appels), "M30", "%2"};
     for (int k = 0; k < n; ++k)
-        p += "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
-             std::to_string(k % 10) + (k < 13 || n <= 30 ? "25\n" : "5\n");
-    return p + mouvement + "XOFF\n";
+        l.push_back("L" + std::to_string(k % 6) + "=" +
+                    (e == Ecrit::TroisDecimales || e == Ecrit::ToutEnsemble
+                         ? std::to_string(k + 100) + "." + std::to_string(k * 37 % 900 + 100)
+                         : std::to_string(k + 1) + "." + std::to_string(k % 10) +
+                               (k < 13 || n <= 30 ? "25" : "5")));
+    l.insert(l.end(), mouvement.begin(), mouvement.end());
+    l.push_back("XOFF");
+    return ecrit(l, e);
 }
 // The two moves the 50 assignments are read by.
-inline const std::string kDeuxMouvements = "G91 G1 XL0 YL1 ZL2\nXL3 YL4 ZL5\n";
+inline const std::vector<std::string> kDeuxMouvements = {"G91 G1 XL0 YL1 ZL2", "XL3 YL4 ZL5"};
 // The costliest of those programs whose records the move list holds: 499,990 calls of the
 // subprogram of 50 assignments, 999,986 records.
-inline std::string calculs_a_la_limite() { return calculs(50, kDeuxMouvements, 499990); }
+inline std::string calculs_a_la_limite(Ecrit e = Ecrit::Simplement) {
+    return calculs(50, kDeuxMouvements, 499990, e);
+}
 
 // A program laid out as a CAM or shop program is, the records it gives, and whether the move
 // list's limit cuts it.
@@ -116,11 +160,21 @@ inline std::vector<Disposition> dispositions() {
          },
          560001, false},
         {"Calls600000OfASubprogramSetting30VariablesThenMovingOnce",
-         texte(calculs(30, "G91 G1 X0.001\n", 600000)), 600002, false},
+         texte(calculs(30, {"G91 G1 X0.001"}, 600000)), 600002, false},
         {"Calls300000OfASubprogramSetting50VariablesThenTwoMovesReadingThem",
          texte(calculs(50, kDeuxMouvements, 300000)), 600002, false},
         {"Calls499990OfASubprogramSetting50VariablesThenTwoMovesReadingThem",
          texte(calculs_a_la_limite()), 999982, false},
+        {"The499990CallsWithABlockNumberOnEveryLine",
+         texte(calculs_a_la_limite(Ecrit::AvecNumeros)), 999982, false},
+        {"The499990CallsWithValuesOfThreeDecimals",
+         texte(calculs_a_la_limite(Ecrit::TroisDecimales)), 999982, false},
+        {"The499990CallsWithACommentOnEveryLine",
+         texte(calculs_a_la_limite(Ecrit::AvecCommentaires)), 999982, false},
+        {"The499990CallsInLowerCaseWithTabs", texte(calculs_a_la_limite(Ecrit::EnMinuscules)),
+         999982, false},
+        {"The499990CallsWrittenAllTheseWaysAtOnce", texte(calculs_a_la_limite(Ecrit::ToutEnsemble)),
+         999982, false},
         {"CallsNestedFiveDeep",
          [](Ecriture& p) {
              p << "%1\nG91 G1 F800\nG77 H2 S5\nM30\n";
@@ -193,7 +247,29 @@ inline std::vector<SansFin> sans_fin() {
     const std::string trop_grand =
         "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1 G59 X1 Y" + std::string(40, '9') + "\n";
     std::string codes = "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG59 X1";
-    return {
+    // A shift of 22 words whose values of 20 digits lie half-way between two doubles (2^64 to
+    // 2^65, where doubles are 4,096 apart): their first 19 digits cannot tell how they round.
+    std::string moities = "G59";
+    unsigned __int128 v = (unsigned __int128)8402555701765486u * 4096u + 2048u;
+    for (const char* mot : {"X", "Y",  "Z",  "A",  "B",  "C",  "I",  "J",  "K",  "P",  "Q",
+                            "R", "ER", "EF", "EB", "EX", "EY", "EZ", "EP", "EQ", "EI", "EJ"}) {
+        std::string chiffres;
+        for (unsigned __int128 w = v; w > 0; w /= 10)
+            chiffres.insert(0, 1, char('0' + int(w % 10)));
+        moities += std::string(" ") + mot + chiffres;
+        v += (unsigned __int128)1000003u * 4096u;
+    }
+    // One value of 831 digits just above half-way between 1 and the next double.
+    const std::string au_dessus = "G59 X1.00000000000000011102230246251565404236316680908203125" +
+                                  std::string(776, '0') + "1";
+    // Each in a shift repeated without end, alone or after comment lines in the subprogram
+    // that fill 10 KB, 100 KB or 1 MB.
+    const auto decalage = [&](const std::string& ligne, std::size_t taille) {
+        std::string t = "%1\nG91\nG77 H2 S2000000000\nM30\n%2\n";
+        if (taille > 0) t = rempli(t, "(COMMENTAIRE DE REMPLISSAGE)\n", taille - ligne.size() - 6);
+        return t + ligne + "\nXOFF\n";
+    };
+    std::vector<SansFin> t = {
         {"AOneLineShift", "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", kCalcul, 0, 0},
         {"AMoveAfter40PassesOfAShift",
          "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
@@ -242,6 +318,19 @@ inline std::vector<SansFin> sans_fin() {
         {"ThreeRepeatsOfAOneLineSubprogram",  // each G77 line's S word writes a record
          passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 1, 999999},
     };
+    struct Lents {
+        std::size_t taille;
+        const char *moities, *au_dessus;
+    };
+    for (const Lents& l :
+         {Lents{0, "HalfWayNumbersOnAShift", "A831DigitNumberJustAboveHalfWayOnAShift"},
+          {10000, "HalfWayNumbersAfter10KB", "A831DigitNumberAfter10KB"},
+          {100000, "HalfWayNumbersAfter100KB", "A831DigitNumberAfter100KB"},
+          {1000000, "HalfWayNumbersAfter1MB", "A831DigitNumberAfter1MB"}}) {
+        t.push_back({l.moities, decalage(moities, l.taille), kCalcul, 0, 0});
+        t.push_back({l.au_dessus, decalage(au_dessus, l.taille), kCalcul, 0, 0});
+    }
+    return t;
 }
 
 }  // namespace programmes_iso

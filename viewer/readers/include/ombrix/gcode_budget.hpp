@@ -8,39 +8,51 @@ namespace ombrix {
 
 // One budget of work for the whole conversion of a file: a base, and an amount for each byte
 // of the file, so that a large file buys more with its size; nothing is earned from what is
-// written. The work of a line, whatever it holds, goes over its bytes a bounded number of
-// times (preparing it, finding its letters and codes, reading its words), and each pass of a
-// subprogram starts a level once: so one charge from what is read and written bounds it, in a
-// unit close to one machine instruction. Each line any level takes up (the main level's and
-// every pass's, before the program's end and after it, and the lines read once to find where
-// passes start) is charged, with the bytes it is prepared from (none for a line kept
-// prepared), the bytes of the prepared line, its letters (a word, a code or a variable's name
-// starts at one) and each kind of letter it holds (a word may be read after each), then each
-// record written (a chord of an arc among them) and each pass started. Once more is charged than the
-// budget holds, the conversion stops and says so.
+// written. The work of a line read from its text goes over its bytes a bounded number of times
+// (preparing it, finding its letters and codes, reading its words); a line a pass keeps is
+// read so once, and each later pass costs what its words cost, whatever its bytes and digits;
+// each pass of a subprogram starts a level once. So one charge from what is read and written
+// bounds the work, in a unit of about one machine instruction. Each line any level takes up
+// (the main level's and every pass's, before the program's end and after it, and the lines
+// read once to find where passes start) is charged: read from its text, with the bytes it is
+// prepared from, the bytes of the prepared line, its letters (a word, a code or a variable's
+// name starts at one) and each kind of letter it holds (a word may be read after each); kept,
+// with its kinds of letters and the values it holds. A number so close to half-way between
+// two doubles that it is converted from all its digits is charged for them when it is read.
+// Then each record written (a chord of an arc among them) and each pass started. Once more is
+// charged than the budget holds, the conversion stops and says so.
 //
-// The base is what the costliest small program a shop writes needs at the move list's limit:
-// a subprogram of 50 variable assignments and two moves reading them, called until the list
-// is full (500,000 calls, 515 bytes, some 13,050 million units), with a margin of 1 %. A byte
-// buys about what reading it a few times over costs.
+// The base is what the costliest small program a shop writes needs at the move list's limit,
+// with a margin of a quarter: a subprogram of 50 variable assignments and two moves reading
+// them, called until the list is full (499,990 calls), written as a shop may write it (a block
+// number on every line, values of three decimals, a comment on every line, lower case and
+// tabs, all of these at once). The block numbers cost the most: 9,900 million units, against
+// 9,052 million written plainly. A byte buys about what reading it a few times over costs.
 class BudgetIso {
 public:
-    static constexpr int64_t kBase = 13'200'000'000;
+    static constexpr int64_t kBase = 12'400'000'000;
     static constexpr int64_t kParOctet = 1'000;
 
     // What a line taken up, a line prepared from its text (read from the file, or a kept line
     // whose variables are replaced), each byte it is prepared from, each byte of the prepared
     // line and each of its letters besides, each kind of letter it holds, a record and a pass
     // cost, in that unit. Measured over every kind of line, at 10 to 1,000 bytes, read by the
-    // main level and by passes.
-    static constexpr int64_t kLigne = 130;
-    static constexpr int64_t kPreparation = 400;
-    static constexpr int64_t kOctetLu = 6;
-    static constexpr int64_t kOctet = 24;
+    // main level and by passes; a pass's start, seldom in a shop's programs and the whole of an
+    // endless repeat's work, is charged more than it costs.
+    static constexpr int64_t kLigne = 60;
+    static constexpr int64_t kPreparation = 350;
+    static constexpr int64_t kOctetLu = 5;
+    static constexpr int64_t kOctet = 23;
     static constexpr int64_t kLettre = 2;
-    static constexpr int64_t kSorteDeLettre = 145;
-    static constexpr int64_t kEnregistrement = 395;
-    static constexpr int64_t kPasse = 1'800;
+    static constexpr int64_t kSorteDeLettre = 96;
+    static constexpr int64_t kEnregistrement = 300;
+    static constexpr int64_t kPasse = 3'500;
+    // A line whose reading a pass kept, each value it holds and each kind of letter; each digit
+    // of a number converted from all its digits, and the share of the conversion itself.
+    static constexpr int64_t kLigneLue = 250;
+    static constexpr int64_t kMot = 8;
+    static constexpr int64_t kSorteLue = 24;
+    static constexpr int64_t kLent = 14;
 
     // The budget of the conversion of a file of `octets` bytes.
     static BudgetIso pour_fichier(uint64_t octets) {
@@ -60,14 +72,39 @@ public:
     void ligne(std::size_t lus, std::size_t prepares, std::size_t lettres = 0,
                std::size_t sortes = 0) {
         ++lignes_;
-        preparees_ += lus > 0;
+        depense_ += kLigne;
+        preparation(lus);
+        lecture(prepares, lettres, sortes);
+    }
+    // A line prepared from `lus` bytes (read from the file, or a kept line whose variables are
+    // replaced).
+    void preparation(std::size_t lus) {
+        if (lus == 0) return;
+        ++preparees_;
         lus_ += int64_t(lus);
+        depense_ += kPreparation + kOctetLu * int64_t(lus);
+    }
+    // A prepared line of `prepares` bytes read: its letters found, its words read.
+    void lecture(std::size_t prepares, std::size_t lettres = 0, std::size_t sortes = 0) {
         prepares_ += int64_t(prepares);
         lettres_ += int64_t(lettres);
         sortes_ += int64_t(sortes);
-        depense_ += kLigne + (lus > 0 ? kPreparation : 0) + kOctetLu * int64_t(lus) +
-                    kOctet * int64_t(prepares) + kLettre * int64_t(lettres) +
+        depense_ += kOctet * int64_t(prepares) + kLettre * int64_t(lettres) +
                     kSorteDeLettre * int64_t(sortes);
+    }
+    // A line taken up whose reading was kept, holding `mots` values and `sortes` kinds of
+    // letters.
+    void ligne_lue(std::size_t mots, std::size_t sortes) {
+        ++lignes_;
+        ++lues_;
+        mots_ += int64_t(mots);
+        sortes_lues_ += int64_t(sortes);
+        depense_ += kLigneLue + kMot * int64_t(mots) + kSorteLue * int64_t(sortes);
+    }
+    // What numbers converted from all their digits cost beyond reading them (valeur_apres).
+    void lentes(std::size_t n) {
+        lents_ += int64_t(n);
+        depense_ += kLent * int64_t(n);
     }
     void enregistrement() {
         ++enregistrements_;
@@ -87,12 +124,16 @@ public:
     int64_t sortes_de_lettres() const { return sortes_; }
     int64_t enregistrements() const { return enregistrements_; }
     int64_t passes() const { return passes_; }
+    int64_t lignes_lues() const { return lues_; }
+    int64_t mots() const { return mots_; }
+    int64_t lents() const { return lents_; }
+    int64_t sortes_lues() const { return sortes_lues_; }
 
 private:
     int64_t permis_;
     int64_t depense_ = 0;
     int64_t lignes_ = 0, preparees_ = 0, lus_ = 0, prepares_ = 0, lettres_ = 0, sortes_ = 0;
-    int64_t enregistrements_ = 0, passes_ = 0;
+    int64_t enregistrements_ = 0, passes_ = 0, lues_ = 0, mots_ = 0, lents_ = 0, sortes_lues_ = 0;
 };
 
 }  // namespace ombrix
