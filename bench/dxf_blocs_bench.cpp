@@ -1,11 +1,13 @@
 // What dxfpoints (this build's), Mervelt's LireDxf and the thumbnailer make of legitimate
-// drawings that ask much work (nested blocks as CAD programs write them, long and many splines,
-// a perforated sheet, sign lettering) and of small drawings that unfold without end: points,
+// drawings that ask much work (nested blocks as CAD programs write them, flange plates, long and
+// many splines, a perforated sheet, lettering) and of drawings that unfold without end: points,
 // whether the conversion was cut (and what it said), CPU time (user + system) and peak memory,
 // each run in a process of its own; the thumbnailer five times, with whether its five
 // pictures are the same bytes.
 //   bench_dxf_blocs [NAME...]         the table, on drawings written to a temporary folder
 //   bench_dxf_blocs --ecrire FOLDER   only writes the drawings there (with their precisions)
+//   bench_dxf_blocs --lire FILE PREC  Mervelt's LireDxf of FILE once, in this process (for a
+//                                     profiler): prints the points it kept
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,18 +38,45 @@ std::vector<Dessin> dessins() {
     using namespace dessins_blocs;
     using namespace dessins_travail;
     return {
-        // Legitimate: each must come out whole.
+        // Legitimate: each must come out whole, at its size and at half as many points again
+        // where that stays under the ceiling of points.
         {"grille_8000", grille(8000), "0.1"},
+        {"grille_12000", grille(12000), "0.1"},
         {"grille_30000", grille(30000), "0.1"},
+        {"grille_45000", grille(45000), "0.1"},
         {"minsert_200x200", minsert(200, 200), "0.1"},
+        {"minsert_245x245", minsert(245, 245), "0.1"},
         {"tole_perforee", tole_perforee(), "0.05"},
+        {"tole_perforee_490", tole_perforee(490), "0.05"},
+        {"tole_perforee_003", tole_perforee(), "0.03"},
+        {"tole_perforee_490_003", tole_perforee(490), "0.03"},
         {"courbes_3000", courbes(3000), "0.01"},
+        {"brides_cao_1500", plaque_brides(1500, true), "0.01"},
+        {"brides_cao_2250", plaque_brides(2250, true), "0.01"},
+        {"brides_cao_3000", plaque_brides(3000, true), "0.01"},
+        {"brides_cao_4500", plaque_brides(4500, true), "0.01"},
+        {"brides_nues_1500", plaque_brides(1500, false), "0.01"},
+        {"brides_nues_2250", plaque_brides(2250, false), "0.01"},
+        {"brides_nues_3000", plaque_brides(3000, false), "0.01"},
+        {"brides_nues_4500", plaque_brides(4500, false), "0.01"},
         {"splines_1000x300", splines_longues(1000, 300), "0.05"},
+        {"contours_1000", splines_contours(1000, 300), "0.05"},
+        {"contours_1500", splines_contours(1500, 300), "0.05"},
         {"splines_glyphes", splines_glyphes(50000), "0.1"},
         {"splines_metre", splines_metre(), "0.01"},
         {"enseigne", enseigne(), "0.0001"},
+        {"enseigne_3000", enseigne(3000), "0.0001"},
+        {"chiffres_5000", textes_chiffres_binaire(5000), "0.1"},
+        {"chiffres_7500", textes_chiffres_binaire(7500), "0.1"},
         {"blocs_machine", blocs_machine(), "0.1"},
-        // Small and hostile: each must stop, and say so; or hold nothing to draw.
+        // Small and hostile: each must stop, and say so; or hold nothing to draw. Many large
+        // circles in 1 KB, 32 KB and 1 MB; blocks of blocks as a fuzzer finds them, in 24 and
+        // 31 KB.
+        {"cercles_1k", cercles_geants(30), "0.1"},
+        {"cercles_32k", cercles_geants(1000), "0.1"},
+        {"cercles_1M", cercles_geants(28000), "0.1"},
+        {"eventail_24k", eventail_rembourre(24000), "0.1"},
+        {"eventail_31k", eventail_rembourre(31000), "0.1"},
         {"texte_en_tableau", texte_en_tableau(), "0.1"},
         {"polyligne_40", polyligne_en_tableau(40), "0.1"},
         {"polyligne_1500", polyligne_en_tableau(1500), "0.1"},
@@ -184,6 +213,13 @@ int vignette(const std::string& chemin, const std::string& png, std::string& ima
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    if (argc == 4 && std::string(argv[1]) == "--lire") {
+        suite::SilentHost hote;
+        suite::ScopedHost portee(hote);
+        CMerveltCtrl c;
+        std::printf("%d\n", c.LireDxf(argv[2], std::strtof(argv[3], nullptr)));
+        return 0;
+    }
     const bool ecrire = argc == 3 && std::string(argv[1]) == "--ecrire";
     const fs::path dossier =
         ecrire ? fs::path(argv[2])

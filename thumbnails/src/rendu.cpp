@@ -195,47 +195,65 @@ private:
 
 }  // namespace
 
+Trame::Trame(const Etendue& e, int W, int H_) : H(H_) {
+    const Cadre k = cadrer(e, W, H_);
+    E = k;
+    S = k.s;
+    DecalageX = k.offX;
+    DecalageY = k.offY;
+    Plan = k.minZ == k.maxZ;
+}
+
+bool Trame::placer(const PointVignette& p, int& x, int& y, int& niveau) const {
+    if (!Fini(p) || !Entier((double(p.X) - E.minX) * S + DecalageX, x) ||
+        !Entier(H - (double(p.Y) - E.minY) * S - DecalageY, y))
+        return false;
+    niveau = 0;
+    if (!Plan) {
+        const float n = (p.Z - E.minZ) * 128.0f / (E.maxZ - E.minZ);
+        niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
+    }
+    return true;
+}
+
 std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    const Cadre k = cadrer(PointsVignette, W, H);
+    Etendue etendue = PointsVignette.EtendueEcartes;
+    for (int32_t i = 0; i < PointsVignette.Nombre; ++i) etendue.Ajouter(PointsVignette.Points[i]);
+    const Trame trame(etendue, W, H);
     QPainter peintre(&*image);
     peintre.setRenderHint(QPainter::Antialiasing, false);
-    QPen stylo(QColor(0, 0, 0));
-    stylo.setWidth(1);
-    peintre.setPen(stylo);
-    const bool plan = k.minZ == k.maxZ;
+    // The 128 pens of the grey levels, made once; the pen in use changes only with the level.
+    QPen stylos[128];
+    for (int i = 0; i < 128; ++i) {
+        stylos[i] = QPen(QColor(i, i, i));
+        stylos[i].setWidth(1);
+    }
+    int enMain = 0;
+    peintre.setPen(stylos[0]);
     QPoint courant;
     bool leve = true;
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
         if (Budget.epuise()) break;  // what is drawn so far is kept
         const PointVignette& p = PointsVignette.Points[i];
-        int x, y;
-        if (!Fini(p) || !Entier((double(p.X) - k.minX) * k.s + k.offX, x) ||
-            !Entier(H - (double(p.Y) - k.minY) * k.s - k.offY, y)) {
+        int x, y, niveau;
+        if (!trame.placer(p, x, y, niveau)) {
             leve = true;  // the polyline resumes at the next drawable point
             continue;
         }
-        int niveau = 0;
-        if (!plan) {
-            const float n = (p.Z - k.minZ) * 128.0f / (k.maxZ - k.minZ);
-            niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
-            if (!plat) {
-                stylo.setColor(QColor(niveau, niveau, niveau));
-                peintre.setPen(stylo);
-            }
+        if (!trame.Plan && !plat && niveau != enMain) {
+            peintre.setPen(stylos[niveau]);
+            enMain = niveau;
         }
         const QPoint q(x, y);
-        if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f))) peintre.drawLine(courant, q);
+        // A line to the pixel it starts from draws nothing the point itself does not.
+        if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f)) && q != courant)
+            peintre.drawLine(courant, q);
         // The point itself keeps its own level, as a line drawn to it stops short of it.
-        if (x >= 0 && x < W && y >= 0 && y < H) {
-            QPen point(QColor(niveau, niveau, niveau));
-            point.setWidth(1);
-            peintre.setPen(point);
-            peintre.drawPoint(q);
-            peintre.setPen(stylo);
-        }
+        if (x >= 0 && x < W && y >= 0 && y < H)
+            reinterpret_cast<QRgb*>(image->scanLine(y))[x] = qRgb(niveau, niveau, niveau);
         courant = q;
         leve = false;
     }
