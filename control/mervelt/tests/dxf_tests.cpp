@@ -236,9 +236,10 @@ class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
 // Legitimate drawings that ask much work come out whole, no message, each in a test of its own:
 // nested blocks as CAD programs write them (three levels, handles, subclass markers; at 0.1 a
 // PART keeps 329 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL
-// 81), a MINSERT of 200 x 200, a perforated sheet of 400 x 400 holes of 3 mm at 0.05 and 0.03,
-// 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange plates of such curves
-// as CAD programs write them (4,500 with handles and subclass markers, 2,250 bare), 20 cubic
+// 81), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490 holes of
+// 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
+// plates of 1,500, 3,000 and 4,500 such curves as CAD programs write them (with handles and
+// subclass markers, and bare), a thousand splines of 300 control points at 0.05, 20 cubic
 // splines 1.4 m long at 0.01 mm, a sign's lettering two metres high, two lines of 5,000 digits a
 // metre high in a binary drawing (what 204b782 imported) and a machine maker's drawing of
 // blocks: every point the converter gives dxfpoints (the same as the build before blocks were
@@ -258,16 +259,35 @@ INSTANTIATE_TEST_SUITE_P(
     Legitimes, DxfEntier,
     testing::Values(
         Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, 0.1f, 12000 * 329},
+        Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, 0.1f, 45000 * 329},
         Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, 0.1f,
                40000 * 81},
+        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, 0.1f,
+               60025 * 81},
         Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, 0.05f, 6240005},
+        Entier{"tole_perforee_490", [] { return dessins_travail::tole_perforee(490); }, 0.05f,
+               9363905},
         Entier{"tole_perforee_003", [] { return dessins_travail::tole_perforee(); }, 0.03f,
                8640005},
+        Entier{"tole_perforee_490_003", [] { return dessins_travail::tole_perforee(490); }, 0.03f,
+               12965405},
         Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, 0.01f, 2898743},
+        Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, 0.01f,
+               1582199},
+        Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, 0.01f,
+               3220663},
         Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, 0.01f,
                5352333},
+        Entier{"brides_nues_1500", [] { return dessins_travail::plaque_brides(1500, false); },
+               0.01f, 1582199},
         Entier{"brides_nues_2250", [] { return dessins_travail::plaque_brides(2250, false); },
                0.01f, 2399773},
+        Entier{"brides_nues_3000", [] { return dessins_travail::plaque_brides(3000, false); },
+               0.01f, 3220663},
+        Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
+               0.01f, 5352333},
+        Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
+               0.05f, 3317390},
         Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13324},
         Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1174354},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,

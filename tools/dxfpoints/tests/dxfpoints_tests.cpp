@@ -230,15 +230,15 @@ class DxfPointsEntier : public testing::TestWithParam<Entier> {};
 // for byte (the builds before blocks were converted once, or 204b782 for the lines of digits).
 // Nested blocks as CAD programs write them (three levels, handles, subclass markers; a PART gives
 // 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes and a circle of 33; an
-// ASSY two), a MINSERT of 200 x 200, a perforated sheet of 400 x 400 holes of 3 mm (39 points a
-// hole at 0.05 and its outline's 5, 54 at 0.03), 3,000 circles, arcs and ellipses of 20 to 200 mm
-// at a hundredth, flange plates of such curves as CAD programs write them (4,500 with handles,
-// 150 bytes a curve, 2,250 bare, 95: their bytes buy the points, and their samples are paid by
-// their points), a thousand splines of 300 control points at 0.05, 50,000 glyph outlines, 20
-// splines 1.4 m long at a hundredth, a sign's lettering two and three metres high, a binary
-// drawing of two lines of 5,000 digits a metre high and a machine maker's drawing of blocks.
-// Their times and memory, and the same families at half as many points again, are the
-// benchmark's (bench_dxf_blocs).
+// ASSY two), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490
+// holes of 3 mm (39 points a hole at 0.05 and the outline's 5, 54 at 0.03), 3,000 circles, arcs
+// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 3,000 and 4,500 such
+// curves as CAD programs write them, with handles (150 bytes a curve) and bare (95): their bytes
+// buy the points, and their samples are paid by their points; a thousand splines of 300 control
+// points at 0.05, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's lettering
+// two and three metres high, a binary drawing of two lines of 5,000 digits a metre high and a
+// machine maker's drawing of blocks. Their times and memory are the benchmark's
+// (bench_dxf_blocs).
 TEST_P(DxfPointsEntier, ComesOutWhole) {
     const Entier& c = GetParam();
     const Lancement l = LancerSur(c.nom, c.texte(), c.precision);
@@ -252,17 +252,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, "0.1", 12000LL * 365},
         Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, "0.1", 45000LL * 365},
+        Entier{"grille_45000", [] { return dessins_blocs::grille(45000); }, "0.1", 67500LL * 365},
         Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, "0.1",
                40000LL * 81},
+        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, "0.1",
+               60025LL * 81},
         Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, "0.05",
                160000LL * 39 + 5},
+        Entier{"tole_perforee_490", [] { return dessins_travail::tole_perforee(490); }, "0.05",
+               240100LL * 39 + 5},
         Entier{"tole_perforee_003", [] { return dessins_travail::tole_perforee(); }, "0.03",
                160000LL * 54 + 5},
+        Entier{"tole_perforee_490_003", [] { return dessins_travail::tole_perforee(490); }, "0.03",
+               240100LL * 54 + 5},
         Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, "0.01", 14568268},
+        Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, "0.01",
+               8185450},
+        Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, "0.01",
+               16362578},
         Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, "0.01",
                24568666},
+        Entier{"brides_nues_1500", [] { return dessins_travail::plaque_brides(1500, false); },
+               "0.01", 8185450},
         Entier{"brides_nues_2250", [] { return dessins_travail::plaque_brides(2250, false); },
                "0.01", 12279821},
+        Entier{"brides_nues_3000", [] { return dessins_travail::plaque_brides(3000, false); },
+               "0.01", 16362578},
+        Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
+               "0.01", 24568666},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
                "0.05", 27971688},
         Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, "0.1",
