@@ -33,6 +33,17 @@ inline std::string fin(Ecrivain& e) {
     return e.Texte;
 }
 
+// The drawing with its lines ending in CR LF, as programs on Windows write them.
+inline std::string en_crlf(const std::string& lf) {
+    std::string crlf;
+    crlf.reserve(lf.size() + lf.size() / 5);
+    for (const char c : lf) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
+}
+
 // A B-spline of degree `degre` on a clamped uniform knot vector, or on `noeuds` when given.
 inline void spline(Ecrivain& e, int degre, const Points& points,
                    const std::vector<double>& noeuds = {}) {
@@ -295,14 +306,7 @@ inline std::string plaque_brides(int nombre, bool cao) {
             }
         }
     }
-    const std::string lf = fin(e);
-    std::string crlf;
-    crlf.reserve(lf.size() + lf.size() / 5);
-    for (const char c : lf) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return en_crlf(fin(e));
 }
 
 // Map contours: `nombre` closed cubic SPLINEs of `points` control points, as a surveying program
@@ -339,14 +343,7 @@ inline std::string splines_contours(int nombre, int points) {
             e.xyz(10, cx + r * bosse * std::cos(a), cy + 0.8 * r * bosse * std::sin(a));
         }
     }
-    const std::string lf = fin(e);
-    std::string crlf;
-    crlf.reserve(lf.size() + lf.size() / 5);
-    for (const char c : lf) {
-        if (c == '\n') crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return en_crlf(fin(e));
 }
 
 // One TEXT 2,000 mm high (or `hauteur`), as a sign's lettering is drawn.

@@ -469,6 +469,20 @@ bool plat(const PointChemin* points, int32_t n) {
     return true;
 }
 
+// The `i`-th point kept of a thinned polyline of D coordinates a point, scaled back (`z`, scaled,
+// the height of a polyline thinned in the plane).
+PointChemin point_garde(const double* v, int D, int64_t i, double z, int32_t rang,
+                        int32_t couleur) {
+    PointChemin p;
+    p.X = v[size_t(i) * D] / 10000;
+    p.Y = v[size_t(i) * D + 1] / 10000;
+    p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
+    p.Premier = i == 0 ? 1 : 0;
+    p.Rang = rang;
+    p.Couleur = couleur;
+    return p;
+}
+
 // Thins one polyline of `n` points, scaled as SimplifierPolyligne3D scales it, and writes
 // what it keeps from `sortie` on (which may lie over the points: they are all read first).
 // D = 2 for a polyline of one height: measured in the plane, every distance is the same to the
@@ -485,16 +499,7 @@ PointChemin* amincir(const PointChemin* points, int32_t n, double tolerance, int
     const double z = points[0].Z * 10000;
     const int64_t gardes =
         (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, true) - v) / D;
-    for (int64_t i = 0; i < gardes; ++i) {
-        PointChemin p;
-        p.X = v[size_t(i) * D] / 10000;
-        p.Y = v[size_t(i) * D + 1] / 10000;
-        p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
-        p.Premier = i == 0 ? 1 : 0;
-        p.Rang = rang;
-        p.Couleur = couleur;
-        *sortie++ = p;
-    }
+    for (int64_t i = 0; i < gardes; ++i) *sortie++ = point_garde(v, D, i, z, rang, couleur);
     return sortie;
 }
 
@@ -622,16 +627,7 @@ void SimplificationSuivie::Terminer() {
             N = 0;
             return;
         }
-        for (int64_t i = 0; i < n; ++i) {
-            PointChemin p;
-            p.X = v[size_t(i) * D] / 10000;
-            p.Y = v[size_t(i) * D + 1] / 10000;
-            p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
-            p.Premier = i == 0 ? 1 : 0;
-            p.Rang = Rang;
-            p.Couleur = Couleur;
-            Chemin.Ajouter(p);
-        }
+        for (int64_t i = 0; i < n; ++i) Chemin.Ajouter(point_garde(v, D, i, z, Rang, Couleur));
     }
     N = 0;
     if (Chemin.Nombre > Plafond) {
