@@ -1,11 +1,16 @@
 // What dxfpoints (this build's), Mervelt's LireDxf and the thumbnailer make of legitimate
-// drawings that ask much work (nested blocks as CAD programs write them, long and many splines,
-// a perforated sheet, sign lettering) and of small drawings that unfold without end: points,
+// drawings that ask much work (nested blocks as CAD programs write them, flange plates, long and
+// many splines, a perforated sheet, lettering) and of drawings that unfold without end: points,
 // whether the conversion was cut (and what it said), CPU time (user + system) and peak memory,
-// each run in a process of its own; the thumbnailer five times, with whether its five
-// pictures are the same bytes.
+// each run in a process of its own; the thumbnailer five times at once on one core, with
+// whether its five pictures are the same bytes.
 //   bench_dxf_blocs [NAME...]         the table, on drawings written to a temporary folder
 //   bench_dxf_blocs --ecrire FOLDER   only writes the drawings there (with their precisions)
+//   bench_dxf_blocs --lire FILE PREC  Mervelt's LireDxf of FILE once, in this process (for a
+//                                     profiler): prints the points it kept
+#include <fcntl.h>
+#include <malloc.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,18 +41,45 @@ std::vector<Dessin> dessins() {
     using namespace dessins_blocs;
     using namespace dessins_travail;
     return {
-        // Legitimate: each must come out whole.
+        // Legitimate: each must come out whole, at its size and at half as many points again
+        // where that stays under the ceiling of points.
         {"grille_8000", grille(8000), "0.1"},
+        {"grille_12000", grille(12000), "0.1"},
         {"grille_30000", grille(30000), "0.1"},
+        {"grille_45000", grille(45000), "0.1"},
         {"minsert_200x200", minsert(200, 200), "0.1"},
+        {"minsert_245x245", minsert(245, 245), "0.1"},
         {"tole_perforee", tole_perforee(), "0.05"},
+        {"tole_perforee_490", tole_perforee(490), "0.05"},
+        {"tole_perforee_003", tole_perforee(), "0.03"},
+        {"tole_perforee_490_003", tole_perforee(490), "0.03"},
         {"courbes_3000", courbes(3000), "0.01"},
+        {"brides_cao_1500", plaque_brides(1500, true), "0.01"},
+        {"brides_cao_2250", plaque_brides(2250, true), "0.01"},
+        {"brides_cao_3000", plaque_brides(3000, true), "0.01"},
+        {"brides_cao_4500", plaque_brides(4500, true), "0.01"},
+        {"brides_nues_1500", plaque_brides(1500, false), "0.01"},
+        {"brides_nues_2250", plaque_brides(2250, false), "0.01"},
+        {"brides_nues_3000", plaque_brides(3000, false), "0.01"},
+        {"brides_nues_4500", plaque_brides(4500, false), "0.01"},
         {"splines_1000x300", splines_longues(1000, 300), "0.05"},
+        {"contours_1000", splines_contours(1000, 300), "0.05"},
+        {"contours_1500", splines_contours(1500, 300), "0.05"},
         {"splines_glyphes", splines_glyphes(50000), "0.1"},
         {"splines_metre", splines_metre(), "0.01"},
         {"enseigne", enseigne(), "0.0001"},
+        {"enseigne_3000", enseigne(3000), "0.0001"},
+        {"chiffres_5000", textes_chiffres_binaire(5000), "0.1"},
+        {"chiffres_7500", textes_chiffres_binaire(7500), "0.1"},
         {"blocs_machine", blocs_machine(), "0.1"},
-        // Small and hostile: each must stop, and say so; or hold nothing to draw.
+        // Small and hostile: each must stop, and say so; or hold nothing to draw. Many large
+        // circles in 1 KB, 32 KB and 1 MB; blocks of blocks as a fuzzer finds them, in 24 and
+        // 31 KB.
+        {"cercles_1k", cercles_geants(30), "0.1"},
+        {"cercles_32k", cercles_geants(1000), "0.1"},
+        {"cercles_1M", cercles_geants(28000), "0.1"},
+        {"eventail_24k", eventail_rembourre(24000), "0.1"},
+        {"eventail_31k", eventail_rembourre(31000), "0.1"},
         {"texte_en_tableau", texte_en_tableau(), "0.1"},
         {"polyligne_40", polyligne_en_tableau(40), "0.1"},
         {"polyligne_1500", polyligne_en_tableau(1500), "0.1"},
@@ -164,26 +196,73 @@ long long lignes_dxfpoints(const std::string& chemin, const char* precision, int
     return n - 1;
 }
 
-// The thumbnailer on the drawing, its picture's bytes in `image`.
-int vignette(const std::string& chemin, const std::string& png, std::string& image) {
-    const std::string commande = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer -s 256 " +
-                                 chemin + " " + png + " 2>/dev/null";
-    const int etat = std::system(commande.c_str());
-    image.clear();
-    if (FILE* f = std::fopen(png.c_str(), "rb")) {
-        char t[4096];
-        size_t k;
-        while ((k = std::fread(t, 1, sizeof t, f)) > 0) image.append(t, k);
-        std::fclose(f);
+struct Vignettes {
+    double cpu = 0, mo = 0;  // the worst of the five
+    bool pareilles = true;
+    int etat = -1;  // the first one's exit status
+};
+
+// Five thumbnailers started together on the first core this process may use, each a process
+// of its own writing its own picture.
+Vignettes cinq_vignettes(const std::string& chemin) {
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    int coeur = 0;
+    if (::sched_getaffinity(0, sizeof permis, &permis) == 0)
+        while (coeur < CPU_SETSIZE && !CPU_ISSET(coeur, &permis)) ++coeur;
+    const std::string programme = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer";
+    pid_t enfants[5];
+    for (int k = 0; k < 5; ++k) {
+        const std::string png = chemin + "." + std::to_string(k) + ".png";
+        enfants[k] = ::fork();
+        if (enfants[k] == 0) {
+            cpu_set_t un;
+            CPU_ZERO(&un);
+            CPU_SET(coeur, &un);
+            ::sched_setaffinity(0, sizeof un, &un);
+            const int nul = ::open("/dev/null", O_WRONLY);
+            ::dup2(nul, 2);
+            ::execl(programme.c_str(), "vakorviewer-thumbnailer", "-s", "256", chemin.c_str(),
+                    png.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
     }
-    std::remove(png.c_str());
-    return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+    Vignettes r;
+    std::string premiere;
+    for (int k = 0; k < 5; ++k) {
+        int etat = 0;
+        struct rusage u {};
+        ::wait4(enfants[k], &etat, 0, &u);
+        r.cpu = std::max(r.cpu, double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                                    double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6);
+        r.mo = std::max(r.mo, double(u.ru_maxrss) / 1024.0);
+        if (k == 0) r.etat = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+        const std::string png = chemin + "." + std::to_string(k) + ".png";
+        std::string image;
+        if (FILE* f = std::fopen(png.c_str(), "rb")) {
+            char t[4096];
+            size_t n;
+            while ((n = std::fread(t, 1, sizeof t, f)) > 0) image.append(t, n);
+            std::fclose(f);
+        }
+        std::remove(png.c_str());
+        if (k == 0) premiere = image;
+        r.pareilles = r.pareilles && image == premiere;
+    }
+    return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    if (argc == 4 && std::string(argv[1]) == "--lire") {
+        suite::SilentHost hote;
+        suite::ScopedHost portee(hote);
+        CMerveltCtrl c;
+        std::printf("%d\n", c.LireDxf(argv[2], std::strtof(argv[3], nullptr)));
+        return 0;
+    }
     const bool ecrire = argc == 3 && std::string(argv[1]) == "--ecrire";
     const fs::path dossier =
         ecrire ? fs::path(argv[2])
@@ -195,8 +274,15 @@ int main(int argc, char** argv) {
         for (int i = 1; i < argc && !pris; ++i) pris = d.nom == std::string(argv[i]);
         if (pris) liste.push_back(std::move(d));
     }
-    for (const Dessin& d : liste)
+    // The drawings go to files and leave this process's memory: each run is a child of it, and
+    // a child's peak counts what it shares with its parent.
+    std::vector<size_t> tailles;
+    for (Dessin& d : liste) {
         std::ofstream(dossier / (std::string(d.nom) + ".dxf"), std::ios::binary) << d.texte;
+        tailles.push_back(d.texte.size());
+        std::string().swap(d.texte);
+    }
+    ::malloc_trim(0);
     if (ecrire) {
         std::ofstream precisions(dossier / "precisions.txt");
         for (const Dessin& d : liste) precisions << d.nom << ".dxf " << d.precision << "\n";
@@ -205,7 +291,8 @@ int main(int argc, char** argv) {
     std::printf("%-22s %9s %7s | %10s %4s %6s %7s | %10s %4s %6s %7s | %4s %6s %7s %5s | %s\n",
                 "drawing", "bytes", "prec", "dxfpoints", "exit", "CPU s", "MB", "LireDxf", "cut",
                 "CPU s", "MB", "vign", "CPU s", "MB", "same", "said");
-    for (const Dessin& d : liste) {
+    for (size_t i = 0; i < liste.size(); ++i) {
+        const Dessin& d = liste[i];
         const std::string chemin = (dossier / (std::string(d.nom) + ".dxf")).string();
         // The tool's own process is the child's child: its CPU and memory are the child's
         // children's, which wait4 of the child does not report; measured through its own.
@@ -224,31 +311,16 @@ int main(int argc, char** argv) {
             CMerveltCtrl c;
             return static_cast<long long>(c.LireDxf(chemin, std::strtof(d.precision, nullptr)));
         });
-        // The thumbnailer five times: the worst CPU and peak, and whether the pictures agree.
-        double cpu = 0, mo = 0;
-        bool pareilles = true;
-        int etat = 0;
-        std::string premiere;
-        for (int essai = 0; essai < 5; ++essai) {
-            std::string image;
-            Mesure v = dans_un_enfant([&] {
-                const int e = vignette(chemin, chemin + ".png", image);
-                ecrire_enfants();
-                return static_cast<long long>(e + 256 * (image.size() & 0xFFFFFF)) ^
-                       static_cast<long long>(std::hash<std::string>{}(image) << 24);
-            });
-            mesurer_enfants(v);
-            cpu = std::max(cpu, v.cpu);
-            mo = std::max(mo, v.mo);
-            etat = static_cast<int>(v.points & 255);
-            const std::string empreinte = std::to_string(v.points);
-            if (essai == 0) premiere = empreinte;
-            pareilles = pareilles && empreinte == premiere;
-        }
+        // The thumbnailer five times at once, all on one core: the worst CPU and peak, and
+        // whether the pictures agree (none decided by the time it was given).
+        const Vignettes v = cinq_vignettes(chemin);
+        const double cpu = v.cpu, mo = v.mo;
+        const bool pareilles = v.pareilles;
+        const int etat = v.etat;
         std::printf(
             "%-22s %9zu %7s | %10lld %4d %6.2f %7.1f | %10lld %4s %6.2f %7.1f | %4d %6.2f %7.1f "
             "%5s | %s\n",
-            d.nom, d.texte.size(), d.precision, a.points, code, a.cpu, a.mo, b.points,
+            d.nom, tailles[i], d.precision, a.points, code, a.cpu, a.mo, b.points,
             b.coupe ? "cut" : "", b.cpu, b.mo, etat, cpu, mo, pareilles ? "yes" : "NO",
             premiere_ligne(a.erreurs).c_str());
         std::fflush(stdout);

@@ -4,6 +4,7 @@
 // knots out of order, blocks nested beyond the limit, arrays of inserts after padding).
 #pragma once
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,17 @@ inline std::string fin(Ecrivain& e) {
     e.g(0, "ENDSEC");
     e.g(0, "EOF");
     return e.Texte;
+}
+
+// The drawing with its lines ending in CR LF, as programs on Windows write them.
+inline std::string en_crlf(const std::string& lf) {
+    std::string crlf;
+    crlf.reserve(lf.size() + lf.size() / 5);
+    for (const char c : lf) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    return crlf;
 }
 
 // A B-spline of degree `degre` on a clamped uniform knot vector, or on `noeuds` when given.
@@ -155,9 +167,9 @@ inline void entete_cao(Ecrivain& e) {
     e.g(0, "ENDSEC");
 }
 
-// A sheet of 2,003 mm with 400 x 400 holes of 3 mm, 5 mm apart, as a CAD program writes it: its
-// outline and one INSERT array of a block holding one circle.
-inline std::string tole_perforee() {
+// A sheet of 2,003 mm with 400 x 400 holes of 3 mm, 5 mm apart (or `cote` x `cote`), as a CAD
+// program writes it: its outline and one INSERT array of a block holding one circle.
+inline std::string tole_perforee(int cote = 400) {
     Ecrivain e;
     entete_cao(e);
     const dessins_blocs::Blocs b = dessins_blocs::tables(e);
@@ -178,15 +190,16 @@ inline std::string tole_perforee() {
     e.entite("LWPOLYLINE", b.Modele, "AcDbPolyline");
     e.g(90, 4);
     e.g(70, 1);
-    for (auto [x, y] : Points{{0, 0}, {2003, 0}, {2003, 2003}, {0, 2003}}) {
+    const double bord = 5.0 * cote + 3;
+    for (auto [x, y] : Points{{0, 0}, {bord, 0}, {bord, bord}, {0, bord}}) {
         e.r(10, x);
         e.r(20, y);
     }
     e.entite("INSERT", b.Modele, "AcDbBlockReference");
     e.g(2, "TROU");
     e.xyz(10, 4, 4);
-    e.g(70, 400);
-    e.g(71, 400);
+    e.g(70, cote);
+    e.g(71, cote);
     e.r(44, 5);
     e.r(45, 5);
     e.g(0, "ENDSEC");
@@ -257,16 +270,150 @@ inline std::string courbes(int nombre) {
     return fin(e);
 }
 
-// One TEXT 2,000 mm high, as a sign's lettering is drawn.
-inline std::string enseigne() {
+// A flange plate of `nombre` curves, circles, arcs and ellipses in turn, of radius 20 to 200 mm on
+// a grid 450 mm apart, as a CAD program on Windows writes them (lines ending in CR LF): with
+// `cao`, a handle, an owner and the subclass markers each (about 150 bytes a curve); without,
+// the bare groups (about 92 bytes).
+inline std::string plaque_brides(int nombre, bool cao) {
+    Ecrivain e;
+    debut(e);
+    for (int i = 0; i < nombre; ++i) {
+        const double r = 20 + 180.0 * ((i * 7919) % 10007) / 10007.0;
+        const double x = 450.0 * (i % 80) + 0.0001 * ((i * 7777) % 10000),
+                     y = 450.0 * (i / 80) + 0.0001 * ((i * 3331) % 10000);
+        const int genre = i % 3;
+        e.g(0, genre == 0 ? "CIRCLE" : genre == 1 ? "ARC" : "ELLIPSE");
+        if (cao) {
+            e.g(5, e.handle());
+            e.g(330, "1F");
+            e.g(100, "AcDbEntity");
+        }
+        e.g(8, "BRIDES");
+        if (cao) e.g(100, genre == 2 ? "AcDbEllipse" : "AcDbCircle");
+        e.xyz(10, x, y);
+        if (genre == 2) {
+            const double a = 0.1 * (i % 60);
+            e.xyz(11, r * std::cos(a), r * std::sin(a));
+            e.r(40, 0.5 + 0.5 * ((i * 37) % 100) / 100.0);
+            e.r(41, 0);
+            e.r(42, 6.2832);
+        } else {
+            e.r(40, r);
+            if (genre == 1) {
+                if (cao) e.g(100, "AcDbArc");
+                e.r(50, (i * 13) % 360);
+                e.r(51, (i * 13 + 120 + (i * 29) % 200) % 360);
+            }
+        }
+    }
+    return en_crlf(fin(e));
+}
+
+// Map contours: `nombre` closed cubic SPLINEs of `points` control points, as a surveying program
+// writes them (handles, owners, subclass markers, lines ending in CR LF), the rings of twelve
+// hills 1.2 m apart, 5 to 150 mm from their summits.
+inline std::string splines_contours(int nombre, int points) {
+    Ecrivain e;
+    debut(e);
+    const int parColline = (nombre + 11) / 12;
+    for (int s = 0; s < nombre; ++s) {
+        const int colline = s / parColline, anneau = s % parColline;
+        const double cx = 1200.0 * (colline % 4), cy = 1200.0 * (colline / 4);
+        const double r = 5 + 145.0 * anneau / parColline;
+        const int n = points, degre = 3, m = n + degre + 1;
+        e.g(0, "SPLINE");
+        e.g(5, e.handle());
+        e.g(330, "1F");
+        e.g(100, "AcDbEntity");
+        e.g(8, "COURBES_NIVEAU");
+        e.g(100, "AcDbSpline");
+        e.r(210, 0);
+        e.r(220, 0);
+        e.r(230, 1);
+        e.g(70, 8);
+        e.g(71, degre);
+        e.g(72, m);
+        e.g(73, n);
+        e.g(74, 0);
+        for (int i = 0; i < m; ++i) e.r(40, i <= degre ? 0 : i >= n ? n - degre : i - degre);
+        for (int i = 0; i < n; ++i) {
+            // A closed ring: the last control point is the first.
+            const double a = 6.283185307179586 * (i % (n - 1)) / (n - 1);
+            const double bosse = 1 + 0.12 * std::sin(3 * a + colline) + 0.05 * std::cos(7 * a + s);
+            e.xyz(10, cx + r * bosse * std::cos(a), cy + 0.8 * r * bosse * std::sin(a));
+        }
+    }
+    return en_crlf(fin(e));
+}
+
+// One TEXT 2,000 mm high (or `hauteur`), as a sign's lettering is drawn.
+inline std::string enseigne(double hauteur = 2000) {
     Ecrivain e;
     debut(e);
     e.g(0, "TEXT");
     e.g(8, "0");
     e.xyz(10, 0, 0);
-    e.r(40, 2000);
+    e.r(40, hauteur);
     e.g(1, "SIGNAGE 2026");
     return fin(e);
+}
+
+// A binary drawing in metres holding two TEXTs of `chiffres` digits 1 m high, one above the
+// other, after the drawing variables a CAD program writes (about 17 KB for 5,000 digits).
+inline std::string textes_chiffres_binaire(int chiffres) {
+    std::string t("AutoCAD Binary DXF\r\n\x1a\0", 22);
+    auto code = [&](int c) {
+        t += static_cast<char>(c & 0xFF);
+        t += static_cast<char>((c >> 8) & 0xFF);
+    };
+    auto texte = [&](int c, const std::string& v) {
+        code(c);
+        t += v;
+        t += '\0';
+    };
+    auto reel = [&](int c, double v) {
+        code(c);
+        char b[8];
+        std::memcpy(b, &v, 8);
+        t.append(b, 8);
+    };
+    auto entier16 = [&](int c, int v) {
+        code(c);
+        t += static_cast<char>(v & 0xFF);
+        t += static_cast<char>((v >> 8) & 0xFF);
+    };
+    texte(0, "SECTION");
+    texte(2, "HEADER");
+    texte(9, "$ACADVER");
+    texte(1, "AC1015");
+    texte(9, "$INSUNITS");
+    entier16(70, 6);
+    for (int i = 0; i < 150; ++i) {
+        texte(9, "$USERR" + std::to_string(i));
+        reel(40, 0.5 * i);
+        texte(9, "$USERI" + std::to_string(i));
+        entier16(70, i);
+    }
+    texte(0, "ENDSEC");
+    texte(0, "SECTION");
+    texte(2, "ENTITIES");
+    for (int k = 0; k < 2; ++k) {
+        std::string nombre;
+        for (int i = 0; i < chiffres; ++i) nombre += static_cast<char>('0' + (i * 7 + k) % 10);
+        texte(0, "TEXT");
+        texte(5, std::to_string(100 + k));
+        texte(100, "AcDbEntity");
+        texte(8, "0");
+        texte(100, "AcDbText");
+        reel(10, 0);
+        reel(20, -2.0 * k);
+        reel(30, 0);
+        reel(40, 1);
+        texte(1, nombre);
+    }
+    texte(0, "ENDSEC");
+    texte(0, "EOF");
+    return t;
 }
 
 // `nombre` CIRCLEs of a thousand kilometres: a million samples each at any usual precision.

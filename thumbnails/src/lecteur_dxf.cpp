@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "dxf/dxf.hpp"
 #include "suite/textfile.hpp"
@@ -35,11 +37,49 @@ public:
         return Moteur.Convertir(dessin);
     }
 
-    void RemplirChemin(CCheminVignette& chemin) {
+    // The layers' points into the list, in millimetres (`facteur` a drawing unit). With the
+    // picture's size (W x H, both at least 1), a point the renderer would draw on the pixel, at
+    // the level, of the point drawn before it is left out, its place counted in the list's
+    // extent: the picture is the same, from far fewer points where a drawing is dense.
+    void RemplirChemin(CCheminVignette& chemin, float facteur, int W, int H) {
+        std::optional<Trame> trame;
+        if (W >= 1 && H >= 1) {
+            Etendue etendue;
+            for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k)
+                if (const CCollecteurCalque* c = Moteur.Collecteurs[k - 1])
+                    Visiter(
+                        *c, k, facteur, [&](const PointVignette& p) { etendue.Ajouter(p); },
+                        [&](auto&& f) { c->SommetsLignes.Parcourir(f); });
+            trame.emplace(etendue, W, H);
+            chemin.EtendueEcartes = etendue;
+        }
+        // The list takes its room once, for every point the layers give.
+        int64_t total = chemin.Nombre;
+        for (const CCollecteurCalque* c : Moteur.Collecteurs)
+            if (c)
+                total += static_cast<int64_t>(c->IndicesFaces.size() + c->SommetsLignes.Nombre() +
+                                              2 * c->Marques.size());
+        chemin.Reserver(static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+        bool pose = false;  // the last point kept is drawn, on (px, py) at level pn
+        int px = 0, py = 0, pn = 0;
+        auto garder = [&](const PointVignette& p) {
+            if (trame) {
+                int x, y, n;
+                const bool place = trame->placer(p, x, y, n);
+                if (place && pose && x == px && y == py && n == pn) {
+                    ++chemin.Ecartes;
+                    return;
+                }
+                pose = place;
+                px = x, py = y, pn = n;
+            }
+            chemin.Ajouter(p);
+        };
         for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
             CCollecteurCalque*& c = Moteur.Collecteurs[k - 1];
             if (!c) continue;
-            Remplir(*c, k, chemin);
+            // The runs' memory is given back as they go into the list.
+            Visiter(*c, k, facteur, garder, [c](auto&& f) { c->SommetsLignes.Consommer(f); });
             delete c;
             c = nullptr;
         }
@@ -49,21 +89,25 @@ public:
     int32_t CouleurInsert = 7;
 
 private:
-    static void Remplir(const CCollecteurCalque& c, int32_t rang, CCheminVignette& chemin) {
+    // The collector's points as the thumbnail takes them, in millimetres, each handed to `f`;
+    // its line runs walked by `lignes` (which may give their memory back).
+    template <class F, class Lignes>
+    static void Visiter(const CCollecteurCalque& c, int32_t rang, float facteur, F&& f,
+                        Lignes&& lignes) {
         auto point = [&](const dxfXYZ& s, bool premier) {
-            chemin.Ajouter(PointVignette{s.x, s.y, s.z, premier ? 1u : 0u, rang, c.Couleur});
+            f(PointVignette{s.x * facteur, s.y * facteur, s.z * facteur, premier ? 1u : 0u, rang,
+                            c.Couleur});
         };
         // Face runs end with their first corner again; the thumbnail leaves them open.
-        const auto& f = c.IndicesFaces;
-        for (size_t debut = 0; debut < f.size();) {
+        const auto& faces = c.IndicesFaces;
+        for (size_t debut = 0; debut < faces.size();) {
             size_t fin = debut;
-            while (fin < f.size() && f[fin] >= 0) ++fin;
+            while (fin < faces.size() && faces[fin] >= 0) ++fin;
             const size_t n = fin - debut > 1 ? fin - debut - 1 : fin - debut;
-            for (size_t i = 0; i < n; ++i) point(c.SommetsFaces.Point(f[debut + i]), i == 0);
+            for (size_t i = 0; i < n; ++i) point(c.SommetsFaces.Point(faces[debut + i]), i == 0);
             debut = fin + 1;
         }
-        c.SommetsLignes.Parcourir(
-            [&](const dxfXYZ& s, bool premier, uint32_t) { point(s, premier); });
+        lignes([&](const dxfXYZ& s, bool premier, uint32_t) { point(s, premier); });
         for (const dxfXYZ& m : c.Marques) {
             point(m, true);
             point(dxfXYZ(m.x, m.y, m.z - 0.01f), false);
@@ -144,23 +188,17 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
+    // The converter's ceiling of points bounds the list: every point it gives is kept.
+    PointsVignette.Limite = static_cast<int32_t>(kPointsVignetteMax);
     // A thumbnail has its budget of time in all: the work and the points of any drawing end
     // well within it, the same picture on every run, on a slow machine too.
     dessin->TravailDeBase = kTravailVignette;
     dessin->TravailPlafond = kTravailVignetteMax;
     dessin->PointsPlafond = kPointsVignetteMax;
     if (!convertisseur->Convertir(*dessin)) return false;
-    convertisseur->RemplirChemin(PointsVignette);
-    for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
-        PointVignette& p = PointsVignette.Points[i];
-        p.X *= facteur;
-        p.Y *= facteur;
-        p.Z *= facteur;
-    }
-    Etendue& e = PointsVignette.EtendueEcartes;
-    if (PointsVignette.Ecartes > 0)
-        e.minX *= facteur, e.maxX *= facteur, e.minY *= facteur, e.maxY *= facteur,
-            e.minZ *= facteur, e.maxZ *= facteur;
+    dessin.reset();
+    convertisseur->RemplirChemin(PointsVignette, facteur, 2 * TailleDemandee.cx,
+                                 2 * TailleDemandee.cy);
     return true;
 }
 

@@ -232,11 +232,34 @@ void tracer_ligne(uchar* pixels, qsizetype parLigne, int W, int H, QPoint a, QPo
     }
 }
 
+Trame::Trame(const Etendue& e, int W, int H_) : H(H_) {
+    const Cadre k = cadrer(e, W, H_);
+    E = k;
+    S = k.s;
+    DecalageX = k.offX;
+    DecalageY = k.offY;
+    Plan = k.minZ == k.maxZ;
+}
+
+bool Trame::placer(const PointVignette& p, int& x, int& y, int& niveau) const {
+    if (!Fini(p) || !Entier((double(p.X) - E.minX) * S + DecalageX, x) ||
+        !Entier(H - (double(p.Y) - E.minY) * S - DecalageY, y))
+        return false;
+    niveau = 0;
+    if (!Plan) {
+        const float n = (p.Z - E.minZ) * 128.0f / (E.maxZ - E.minZ);
+        niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
+    }
+    return true;
+}
+
 std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    const Cadre k = cadrer(PointsVignette, W, H);
+    Etendue etendue = PointsVignette.EtendueEcartes;
+    for (int32_t i = 0; i < PointsVignette.Nombre; ++i) etendue.Ajouter(PointsVignette.Points[i]);
+    const Trame trame(etendue, W, H);
     // Taken before the painter is: it draws into the same pixels, at once, and the points and
     // the lines inside the picture are set there directly. The painter draws only a line with an
     // end outside the picture, which it clips.
@@ -246,7 +269,6 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     peintre.setRenderHint(QPainter::Antialiasing, false);
     QPen stylo(QColor(0, 0, 0));
     stylo.setWidth(1);
-    const bool plan = k.minZ == k.maxZ;
     auto dedans = [W, H](const QPoint& a) {
         return a.x() >= 0 && a.x() < W && a.y() >= 0 && a.y() < H;
     };
@@ -259,16 +281,10 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
         if ((reste -= Couts::Trace) < 0 || ((i & 255) == 0 && Budget.temps_epuise())) break;
         const PointVignette& p = PointsVignette.Points[i];
-        int x, y;
-        if (!Fini(p) || !Entier((double(p.X) - k.minX) * k.s + k.offX, x) ||
-            !Entier(H - (double(p.Y) - k.minY) * k.s - k.offY, y)) {
+        int x, y, niveau;
+        if (!trame.placer(p, x, y, niveau)) {
             leve = true;  // the polyline resumes at the next drawable point
             continue;
-        }
-        int niveau = 0;
-        if (!plan) {
-            const float n = (p.Z - k.minZ) * 128.0f / (k.maxZ - k.minZ);
-            niveau = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 127) : 0;
         }
         // Lines are black in flat mode, else of the level of the point they go to.
         const int ligne = plat ? 0 : niveau;

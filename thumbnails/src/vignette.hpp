@@ -82,6 +82,23 @@ private:
 // The points a thumbnail keeps: a multiple of 3 (whole triangles), 150 MB at most.
 inline constexpr int32_t kPointsMax = 3 << 21;
 
+// Where the path renderer (DrawPaths) draws each point of a list whose extent, with the points
+// it left out, is `e`, in a picture of W x H pixels: its pixel and grey level. A reader may leave
+// out a point that falls on the pixel, at the level, of the drawn point before it: the picture
+// stays the same.
+class Trame {
+public:
+    Trame(const Etendue& e, int W, int H);
+    // False for a point the renderer does not draw (it lifts the pen there).
+    bool placer(const PointVignette& p, int& x, int& y, int& niveau) const;
+    bool Plan = true;  // all points at one height: every level is 0
+
+private:
+    Etendue E;
+    float S = 0;
+    int DecalageX = 3, DecalageY = 3, H = 0;
+};
+
 // ---------------------------------------------------------------- whole files
 
 // A whole file as one run of bytes, followed by zero bytes: `Donnees[Taille]` is 0. Only the
@@ -134,11 +151,13 @@ std::optional<float> decoder_nombre(const char* texte);
 inline constexpr int64_t kBudgetMs = 2000;
 // Work and points that the walk of a drawing may spend in a thumbnail (dxfTravail): the work
 // from a base, more with every byte of the drawing's file, up to a ceiling; the points up to a
-// ceiling of their own. Both end a drawing's conversion and picture well within the time
-// budget on this machine class, so that a drawing gives the same picture on every run.
+// ceiling of their own, which every legitimate drawing a file manager shows fits (30,000
+// inserted parts give 12.8 million at the thumbnail's millimetre). Both end a drawing's
+// conversion and picture within about a second of processor time on this machine class, half
+// the time budget, so that a drawing gives the same picture on every run, beside other work.
 inline constexpr int64_t kTravailVignette = 500'000'000;
 inline constexpr int64_t kTravailVignetteMax = 500'000'000;
-inline constexpr int64_t kPointsVignetteMax = 1'200'000;
+inline constexpr int64_t kPointsVignetteMax = 14'000'000;
 // Milliseconds of processor time the thread has spent: the budget counts the extraction's own
 // work, the same whatever else the machine runs.
 int64_t Tick();

@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Erreur pendant la conversion\n");
         return 1;
     }
-    // Each layer is printed and freed in turn, in the order RemplirChemin gives,
-    // without gathering every point first: a drawing may give millions of them.
+    // The layers' points are printed in the order RemplirChemin gives, each layer's memory
+    // given back as it goes, without gathering every point first: a drawing may give
+    // millions of them.
     // Points go out by batches, whose room is used again batch after batch: fresh
     // memory for every batch cost more than writing the numbers.
     bool ecrit = true;
@@ -135,17 +136,11 @@ int main(int argc, char** argv) {
         vider(texteLot.get(), ecrire_lot(lot, texteLot.get()));
         lot.clear();
     };
-    for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
-        CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
-        if (!collecteur) continue;
-        collecteur->Parcourir(k, [&](const PointChemin& p) {
-            lot.push_back(p);
-            if (lot.size() >= TailleLot) envoyer();
-        });
-        envoyer();
-        delete collecteur;
-        collecteur = nullptr;
-    }
+    convertisseur.ViderCalques([&](const PointChemin& p) {
+        lot.push_back(p);
+        if (lot.size() >= TailleLot) envoyer();
+    });
+    envoyer();
     char facteurTexte[NombreMax + 1];
     char* fin = Nombre(facteurTexte, facteur);
     *fin++ = '\n';

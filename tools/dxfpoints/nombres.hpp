@@ -44,27 +44,30 @@ inline int chiffres(uint64_t v) {
     return n;
 }
 
-// The 18 digits of v (below 10^18), leading zeros included, at t: six
-// independent chains of two-digit steps.
-inline void dix_huit_chiffres(char* t, uint64_t v) {
-    static constexpr char Paires[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    const uint64_t haut = v / 100000000u;
-    const uint32_t parties[3] = {static_cast<uint32_t>(haut / 100000000u),
-                                 static_cast<uint32_t>(haut % 100000000u),
-                                 static_cast<uint32_t>(v % 100000000u)};
-    auto quatre = [](char* f, uint32_t w) {
-        std::memcpy(f, Paires + 2 * (w / 100), 2);
-        std::memcpy(f + 2, Paires + 2 * (w % 100), 2);
-    };
-    // The first part is below 100.
-    std::memcpy(t, Paires + 2 * parties[0], 2);
-    for (int i = 1; i < 3; ++i) {
-        quatre(t + 2 + 8 * (i - 1), parties[i] / 10000);
-        quatre(t + 6 + 8 * (i - 1), parties[i] % 10000);
+inline constexpr char Paires[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The 8 digits of w (below 10^8) at t: w / 10^6 as a fraction of 57 bits, whose integer part
+// gives two digits and whose fraction, times 100, the next two (exact for every such w).
+inline void huit_chiffres(char* t, uint32_t w) {
+    constexpr uint64_t fraction = (uint64_t{1} << 57) - 1;
+    uint64_t x = uint64_t{w} * 144115188076ull;  // 2^57 / 10^6, rounded up
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        std::memcpy(t + i, Paires + 2 * (x >> 57), 2);
+        x = (x & fraction) * 100;
     }
+}
+
+// The 18 digits of v (below 10^18), leading zeros included, at t.
+inline void dix_huit_chiffres(char* t, uint64_t v) {
+    const uint64_t haut = v / 100000000u;
+    huit_chiffres(t + 10, static_cast<uint32_t>(v - haut * 100000000u));
+    const uint64_t tete = haut / 100000000u;  // below 100
+    huit_chiffres(t + 2, static_cast<uint32_t>(haut - tete * 100000000u));
+    std::memcpy(t, Paires + 2 * tete, 2);
 }
 
 }  // namespace detail
@@ -121,8 +124,7 @@ inline char* ecrire_reel(char* s, double v) {
     }
     // Its point nearest to a, ties to even.
     const uint64_t entier = static_cast<uint64_t>(P >> S);  // a in units u, rounded down
-    uint64_t q = entier;
-    for (int i = 0; i < j; ++i) q /= 10;
+    const uint64_t q = entier / Dix[j];
     const u128 reste = (static_cast<u128>(entier - q * Dix[j]) << S) | (P & (un - 1));
     const u128 moitie = static_cast<u128>(Dix[j]) << (S - 1);
     uint64_t c = q + ((reste > moitie) | ((reste == moitie) & (q & 1)));

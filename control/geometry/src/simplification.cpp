@@ -14,6 +14,7 @@
 
 #include "dxfpath/chemin.hpp"
 #include "mervelt/blocs.hpp"
+#include "suite/large_pages.hpp"
 
 using std::size_t;
 
@@ -468,6 +469,20 @@ bool plat(const PointChemin* points, int32_t n) {
     return true;
 }
 
+// The `i`-th point kept of a thinned polyline of D coordinates a point, scaled back (`z`, scaled,
+// the height of a polyline thinned in the plane).
+PointChemin point_garde(const double* v, int D, int64_t i, double z, int32_t rang,
+                        int32_t couleur) {
+    PointChemin p;
+    p.X = v[size_t(i) * D] / 10000;
+    p.Y = v[size_t(i) * D + 1] / 10000;
+    p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
+    p.Premier = i == 0 ? 1 : 0;
+    p.Rang = rang;
+    p.Couleur = couleur;
+    return p;
+}
+
 // Thins one polyline of `n` points, scaled as SimplifierPolyligne3D scales it, and writes
 // what it keeps from `sortie` on (which may lie over the points: they are all read first).
 // D = 2 for a polyline of one height: measured in the plane, every distance is the same to the
@@ -484,17 +499,30 @@ PointChemin* amincir(const PointChemin* points, int32_t n, double tolerance, int
     const double z = points[0].Z * 10000;
     const int64_t gardes =
         (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, true) - v) / D;
-    for (int64_t i = 0; i < gardes; ++i) {
-        PointChemin p;
-        p.X = v[size_t(i) * D] / 10000;
-        p.Y = v[size_t(i) * D + 1] / 10000;
-        p.Z = (D == 3 ? v[size_t(i) * D + 2] : z) / 10000;
-        p.Premier = i == 0 ? 1 : 0;
-        p.Rang = rang;
-        p.Couleur = couleur;
-        *sortie++ = p;
-    }
+    for (int64_t i = 0; i < gardes; ++i) *sortie++ = point_garde(v, D, i, z, rang, couleur);
     return sortie;
+}
+
+}  // namespace
+
+namespace {
+
+// One polyline of `n` points simplified as SimplifierChemin simplifies each of its polylines,
+// written from `sortie` on; returns the end of what it wrote.
+PointChemin* simplifier_polyligne(const PointChemin* points, int32_t n, double tolerance,
+                                  Atelier& atelier, PointChemin* sortie) {
+    const int32_t rang = points[n - 1].Rang, couleur = points[n - 1].Couleur;
+    if (n <= 2) {
+        for (int32_t i = 0; i < n; ++i) {
+            PointChemin p = points[i];
+            p.Rang = rang;
+            p.Couleur = couleur;
+            *sortie++ = p;
+        }
+        return sortie;
+    }
+    const auto amincir_run = plat(points, n) ? &amincir<2> : &amincir<3>;
+    return amincir_run(points, n, tolerance, rang, couleur, atelier, sortie);
 }
 
 }  // namespace
@@ -506,26 +534,104 @@ void SimplifierChemin(CChemin& chemin, double tolerance) {
     // the polylines.
     Atelier atelier;
     PointChemin* points = chemin.Points;
-    int32_t ecrits = 0;
+    PointChemin* ecrits = points;
     for (int32_t debut = 0; debut < chemin.Nombre;) {
         int32_t fin = debut + 1;
         while (fin < chemin.Nombre && points[fin].Premier != 1) ++fin;
-        const int32_t rang = points[fin - 1].Rang, couleur = points[fin - 1].Couleur;
-        const int32_t n = fin - debut;
-        if (n <= 2) {
-            for (int32_t i = debut; i < fin; ++i) {
-                PointChemin p = points[i];
-                p.Rang = rang;
-                p.Couleur = couleur;
-                points[ecrits++] = p;
-            }
-        } else {
-            const auto amincir_run = plat(points + debut, n) ? &amincir<2> : &amincir<3>;
-            ecrits = int32_t(
-                amincir_run(points + debut, n, tolerance, rang, couleur, atelier, points + ecrits) -
-                points);
-        }
+        ecrits = simplifier_polyligne(points + debut, fin - debut, tolerance, atelier, ecrits);
         debut = fin;
     }
-    chemin.Nombre = ecrits;
+    chemin.Nombre = int32_t(ecrits - points);
+}
+
+// The polyline being handed over, its coordinates scaled as amincir scales them (X, Y and Z of
+// each point in turn) in room that grows by moving its pages, never by copying them.
+struct SimplificationSuivie::Outils : Atelier {
+    double* coordonnees = nullptr;
+    size_t place = 0;  // doubles
+    Outils() = default;
+    Outils(const Outils&) = delete;
+    Outils& operator=(const Outils&) = delete;
+    ~Outils() {
+        if (coordonnees) suite::large_pages_free(coordonnees, place * sizeof(double));
+    }
+    double* agrandir(size_t doubles) {
+        if (doubles > place) {
+            const size_t nouvelle = std::max({doubles, 2 * place, size_t(3) << 12});
+            coordonnees = static_cast<double*>(
+                coordonnees ? suite::large_pages_resize(coordonnees, place * sizeof(double),
+                                                        nouvelle * sizeof(double))
+                            : suite::large_pages_allocate(nouvelle * sizeof(double)));
+            place = nouvelle;
+        }
+        return coordonnees;
+    }
+};
+
+SimplificationSuivie::SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond)
+    : Chemin(chemin), Tolerance(tolerance), Plafond(plafond), Place(std::make_unique<Outils>()) {}
+
+SimplificationSuivie::~SimplificationSuivie() = default;
+
+void SimplificationSuivie::Ajouter(const PointChemin& p) {
+    if (N > 0 && p.Premier == 1) Terminer();
+    if (Coupe) return;
+    if (N < 2) Premiers[N] = p;
+    const size_t i = size_t(N) * 3;
+    double* v = Place->agrandir(i + 3);
+    v[i] = p.X * 10000;
+    v[i + 1] = p.Y * 10000;
+    v[i + 2] = p.Z * 10000;
+    if (N == 0) {
+        HauteurBits = std::bit_cast<uint64_t>(p.Z);
+        Plat = std::isfinite(v[i + 2]);
+    } else if (std::bit_cast<uint64_t>(p.Z) != HauteurBits) {
+        Plat = false;
+    }
+    Rang = p.Rang;
+    Couleur = p.Couleur;
+    ++N;
+}
+
+void SimplificationSuivie::Terminer() {
+    if (N == 0 || Coupe) {
+        N = 0;
+        return;
+    }
+    const int32_t avant = Chemin.Nombre;
+    if (N <= 2) {
+        for (int32_t i = 0; i < N; ++i) {
+            PointChemin p = Premiers[i];
+            p.Rang = Rang;
+            p.Couleur = Couleur;
+            Chemin.Ajouter(p);
+        }
+    } else {
+        // As amincir<2> or amincir<3>: in the plane when every point has the same height.
+        const int D = Plat ? 2 : 3;
+        double* v = Place->coordonnees;
+        const double z = v[2];
+        if (Plat)
+            for (int32_t i = 1; i < N; ++i) {
+                v[size_t(i) * 2] = v[size_t(i) * 3];
+                v[size_t(i) * 2 + 1] = v[size_t(i) * 3 + 1];
+            }
+        const double* fin = v + size_t(N) * D;
+        const double* gardes = Plat ? Simplifier<2>(v, fin, v, Tolerance * 10000, *Place, true)
+                                    : Simplifier<3>(v, fin, v, Tolerance * 10000, *Place, true);
+        const int64_t n = (gardes - v) / D;
+        // A polyline that would take the path past its ceiling is left out, and all that
+        // follows.
+        if (n > int64_t(Plafond) - Chemin.Nombre) {
+            Coupe = true;
+            N = 0;
+            return;
+        }
+        for (int64_t i = 0; i < n; ++i) Chemin.Ajouter(point_garde(v, D, i, z, Rang, Couleur));
+    }
+    N = 0;
+    if (Chemin.Nombre > Plafond) {
+        Chemin.Nombre = avant;
+        Coupe = true;
+    }
 }

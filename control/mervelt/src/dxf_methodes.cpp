@@ -1,4 +1,5 @@
 // Exchange of the current segments with DXF files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,18 @@ constexpr const char* kDessinCoupe =
     "Dessin trop lourd pour sa taille : une partie n'est pas importée.";
 
 void Message(const char* texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
+
+// The points an import keeps once simplified, which are the host's memory (40 bytes each): every
+// legitimate drawing of a few kilobytes within the base (a perforated sheet of 490 x 490 holes at
+// 0.03 mm keeps 13 million), more with each byte of the file (a grid of 45,000 inserted parts
+// keeps 22 million), up to a ceiling of 28 million, 1.1 GB.
+constexpr int64_t kGardesDeBase = 14'000'000;
+constexpr int64_t kGardesParOctet = 16;
+constexpr int64_t kGardesMax = 28'000'000;
+int64_t points_gardes(int64_t octets) {
+    return std::min(kGardesMax,
+                    kGardesDeBase + std::clamp<int64_t>(octets, 0, kGardesMax) * kGardesParOctet);
+}
 
 std::string nom_rang(int32_t rang) { return "Rang" + std::to_string(rang); }
 
@@ -93,22 +106,36 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
             m_Segments.Vider();
             return 0;
         }
-        convertisseur.RemplirChemin(m_Segments);
+        // The drawing is no longer needed once converted.
+        const int64_t taille = dessin->TailleLue;
+        dessin.reset();
+        lecteur.reset();
+        // Each polyline goes to the segments scaled to millimetres and simplified there as soon
+        // as its last point is in (as SimplifierChemin simplifies each), while the converter's
+        // layers give their memory back: the segments hold only what is kept, within the
+        // ceiling the drawing's size buys them.
+        const double f = facteur;
+        SimplificationSuivie simplification(m_Segments, 0.001,
+                                            static_cast<int32_t>(points_gardes(taille)));
+        convertisseur.ViderCalques([&](const PointChemin& point) {
+            PointChemin p = point;
+            if (facteur != 1.0f) {
+                p.X *= f;
+                p.Y *= f;
+                p.Z *= f;
+            }
+            simplification.Ajouter(p);
+        });
+        simplification.Terminer();
         // What the drawing's size allows was spent before its end: the host gets what was
         // drawn, and its user is told that it is not the whole drawing.
-        if (convertisseur.Coupe()) Message(kDessinCoupe);
-    }
-    if (facteur != 1.0f) {
-        const double f = facteur;
-        for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
-            m_Segments.Points[i].X *= f;
-            m_Segments.Points[i].Y *= f;
-            m_Segments.Points[i].Z *= f;
+        if (convertisseur.Coupe() || simplification.Coupe) {
+            if (simplification.Coupe)
+                std::fprintf(stderr,
+                             "Too many points to keep once simplified: the rest not imported\n");
+            Message(kDessinCoupe);
         }
     }
-    dessin.reset();
-    lecteur.reset();
-    SimplifierChemin(m_Segments, 0.001);
     return m_Segments.Nombre;
 }
 

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <ostream>
+#include <functional>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "dessins_travail.hpp"
 #include "dxfpath/convertisseur.hpp"
 #include "mervelt/controle.hpp"
+#include "mervelt/simplification.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 #include "outils.hpp"
@@ -213,40 +217,142 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
     }
 }
 
-// Legitimate drawings that ask much work come out whole, no message: nested blocks as CAD
-// programs write them (three levels, handles, subclass markers; at 0.1 a PART keeps 329 points
-// once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 81), a MINSERT of
-// 200 x 200, a perforated sheet of 400 x 400 holes of 3 mm at 0.05, 3,000 circles, arcs and
-// ellipses of 20 to 200 mm at a hundredth, 20 cubic splines 1.4 m long at 0.01 mm, a sign's
-// lettering two metres high and a machine maker's drawing of blocks: every point the converter
-// gives dxfpoints (the same as the build before blocks were converted once), simplified.
-TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
-    using namespace dessins_travail;
-    const struct {
-        const char* nom;
-        std::string texte;
-        float precision;
-        int32_t points;
-    } cas[] = {
-        {"grille_8000.dxf", dessins_blocs::grille(8000), 0.1f, 12000 * 329},
-        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 0.1f, 40000 * 81},
-        {"tole_perforee.dxf", tole_perforee(), 0.05f, 6240005},
-        {"courbes_3000.dxf", courbes(3000), 0.01f, 2898743},
-        {"splines_metre.dxf", splines_metre(), 0.01f, 13324},
-        {"enseigne.dxf", enseigne(), 0.0001f, 1174354},
-        {"blocs_machine.dxf", blocs_machine(), 0.1f, 127054},
-    };
-    for (const auto& k : cas) {
-        const auto fichier = dossier / k.nom;
-        std::ofstream(fichier, std::ios::binary) << k.texte;
-        testing::internal::CaptureStderr();
-        const int32_t n = c.LireDxf(fichier.string(), k.precision);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.nom;
-        EXPECT_EQ(n, k.points) << k.nom;
-        c.Liberer();
-        std::filesystem::remove(fichier);
-    }
+namespace {
+
+// A legitimate drawing that must come out whole through LireDxf, made when its test runs.
+struct Entier {
+    const char* nom;
+    std::function<std::string()> texte;
+    float precision;
+    int32_t points;
+};
+
+std::ostream& operator<<(std::ostream& o, const Entier& e) { return o << e.nom; }
+
+class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
+
+}  // namespace
+
+// Legitimate drawings that ask much work come out whole, no message, each in a test of its own:
+// nested blocks as CAD programs write them (three levels, handles, subclass markers; at 0.1 a
+// PART keeps 329 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL
+// 81), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490 holes of
+// 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
+// plates of 1,500, 3,000 and 4,500 such curves as CAD programs write them (with handles and
+// subclass markers, and bare), a thousand splines of 300 control points at 0.05, 20 cubic
+// splines 1.4 m long at 0.01 mm, a sign's lettering two metres high, two lines of 5,000 digits a
+// metre high in a binary drawing (what 204b782 imported) and a machine maker's drawing of
+// blocks: every point the converter gives dxfpoints (the same as the build before blocks were
+// converted once), simplified.
+TEST_P(DxfEntier, ComesOutWhole) {
+    const Entier& k = GetParam();
+    const auto fichier = dossier / (std::string(k.nom) + ".dxf");
+    std::ofstream(fichier, std::ios::binary) << k.texte();
+    testing::internal::CaptureStderr();
+    const int32_t n = c.LireDxf(fichier.string(), k.precision);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(n, k.points);
     EXPECT_TRUE(hote.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Legitimes, DxfEntier,
+    testing::Values(
+        Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, 0.1f, 12000 * 329},
+        Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, 0.1f, 45000 * 329},
+        Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, 0.1f,
+               40000 * 81},
+        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, 0.1f,
+               60025 * 81},
+        Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, 0.05f, 6240005},
+        Entier{"tole_perforee_490", [] { return dessins_travail::tole_perforee(490); }, 0.05f,
+               9363905},
+        Entier{"tole_perforee_003", [] { return dessins_travail::tole_perforee(); }, 0.03f,
+               8640005},
+        Entier{"tole_perforee_490_003", [] { return dessins_travail::tole_perforee(490); }, 0.03f,
+               12965405},
+        Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, 0.01f, 2898743},
+        Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, 0.01f,
+               1582199},
+        Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, 0.01f,
+               3220663},
+        Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, 0.01f,
+               5352333},
+        Entier{"brides_nues_1500", [] { return dessins_travail::plaque_brides(1500, false); },
+               0.01f, 1582199},
+        Entier{"brides_nues_2250", [] { return dessins_travail::plaque_brides(2250, false); },
+               0.01f, 2399773},
+        Entier{"brides_nues_3000", [] { return dessins_travail::plaque_brides(3000, false); },
+               0.01f, 3220663},
+        Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
+               0.01f, 5352333},
+        Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
+               0.05f, 3317390},
+        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13324},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1174354},
+        Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,
+               3275492},
+        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054}),
+    [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
+
+namespace {
+
+// The path the converter gives, scaled to millimetres and then simplified whole: what LireDxf
+// keeps, point for point, polyline by polyline as it goes.
+std::vector<PointChemin> reference(const std::string& fichier, float precision) {
+    dxfReader lecteur;
+    dxfDrawing dessin;
+    if (!lecteur.Ouvrir(fichier.c_str()) || !dessin.Lire(lecteur)) return {};
+    const float facteur = facteur_unites(dessin);
+    CConvertisseurDxf convertisseur;
+    convertisseur.Precision = precision / facteur;
+    if (!convertisseur.Convertir(dessin)) return {};
+    CChemin chemin;
+    convertisseur.RemplirChemin(chemin);
+    for (int32_t i = 0; i < chemin.Nombre; ++i) {
+        chemin.Points[i].X *= double{facteur};
+        chemin.Points[i].Y *= double{facteur};
+        chemin.Points[i].Z *= double{facteur};
+    }
+    SimplifierChemin(chemin, 0.001);
+    return std::vector<PointChemin>(chemin.Points, chemin.Points + chemin.Nombre);
+}
+
+}  // namespace
+
+// Each polyline is simplified as it reaches the segments: the same points, to the bit, as the
+// whole path simplified at the end, on drawings in inches, millimetres and metres with layers,
+// faces, marks, runs that go on across entities, one-point and two-point polylines, heights
+// that differ within a polyline and a binary drawing.
+TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
+    const std::string fichiers[] = {
+        Donnee("r2000_style.dxf").string(),
+        Donnee("r2000_binary.dxf").string(),
+        Donnee("sans_entete.dxf").string(),
+        Donnee("ligne_pouces.dxf").string(),
+        Donnee("ligne_metres.dxf").string(),
+        std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/r12_all_entities.dxf",
+        std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/inserts_nested.dxf",
+        std::string(SUITE_TESTDATA) + "/../../../tools/dxfpoints/testdata/pieces.dxf",
+    };
+    for (const std::string& f : fichiers) {
+        for (const float precision : {0.1f, 0.001f, 1.0f}) {
+            const std::vector<PointChemin> attendu = reference(f, precision);
+            ASSERT_FALSE(attendu.empty()) << f;
+            testing::internal::CaptureStderr();
+            const int32_t n = c.LireDxf(f, precision);
+            testing::internal::GetCapturedStderr();
+            ASSERT_EQ(n, static_cast<int32_t>(attendu.size())) << f << " " << precision;
+            for (int32_t i = 0; i < n; ++i) {
+                const PointChemin &p = attendu[static_cast<size_t>(i)], &q = c.m_Segments.Points[i];
+                ASSERT_TRUE(std::bit_cast<uint64_t>(q.X) == std::bit_cast<uint64_t>(p.X) &&
+                            std::bit_cast<uint64_t>(q.Y) == std::bit_cast<uint64_t>(p.Y) &&
+                            std::bit_cast<uint64_t>(q.Z) == std::bit_cast<uint64_t>(p.Z) &&
+                            q.Premier == p.Premier && q.Rang == p.Rang && q.Couleur == p.Couleur)
+                    << f << " " << precision << " point " << i;
+            }
+        }
+    }
 }
 
 // Small drawings that unfold far beyond their size stop at what their size allows and say what

@@ -23,23 +23,28 @@ class dxfBlock;
 
 // What one walk may still do and keep, shared by all the states of the walk, and what it left
 // out for want of either. Two budgets, each bought by the bytes of the drawing's file (a base,
-// and an amount a byte), never by what the walk makes:
-// - work, what keeps nothing, in units of about a nanosecond on this machine class, each thing
+// and an amount a byte, up to a ceiling), never by what the walk makes:
+// - points kept, which is memory: each point a walk's user keeps, wherever it is kept. The work
+//   that makes them (a curve's samples, its thinning) is a small fixed cost a point, and needs
+//   no budget of its own;
+// - work that keeps nothing, in units of about a nanosecond on this machine class, each thing
 //   charged where it is done: an inserted copy (its transform composed), an entity delivered
-//   inside a block, and what the walk's users spend on an entity that is no point kept (the
-//   samples its curves evaluate, the checks that find what it may cost);
-// - points kept, which is memory: each point a walk's user keeps, wherever it is kept.
+//   inside a block, the checks that find what an entity may cost, a text's outline made, and
+//   the samples a curve or a text computes beyond a few for each point it keeps.
 // An entity is converted only when what it may cost of both is left: whole or not at all.
 struct dxfTravail {
-    // The costliest legitimate drawings of a few kilobytes (splines a metre and a half long at a
-    // hundredth of a millimetre, lettering metres high, a perforated sheet) fit in the bases with
-    // a margin; the costliest legitimate large ones (thousands of curves of 20 to 200 mm at a
-    // hundredth) in what their bytes add.
+    // Work: the costliest legitimate drawings of a few kilobytes (splines a metre and a half long
+    // at a hundredth of a millimetre, lines of thousands of digits) fit in the base with a
+    // margin, and what copies cost of large ones in what their bytes add.
     static constexpr int64_t TravailDeBase = 1'300'000'000;
     static constexpr int64_t TravailParOctet = 3'500;
-    static constexpr int64_t PointsDeBase = 7'500'000;
-    static constexpr int64_t PointsParOctet = 20;
-    // At most 30 million points kept, whatever the size: about 1.8 GB once they are a host's path.
+    // Points: every legitimate drawing of a few kilobytes fits in the base (a perforated sheet of
+    // 490 x 490 holes at 0.03 mm keeps 13 million points), and the densest large ones in what
+    // their bytes add (a plate of 4,500 curves at a hundredth, 60 bytes a curve, 24.6 million),
+    // up to a ceiling of 30 million points, what a few seconds convert: 360 MB as points of the
+    // converter's layers (12 bytes each).
+    static constexpr int64_t PointsDeBase = 15'000'000;
+    static constexpr int64_t PointsParOctet = 100;
     static constexpr int64_t PointsMax = 30'000'000;
 
     int64_t Reste = 0;             // work left

@@ -74,32 +74,35 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
 
 void SuiteSommets::nouveau_bloc() {
     if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-    const std::span<std::byte> bloc = Blocs.next();
-    Ecriture = reinterpret_cast<float*>(bloc.data());
-    Libre = bloc.size() / OctetsPoint;
+    const size_t points = Blocs.empty()
+                              ? PremierBloc
+                              : std::min(2 * (Blocs.back().size() / OctetsPoint), PlusGrandBloc);
+    Blocs.emplace_back(points * OctetsPoint);
+    Ecriture = reinterpret_cast<float*>(Blocs.back().data());
+    Libre = points;
 }
 
 // ---------------------------------------------------------------- collector
 
-namespace {
-inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) {
-    return t ? t->TransformerPoint(p) : p;
-}
-}  // namespace
-
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
                                      const dxfTransform* t) {
+    AjouterLigne(p1, p2, couleur, Repere(t));
+}
+
+void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
+                                     const Repere& r) {
     if (Contenu) {
-        *Compte += (*Contenu)->ligne(static_cast<uint8_t>(Rang), p1, p2, couleur, t);
+        *Compte +=
+            (*Contenu)->ligne(static_cast<uint8_t>(Rang), p1, p2, couleur, r.transformation());
         return;
     }
-    const dxfXYZ q1 = Appliquer(t, p1);
+    const dxfXYZ q1 = r(p1);
     const size_t avant = SommetsLignes.Nombre();
     // The segment continues the run when it starts exactly where the run ends
     // (== : -0 meets +0, a NaN meets nothing).
     if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
         SommetsLignes.Ajouter(q1, true, couleur);
-    const dxfXYZ q2 = Appliquer(t, p2);
+    const dxfXYZ q2 = r(p2);
     // A segment of no length adds its end again, as the run's last point.
     const dxfXYZ dernier = SommetsLignes.Dernier();
     SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
@@ -109,14 +112,15 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
 void CCollecteurCalque::AjouterSuite(const dxfXYZ* p, size_t n, uint32_t couleur,
                                      const dxfTransform* t) {
     if (n < 2) return;
+    const Repere r(t);
     const size_t avant = SommetsLignes.Nombre();
     // As AjouterLigne of each point and the next: the next call's first point is this one's
     // last, transformed alike, so it continues the run unless it is no number.
-    dxfXYZ q1 = Appliquer(t, p[0]);
+    dxfXYZ q1 = r(p[0]);
     for (size_t i = 1; i < n; ++i) {
         if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
             SommetsLignes.Ajouter(q1, true, couleur);
-        const dxfXYZ q2 = Appliquer(t, p[i]);
+        const dxfXYZ q2 = r(p[i]);
         const dxfXYZ dernier = SommetsLignes.Dernier();
         SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
         q1 = q2;
@@ -130,7 +134,7 @@ void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const d
             (*Contenu)->points(ContenuBloc::MARQUES, static_cast<uint8_t>(Rang), &p, 1, couleur, t);
         return;
     }
-    Marques.push_back(Appliquer(t, p));
+    Marques.push_back(Repere(t)(p));
     CouleursMarques.push_back(couleur);
     *Compte += 2;
 }
@@ -143,9 +147,10 @@ void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const 
                                       couleur, t);
         return;
     }
-    const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
-    const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
-    const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
+    const Repere r(t);
+    const int32_t ia = SommetsFaces.Ajouter(r(a));
+    const int32_t ib = SommetsFaces.Ajouter(r(b));
+    const int32_t ic = SommetsFaces.Ajouter(r(c));
     for (int32_t i : {ia, ib, ic, ia, -1}) {
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
@@ -162,10 +167,11 @@ void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, co
                                       4, couleur, t);
         return;
     }
-    const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
-    const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
-    const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
-    const int32_t id = SommetsFaces.Ajouter(Appliquer(t, d));
+    const Repere r(t);
+    const int32_t ia = SommetsFaces.Ajouter(r(a));
+    const int32_t ib = SommetsFaces.Ajouter(r(b));
+    const int32_t ic = SommetsFaces.Ajouter(r(c));
+    const int32_t id = SommetsFaces.Ajouter(r(d));
     for (int32_t i : {ia, ib, ic, id, ia, -1}) {
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
@@ -197,13 +203,7 @@ void CConvertisseurDxf::liberer_collecteurs() {
 }
 
 bool CConvertisseurDxf::RemplirChemin(CChemin& chemin) {
-    for (int32_t k = 1; k <= NombreCalques; ++k) {
-        CCollecteurCalque*& c = Collecteurs[k - 1];
-        if (!c) continue;
-        c->RemplirChemin(chemin, k);
-        delete c;
-        c = nullptr;
-    }
+    ViderCalques([&chemin](const PointChemin& p) { chemin.Ajouter(p); });
     return true;
 }
 
@@ -272,23 +272,35 @@ int32_t CConvertisseurDxf::segments_arc(float rayon, double balayage) const {
 
 namespace {
 
+// How far two computed points of a curve whose coordinates are at most G may be from each other
+// beyond their exact distance: each coordinate of each point within e of its exact value, the
+// distance within 2 e sqrt(2) (a circle or an arc, in its plane) or 2 e sqrt(3). A CIRCLE is
+// computed in single precision: cos and sin within 2^-24, the product by r and the sum with the
+// centre each rounded, e <= (G + 2 r) 2^-24; an arc or an ellipse in double precision then
+// rounded to single, e <= G 2^-24 and a trifle.
+double erreur_cercle(double grandeur, double rayon) { return 3 * (grandeur + 2 * rayon) * 0x1p-24; }
+double erreur_arc(double grandeur) { return 3 * grandeur * 0x1p-24; }
+double erreur_ellipse(double grandeur) { return 4 * grandeur * 0x1p-24; }
+
 // The thinning keeps a sample whose squared distance from the last point kept, in single
-// precision, is above the precision. A point of a curve whose coordinates are at most `grandeur`
-// is computed within grandeur x 2^-22 of its exact place in each coordinate (single precision
-// cos and sin within an ulp, a product and a sum rounded; or double then single), so two points'
-// computed distance is within grandeur x 2^-20 of their exact distance, the rounding of the
-// square and sum within 2^-22 of it: the distance two points kept are surely apart is the square
-// root of the precision less that (0 when nothing is sure).
-double ecart_sur(double grandeur, float precision) {
-    if (!(precision > 0.0f) || !std::isfinite(grandeur)) return 0;
-    const double d = std::sqrt(static_cast<double>(precision)) * (1 - 0x1p-20) - grandeur * 0x1p-20;
+// precision, is above the precision (the rounding of the differences, squares and sums well
+// within 2^-20 of the distance): two points the thinning keeps are surely this far apart (0
+// when nothing is sure), the computed distances being within `erreur` of the exact ones...
+double ecart_sur(double erreur, float precision) {
+    if (!(precision > 0.0f) || !std::isfinite(erreur)) return 0;
+    const double d = std::sqrt(static_cast<double>(precision)) * (1 - 0x1p-20) - erreur;
     return d > 0 ? d : 0;
+}
+
+// ... and a sample this far from the last point kept, or farther, surely is kept.
+double ecart_garde(double erreur, float precision) {
+    return std::sqrt(static_cast<double>(std::max(precision, 0.0f))) * (1 + 0x1p-20) + erreur;
 }
 
 // The step in parameter under which a sample is surely dropped, on a curve whose points move
 // at most `vitesse` a unit of parameter: its point need not be computed. 0: every sample is.
-double pas_sans_point(double vitesse, double grandeur, float precision) {
-    const double d = ecart_sur(grandeur, precision);
+double pas_sans_point(double vitesse, double erreur, float precision) {
+    const double d = ecart_sur(erreur, precision);
     if (!(vitesse > 0.0) || !std::isfinite(vitesse)) return 0;
     return d / (vitesse * (1 + 0x1p-20));
 }
@@ -299,13 +311,28 @@ double pas_sans_point(double vitesse, double grandeur, float precision) {
 // apart from the last one kept, and the ends.
 int64_t CConvertisseurDxf::points_eclaircis(double longueur, double grandeur,
                                             int64_t echantillons) const {
-    const double d = ecart_sur(grandeur, Precision);
+    const double d = ecart_sur(grandeur * 0x1p-20, Precision);
     if (!(d > 0) || !std::isfinite(longueur)) return echantillons;
     const double n = longueur / d + 3;
     return n < static_cast<double>(echantillons) ? static_cast<int64_t>(n) : echantillons;
 }
 
-namespace {}  // namespace
+// The samples a curve computes are those the thinning may keep: after a point kept, the ones
+// closer than ecart_sur are passed over uncomputed, and the first one as far as ecart_garde is
+// kept. Those in between are computed, kept or not: about (ecart_garde - ecart_sur) over the
+// chord of a step, a few a point kept on the curves of any drawing, unless the rounding of
+// coordinates far from the origin, or a curve that turns within the thinning's distance, makes
+// most of the samples such. Returns whether that stays within EchantillonsParPoint.
+bool CConvertisseurDxf::echantillons_bornes(double rayon, double courbure, double pas,
+                                            double erreur) const {
+    const double d = ecart_sur(erreur, Precision), D = ecart_garde(erreur, Precision);
+    // The parameter over which the chord reaches D where the curve is slowest and turns most.
+    if (!(d > 0) || !(rayon > 0) || !(courbure > 0) || !(pas > 0) || !(D < 2 * courbure))
+        return false;
+    const double parametre = 2 * std::asin(D / (2 * courbure)) * courbure / rayon;
+    const double calcules = (parametre - d / rayon) / pas + 2;
+    return calcules <= EchantillonsParPoint;
+}
 
 // ---------------------------------------------------------------- simple entities
 
@@ -412,13 +439,24 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
     const float pas = 6.2831855f / static_cast<float>(n);
-    const double proche = pas_sans_point(
-        std::fabs(r), std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(r), Precision);
+    const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(r);
+    const double proche =
+        pas_sans_point(std::fabs(r), erreur_cercle(grandeur, std::fabs(r)), Precision);
     float a = 0, garde = 0;  // the angle of the last point kept
+    // Runs of many skipped samples are passed at once (sauter); short ones a step at a time.
+    const bool sauts = proche > SautMin * pas;
     int64_t evalues = 0;
     for (int32_t i = 1; i < n; ++i) {
         a += pas;
-        if (static_cast<double>(a) - garde < proche) continue;
+        if (static_cast<double>(a) - garde < proche) {
+            if (sauts) {
+                auto passe = [garde, proche](float x) {
+                    return static_cast<double>(x) - garde < proche;
+                };
+                i += static_cast<int32_t>(sauter(a, pas, n - 1 - i, garde + proche, passe));
+            }
+            continue;
+        }
         ++evalues;
         const dxfXYZ p(centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z);
         if (distance2(p, dernier) > Precision) {
@@ -428,7 +466,7 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
         }
     }
     trait.Segment(dernier, premier);
-    TravailEchantillons += n * CoutPas + evalues * CoutEchantillon;
+    if (!cercle_borne(centre, r)) TravailEchantillons += evalues * CoutEchantillon;
 }
 
 namespace {
@@ -454,13 +492,7 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
                             const dxfTransform& t, CCollecteurCalque& collecteur) {
     if (!std::isfinite(debut) || !std::isfinite(fin)) return;
     constexpr double pi = 3.141592653589793;
-    fin = amener_apres(debut, fin, 360.0, false);
-    double w = (fin - debut) * pi / 180.0;
-    // A zero sweep is a full turn; so is a sweep beyond a full turn (it would only retrace it).
-    if (w == 0.0 || w > 2 * pi) {
-        fin = debut + 360.0;
-        w = 2 * pi;
-    }
+    const double w = balayage_arc(debut, fin);
     const dxfTransform m = repere(t, extrusion);
     Trait trait(collecteur, couleur, &m, epaisseur);
     const int32_t segments = segments_arc(rayon, w);
@@ -470,14 +502,20 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
                       static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
     };
     double a = debut * pi / 180.0, garde = a;  // the angle of the last point kept
-    const double proche = pas_sans_point(
-        std::fabs(rayon), std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon),
-        Precision);
+    const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon);
+    const double proche = pas_sans_point(std::fabs(rayon), erreur_arc(grandeur), Precision);
+    const bool sauts = proche > SautMin * pas;
     int64_t evalues = 2;
     dxfXYZ dernier = point(a);
     for (int32_t i = 1; i < segments; ++i) {
         a += pas;
-        if (a - garde < proche) continue;
+        if (a - garde < proche) {
+            if (sauts) {
+                auto passe = [garde, proche](double x) { return x - garde < proche; };
+                i += static_cast<int32_t>(sauter(a, pas, segments - 1 - i, garde + proche, passe));
+            }
+            continue;
+        }
         ++evalues;
         const dxfXYZ p = point(a);
         if (distance2(p, dernier) > Precision) {
@@ -487,7 +525,32 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
         }
     }
     trait.Segment(dernier, point(fin * pi / 180.0));
-    TravailEchantillons += segments * CoutPas + evalues * CoutEchantillon;
+    if (!arc_borne(centre, rayon, w)) TravailEchantillons += evalues * CoutEchantillon;
+}
+
+double CConvertisseurDxf::balayage_arc(double debut, double& fin) {
+    constexpr double pi = 3.141592653589793;
+    fin = amener_apres(debut, fin, 360.0, false);
+    const double w = (fin - debut) * pi / 180.0;
+    // A zero sweep is a full turn; so is a sweep beyond a full turn (it would only retrace it).
+    if (w == 0.0 || w > 2 * pi) {
+        fin = debut + 360.0;
+        return 2 * pi;
+    }
+    return w;
+}
+
+bool CConvertisseurDxf::arc_borne(const dxfXYZ& centre, float rayon, double balayage) const {
+    const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon);
+    const double pas = balayage / segments_arc(rayon, balayage);
+    return echantillons_bornes(std::fabs(rayon), std::fabs(rayon), pas, erreur_arc(grandeur));
+}
+
+bool CConvertisseurDxf::cercle_borne(const dxfXYZ& centre, float rayon) const {
+    const double r = std::fabs(rayon);
+    const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + r;
+    const float pas = 6.2831855f / static_cast<float>(segments_par_tour(rayon));
+    return echantillons_bornes(r, r, pas, erreur_cercle(grandeur, r));
 }
 
 void CConvertisseurDxf::convertir_arc(const dxfArc& e, const dxfTransform& t,
@@ -497,31 +560,86 @@ void CConvertisseurDxf::convertir_arc(const dxfArc& e, const dxfTransform& t,
     Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, CouleurRGB(e), t, c);
 }
 
-void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransform& t,
-                                          CCollecteurCalque& c) {
-    dxfXYZ centre = e.Centre;
-    lire_elevation(e, centre.z);
+CConvertisseurDxf::GeometrieEllipse CConvertisseurDxf::geometrie_ellipse(
+    const dxfEllipse& e) const {
+    GeometrieEllipse g;
+    g.Centre = e.Centre;
+    lire_elevation(e, g.Centre.z);
     const dxfXYZ& M = e.GrandAxe;
-    const float a = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
-    if (!(a > 0.0f) || !std::isfinite(a)) return;  // no axis, no ellipse
-    const dxfXYZ u(M.x / a, M.y / a, M.z / a);
+    g.A = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
+    if (!(g.A > 0.0f) || !std::isfinite(g.A)) return g;  // no axis, no ellipse
+    g.U = dxfXYZ(M.x / g.A, M.y / g.A, M.z / g.A);
     // The minor axis turns from the major one about the extrusion direction, so
     // that a reversed extrusion mirrors the ellipse as its coordinate system asks.
     dxfXYZ normale = e.Extrusion;
     normale.Normaliser();
-    dxfXYZ v = vectoriel(normale, u);
-    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v = vectoriel(dxfXYZ(0, 0, 1), u);
-    v.Normaliser();
-    const float b = e.Rapport * a;
+    g.V = vectoriel(normale, g.U);
+    if (g.V.x == 0.0f && g.V.y == 0.0f && g.V.z == 0.0f) g.V = vectoriel(dxfXYZ(0, 0, 1), g.U);
+    g.V.Normaliser();
+    g.B = e.Rapport * g.A;
     constexpr double deuxPi = 2 * 3.141592653589793;
-    double s = e.ParamDebut, f = e.ParamFin;
-    if (!std::isfinite(s) || !std::isfinite(f)) return;
-    f = amener_apres(s, f, deuxPi, true);
-    if (f - s > 2 * deuxPi) f = s + deuxPi;  // more than two turns only retraces the curve
-    const int32_t n = segments_par_tour(std::max(a, b));
-    const double pas = deuxPi / n;
+    g.Debut = e.ParamDebut;
+    g.Fin = e.ParamFin;
+    if (!std::isfinite(g.Debut) || !std::isfinite(g.Fin)) return g;
+    g.Fin = amener_apres(g.Debut, g.Fin, deuxPi, true);
+    if (g.Fin - g.Debut > 2 * deuxPi) g.Fin = g.Debut + deuxPi;  // more only retraces the curve
+    g.N = segments_par_tour(std::max(g.A, g.B));
+    g.Pas = deuxPi / g.N;
+    g.Grandeur = std::max({std::fabs(g.Centre.x), std::fabs(g.Centre.y), std::fabs(g.Centre.z)}) +
+                 static_cast<double>(g.A) + std::fabs(static_cast<double>(g.B));
+    // The slowest place, and the sharpest turn (a radius of b^2 / a at the ends of the major
+    // axis), decide how many samples a point kept takes.
+    const double a = g.A, b = std::fabs(static_cast<double>(g.B));
+    const double lent = std::min(a, b);
+    g.Bornee =
+        echantillons_bornes(lent, lent * lent / std::max(a, b), g.Pas, erreur_ellipse(g.Grandeur));
+    return g;
+}
+
+namespace {
+
+// How fast an ellipse's point moves, a unit of parameter: with P(t) = a cos t U + b sin t V,
+// |P'(t)|^2 = (a sin t)^2 + (b cos t)^2 - 2 a b sin t cos t (U.V). Over [t, t + h] each sine and
+// cosine moves by at most h: the speed there is at most sur(h), and never more than plafond.
+struct VitesseEllipse {
+    double a, b, uv;  // the semi-axes and |U.V| (0 up to rounding)
+    double plafond;   // the speed anywhere
+    double s = 0, c = 1;
+
+    VitesseEllipse(double a_, double b_, double uv_) : a(a_), b(std::fabs(b_)), uv(uv_) {
+        plafond = borne(1, 1);
+    }
+    double borne(double sin, double cos) const {
+        return std::sqrt(a * a * sin * sin + b * b * cos * cos + 2 * a * b * sin * cos * uv) *
+               (1 + 0x1p-20);
+    }
+    double sur(double h) const {
+        return std::min(plafond, borne(std::min(1.0, s + h), std::min(1.0, c + h)));
+    }
+    // The step in parameter from the point kept at t (|sin t| = s, |cos t| = c) that stays
+    // within `ecart` of it: the speed at t first, then over that step.
+    double pas_sur(double ecart) const {
+        if (!(ecart > 0) || !(plafond > 0) || !std::isfinite(plafond)) return 0;
+        const double h = ecart / sur(0);
+        if (h * sur(h) <= ecart) return h;
+        return ecart / sur(h);
+    }
+};
+
+}  // namespace
+
+void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransform& t,
+                                          CCollecteurCalque& c) {
+    const GeometrieEllipse g = geometrie_ellipse(e);
+    if (!(g.N > 0)) return;
+    const dxfXYZ &centre = g.Centre, &u = g.U, &v = g.V;
+    const float a = g.A, b = g.B;
+    const double s = g.Debut, f = g.Fin, pas = g.Pas;
+    const int32_t n = g.N;
+    double co = 0, si = 0;  // of the last point computed
     auto point = [&](double p) {
-        const double co = std::cos(p), si = std::sin(p);
+        co = std::cos(p);
+        si = std::sin(p);
         return dxfXYZ(static_cast<float>(centre.x + co * a * u.x + si * b * v.x),
                       static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
                       static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
@@ -530,28 +648,44 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
     trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
     trait.Epais = e.Epaisseur != 0.0f;
     dxfXYZ dernier = point(s);
-    const double grandeur =
-        std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)}) +
-        static_cast<double>(a) + std::fabs(static_cast<double>(b));
-    const double proche = pas_sans_point(std::hypot(static_cast<double>(a), static_cast<double>(b)),
-                                         grandeur, Precision);
+    // The unit vectors are unit within rounding: a margin on the axes covers it.
+    const double uv = std::fabs(static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y +
+                                static_cast<double>(u.z) * v.z) +
+                      1e-6;
+    VitesseEllipse vitesse(static_cast<double>(a) * (1 + 1e-6), static_cast<double>(b) * (1 + 1e-6),
+                           uv);
+    const double ecart = ecart_sur(erreur_ellipse(g.Grandeur), Precision);
+    auto garder = [&](double p) {
+        vitesse.s = std::fabs(si) + 1e-12;
+        vitesse.c = std::fabs(co) + 1e-12;
+        return p;
+    };
     // The sweep is at most two turns: 2n + 2 samples bound the walk even where
     // huge parameters would absorb the step.
-    double p = s + pas, garde = s;  // the parameter of the last point kept
+    double p = s + pas, garde = garder(s);  // the parameter of the last point kept
+    double proche = vitesse.pas_sur(ecart);
     int32_t i = 0;
     int64_t evalues = 2;
     for (; p < f && i < 2 * n + 2; ++i, p += pas) {
-        if (p - garde < proche) continue;
+        if (p - garde < proche) {
+            if (proche > SautMin * pas) {
+                auto passe = [garde, proche, f](double x) { return x < f && x - garde < proche; };
+                i += static_cast<int32_t>(
+                    sauter(p, pas, 2 * n + 2 - 1 - i, std::min(garde + proche, f), passe));
+            }
+            continue;
+        }
         ++evalues;
         const dxfXYZ q = point(p);
         if (distance2(q, dernier) > Precision) {
             trait.Segment(dernier, q);
             dernier = q;
-            garde = p;
+            garde = garder(p);
+            proche = vitesse.pas_sur(ecart);
         }
     }
     trait.Segment(dernier, point(f));
-    TravailEchantillons += i * CoutPas + evalues * CoutEchantillon;
+    if (!g.Bornee) TravailEchantillons += evalues * CoutEchantillon;
 }
 
 // ---------------------------------------------------------------- units

@@ -1,7 +1,12 @@
 #pragma once
 // Small vector helpers and the segment emitter shared by the conversions.
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/convertisseur.hpp"
@@ -34,26 +39,78 @@ inline bool lire_elevation(const dxfEntity& e, float& z) {
     return true;
 }
 
-// Writes the chords of a curve: lines, or with a thickness quadrilaterals
-// (p, q, q + offset, p + offset).
+// The samples of circles, arcs and ellipses follow a parameter accumulated as v = v + pas, rounded
+// to T at each step, and a sample is not computed while `saute(v)` says the thinning surely drops
+// it (true up to some value, false beyond, which `limite` gives roughly). From `v`, the value of
+// such a sample, moves over the following ones that are skipped too, at most `reste` of them, and
+// returns how many: `v` is then the last one's value, the same as after that many steps one at a
+// time. Within a binade the rounded step is the same at every step once it is settled (a tie
+// rounds to even, which the first step there decides), so a run of k steps is v + k d, exactly:
+// the skipped samples cost nothing each, and the work of a curve follows the points it keeps.
+// A short run is left to the caller's own steps, which cost less than finding it.
+inline constexpr double SautMin = 32;
+template <class T, class Saute>
+int64_t sauter(T& v, const T pas, const int64_t reste, const double limite, Saute&& saute) {
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    constexpr int mantisse = std::numeric_limits<T>::digits - 1;  // 23 or 52
+    constexpr Bits masque = (Bits{1} << (sizeof(T) * 8 - 1 - mantisse)) - 1;
+    int64_t k = 0;
+    while (k < reste && (limite - static_cast<double>(v)) > SautMin * static_cast<double>(pas)) {
+        const T w = v + pas;
+        if (!saute(w)) break;
+        v = w;
+        ++k;
+        if (k >= reste) break;
+        const T d = (v + pas) - v;
+        if (d == 0) return reste;  // the step is lost in v: every later sample is this one
+        if (!(d > 0) || (v + d + pas) - (v + d) != d) continue;
+        // The binade of v: |v| in [2^e, 2^(e+1)), its spacing u = 2^(e - mantisse).
+        const Bits exposant = (std::bit_cast<Bits>(v) >> mantisse) & masque;
+        if (exposant <= mantisse + 1 || exposant >= masque - 1)
+            continue;  // tiny, huge or no number
+        const T bas = std::bit_cast<T>(static_cast<Bits>(exposant << mantisse));
+        const T u = std::bit_cast<T>(static_cast<Bits>((exposant - mantisse) << mantisse));
+        // The values that stay two spacings inside the binade, and a step before the limit.
+        const double haut = v > 0 ? 2.0 * bas - 2.0 * u : -static_cast<double>(bas) - 2.0 * u;
+        const double plafond = std::min(haut, limite - 2.0 * static_cast<double>(d));
+        const double m = std::floor((plafond - static_cast<double>(v)) / static_cast<double>(d));
+        if (!(m >= 2)) continue;
+        const int64_t n = m < static_cast<double>(reste - k) ? static_cast<int64_t>(m) : reste - k;
+        const T cible = v + static_cast<T>(n) * d;
+        if (!saute(cible)) continue;
+        v = cible;
+        k += n;
+    }
+    return k;
+}
+
+// Writes the chords of a curve, each from where the last one ended: lines, or with a thickness
+// quadrilaterals (p, q, q + offset, p + offset).
 struct Trait {
     Trait(CCollecteurCalque& c, uint32_t couleur, const dxfTransform* t, float epaisseur)
         : Collecteur(c),
           Couleur(couleur),
           T(t),
+          R(t),
           Decalage(0, 0, epaisseur),
           Epais(epaisseur != 0.0f) {}
     void Segment(const dxfXYZ& p, const dxfXYZ& q) {
-        if (Epais)
+        if (Epais) {
             Collecteur.AjouterQuadrilatere(p, q, Plus(q, Decalage), Plus(p, Decalage), Couleur, T);
-        else
-            Collecteur.AjouterLigne(p, q, Couleur, T);
+        } else if (Enchaine) {
+            Collecteur.Poursuivre(p, q, Couleur, R);
+        } else {
+            Collecteur.AjouterLigne(p, q, Couleur, R);
+            Enchaine = true;
+        }
     }
     CCollecteurCalque& Collecteur;
     uint32_t Couleur;
     const dxfTransform* T;
+    Repere R;
     dxfXYZ Decalage;
     bool Epais;
+    bool Enchaine = false;  // a chord was written: the next one starts where it ended
 };
 
 }  // namespace dxfpath_outils

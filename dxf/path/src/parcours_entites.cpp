@@ -153,13 +153,16 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
 
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
     // Entries of a chord, of a face, and of the faces a thick curve makes of each chord: a
-    // curve keeps at most its samples, and at most what its length allows the thinning.
+    // curve keeps at most its samples, and at most what its length allows the thinning. The
+    // samples it computes are paid by its points, unless they are many a point (echantillons_
+    // bornes): they are then work that keeps nothing.
     constexpr int64_t corde = 1, quadrilatere = 6;
     constexpr double tour = 6.283185307179586;
-    auto courbe = [this](int64_t echantillons, double longueur, double grandeur, bool epais) {
+    auto courbe = [this](int64_t echantillons, double longueur, double grandeur, bool epais,
+                         bool bornee) {
         const int64_t points = points_eclaircis(longueur, grandeur, echantillons);
         const int64_t entrees = (points + 3) * (epais ? quadrilatere : corde);
-        return Cout{echantillons * (CoutEchantillon + CoutPas), entrees};
+        return Cout{bornee ? 0 : echantillons * CoutEchantillon, entrees};
     };
     auto grandeur = [](const dxfXYZ& c, double r) {
         return std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + r;
@@ -175,25 +178,25 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
             const auto& c = static_cast<const dxfCircle&>(e);
             const double r = std::fabs(c.Rayon);
             return courbe(segments_par_tour(c.Rayon), tour * r, grandeur(c.Centre, r),
-                          c.Epaisseur != 0.0f);
+                          c.Epaisseur != 0.0f, cercle_borne(c.Centre, c.Rayon));
         }
         case dxfTYPE_ARC: {
             // At most a full turn's chords, and the end point.
             const auto& a = static_cast<const dxfArc&>(e);
             const double r = std::fabs(a.Rayon);
+            double fin = a.AngleFin;
+            const bool bornee = std::isfinite(a.AngleDebut) && std::isfinite(fin) &&
+                                arc_borne(a.Centre, a.Rayon, balayage_arc(a.AngleDebut, fin));
             return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, tour * r, grandeur(a.Centre, r),
-                          a.Epaisseur != 0.0f);
+                          a.Epaisseur != 0.0f, bornee);
         }
         case dxfTYPE_ELLIPSE: {
             const auto& l = static_cast<const dxfEllipse&>(e);
-            dxfXYZ centre = l.Centre;
-            dxfpath_outils::lire_elevation(l, centre.z);
-            const dxfXYZ& m = l.GrandAxe;
-            const float a = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
-            const double r = std::max(std::fabs(a), std::fabs(l.Rapport * a));
+            const GeometrieEllipse g = geometrie_ellipse(l);
+            const double r = std::max(std::fabs(g.A), std::fabs(g.B));
             // Two turns at most.
-            return courbe(2 * int64_t{segments_par_tour(std::max(a, l.Rapport * a))} + 4,
-                          2 * tour * r, grandeur(centre, 2 * r), l.Epaisseur != 0.0f);
+            return courbe(2 * int64_t{segments_par_tour(std::max(g.A, g.B))} + 4, 2 * tour * r,
+                          grandeur(g.Centre, 2 * r), l.Epaisseur != 0.0f, g.Bornee);
         }
         case dxfTYPE_POLYLINE: return cout_polyligne(static_cast<const dxfPolyline&>(e));
         case dxfTYPE_LWPOLYLINE: return cout_polyligne_legere(static_cast<const dxfLWPolyline&>(e));

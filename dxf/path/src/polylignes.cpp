@@ -190,12 +190,21 @@ void CConvertisseurDxf::convertir_vue(const VuePolyligne& vue, const dxfTransfor
         polyligne_2d(vue, t);
 }
 
-void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement,
-                                   const dxfXYZ& extrusion, uint32_t couleur, const dxfTransform& t,
-                                   CCollecteurCalque& collecteur) {
+namespace {
+
+// The arc of a bulge `renflement` from f to g: its centre, its radius and its start and end
+// angles in degrees, as the ARC rules take them. False when there is no arc (no chord, or a
+// bulge that is no number).
+struct ArcRenflement {
+    dxfXYZ Centre;
+    float Rayon = 0;
+    double Debut = 0, Fin = 0;
+};
+
+bool arc_renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement, ArcRenflement& arc) {
     const dxfXYZ d = Moins(g, f);
     const float c = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(c > 0.0f) || !std::isfinite(renflement)) return;  // no chord, no arc
+    if (!(c > 0.0f) || !std::isfinite(renflement)) return false;  // no chord, no arc
     const dxfXYZ u = Fois(d, 1.0f / c);
     const float theta = 4.0f * std::atan(renflement);
     const float r = c / (2.0f * std::sin(theta / 2.0f));
@@ -212,10 +221,21 @@ void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renfl
         return a * 180.0 / 3.141592653589793;
     };
     const double a1 = angle(f), a2 = angle(g);
-    if (renflement > 0)
-        Arc(centre, std::fabs(r), a1, a2, extrusion, 0.0f, couleur, t, collecteur);
-    else
-        Arc(centre, std::fabs(r), a2, a1, extrusion, 0.0f, couleur, t, collecteur);
+    arc.Centre = centre;
+    arc.Rayon = std::fabs(r);
+    arc.Debut = renflement > 0 ? a1 : a2;
+    arc.Fin = renflement > 0 ? a2 : a1;
+    return true;
+}
+
+}  // namespace
+
+void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement,
+                                   const dxfXYZ& extrusion, uint32_t couleur, const dxfTransform& t,
+                                   CCollecteurCalque& collecteur) {
+    ArcRenflement arc;
+    if (arc_renflement(f, g, renflement, arc))
+        Arc(arc.Centre, arc.Rayon, arc.Debut, arc.Fin, extrusion, 0.0f, couleur, t, collecteur);
 }
 
 void CConvertisseurDxf::polyligne_2d(const VuePolyligne& vue, const dxfTransform& t) {
@@ -415,6 +435,14 @@ inline float distance(float ax, float ay, float bx, float by) {
 
 }  // namespace
 
+bool CConvertisseurDxf::renflement_borne(const dxfXYZ& f, const dxfXYZ& g, float renflement) const {
+    ArcRenflement arc;
+    if (!arc_renflement(f, g, renflement, arc)) return true;
+    double fin = arc.Fin;
+    return std::isfinite(arc.Debut) && std::isfinite(fin) &&
+           arc_borne(arc.Centre, arc.Rayon, balayage_arc(arc.Debut, fin));
+}
+
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne(const dxfPolyline& p) const {
     VuePolyligne vue;
     vue.P = &p;
@@ -440,13 +468,15 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
         for (int64_t i = 0; i < nv; ++i) {
             float renflement = 0;
             LireReel(*V[i], 42, renflement);
-            const dxfXYZ& a = V[i]->Position;
-            const dxfXYZ& b = V[(i + 1) % nv]->Position;
+            dxfXYZ a = V[i]->Position, b = V[(i + 1) % nv]->Position;
             const int64_t arc =
                 renflement != 0.0f
                     ? echantillons_renflement(*this, std::sqrt(distance2(a, b)), renflement)
                     : 0;
-            echantillons += arc;
+            if (arc > 0) {
+                if (P.Elevation.z != 0.0f) a.z = b.z = P.Elevation.z;
+                if (!renflement_borne(a, b, renflement)) echantillons += arc;
+            }
             entrees += arc > 0 ? arc : segment;
         }
     }
@@ -464,7 +494,9 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPoly
                                 ? echantillons_renflement(
                                       *this, distance(e.X[i], e.Y[i], e.X[j], e.Y[j]), renflement)
                                 : 0;
-        echantillons += arc;
+        if (arc > 0 && !renflement_borne(dxfXYZ(e.X[i], e.Y[i], e.Elevation),
+                                         dxfXYZ(e.X[j], e.Y[j], e.Elevation), renflement))
+            echantillons += arc;
         entrees += arc > 0 ? arc : segment;
     }
     return {echantillons * CoutEchantillon, entrees, (int64_t{m} + 1) * CoutControle};

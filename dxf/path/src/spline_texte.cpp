@@ -215,54 +215,88 @@ namespace {
 // Receives the flattened glyph outlines at 100 times the drawing units and
 // keeps them, back at drawing scale, thinned by the precision rule.
 struct PuitsTexte {
+    PuitsTexte(TraceTexte& trace, const LimitesTexte& limites, float precision)
+        : Trace(trace), Limites(limites), Precision(precision) {}
     TraceTexte& Trace;
+    const LimitesTexte& Limites;
     float Precision;
+    bool Arret = false;  // the limits were passed: the flattening stops
     bool ADernier = false;
     float DernierX = 0, DernierY = 0;  // last outline point, enlarged
     dxfXYZ Courant;
+    double CourantX = 0, CourantY = 0;  // the point kept, enlarged (exactly)
     // Squared distance (enlarged units) from the point kept under which a sample
     // is surely too close to be kept, rounding included; 0 tests every sample.
     double ProcheSur2 = 0;
-    double Proche = 0;         // its square root
-    double EcartDernier = 0;   // how much nearer than that the last sample was, when dropped so
+    double Proche = 0;  // its square root
+    // A sample this near the point kept may let the flattening pass over the next ones (Ecart):
+    // nearer than Proche by more than what the flattening gives in Marge. 0: none does.
+    double SautSur2 = 0;
+    double EcartDernier = 0;   // how much nearer than Proche the last sample was, when dropped so
     int64_t Echantillons = 0;  // outline samples handed in: the work of the flattening
 
     double Ecart() const { return EcartDernier; }
+    void Marge(double marge) {
+        const double saut = Proche - marge;
+        SautSur2 = saut > 0 ? saut * saut : 0;
+    }
     bool Dernier(double& x, double& y) const {
         if (!ADernier) return false;
         x = DernierX;
         y = DernierY;
         return true;
     }
-    void Ajouter(float x, float y, bool premier) {
-        ++Echantillons;
+    [[gnu::always_inline]] void Ajouter(float x, float y, bool premier) {
+        if ((++Echantillons & 4095) == 0 &&
+            Echantillons - Limites.ParPoint * static_cast<int64_t>(Trace.Points.size()) >
+                Limites.Exces)
+            Arret = true;
         ADernier = true;
         DernierX = x;
         DernierY = y;
-        EcartDernier = 0;
         // Most samples fall near the point kept: no need to scale them back.
         if (!premier && pres(x, y)) return;
         const dxfXYZ p(static_cast<float>(static_cast<double>(x) / 100.0),
                        static_cast<float>(static_cast<double>(y) / 100.0), 0);
         if (premier) {
-            Courant = p;
+            garder(p);
             Trace.Debuts.push_back(static_cast<uint32_t>(Trace.Points.size()));
             Trace.Points.push_back({p.x, p.y});
         } else if (distance2(p, Courant) > Precision) {
-            Courant = p;
+            garder(p);
             Trace.Points.push_back({p.x, p.y});
             pres(x, y);  // the next samples are measured from this one
         }
     }
-    // True when the sample (x, y) is surely too close to the point kept; sets
-    // EcartDernier.
-    bool pres(float x, float y) {
-        EcartDernier = 0;
-        const double ex = x - 100.0 * static_cast<double>(Courant.x),
-                     ey = y - 100.0 * static_cast<double>(Courant.y);
+    // True when the sample is surely dropped (Ajouter would drop it): it is then only counted,
+    // and `ecart` tells how much nearer than Proche it is when that may let the next samples
+    // be passed over (0 otherwise). The last sample of a piece is always handed to Ajouter.
+    [[gnu::always_inline]] bool Passe(float x, float y, double& ecart) {
+        const double ex = x - CourantX, ey = y - CourantY;
         const double e2 = ex * ex + ey * ey;
         if (!(e2 < ProcheSur2)) return false;
-        EcartDernier = Proche * (1.0 - 1e-9) - std::sqrt(e2);
+        if ((++Echantillons & 4095) == 0 &&
+            Echantillons - Limites.ParPoint * static_cast<int64_t>(Trace.Points.size()) >
+                Limites.Exces)
+            Arret = true;
+        ecart = e2 < SautSur2 ? Proche * (1.0 - 1e-9) - std::sqrt(e2) : 0;
+        return true;
+    }
+    void garder(const dxfXYZ& p) {
+        if (static_cast<int64_t>(Trace.Points.size() + Trace.Debuts.size()) >= Limites.Points)
+            Arret = Trace.SansPlace = true;
+        Courant = p;
+        CourantX = 100.0 * static_cast<double>(p.x);
+        CourantY = 100.0 * static_cast<double>(p.y);
+    }
+    // True when the sample (x, y) is surely too close to the point kept; sets
+    // EcartDernier.
+    [[gnu::always_inline]] bool pres(float x, float y) {
+        EcartDernier = 0;
+        const double ex = x - CourantX, ey = y - CourantY;
+        const double e2 = ex * ex + ey * ey;
+        if (!(e2 < ProcheSur2)) return false;
+        if (e2 < SautSur2) EcartDernier = Proche * (1.0 - 1e-9) - std::sqrt(e2);
         return true;
     }
 };
@@ -278,51 +312,38 @@ struct PuitsTexte {
 bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
                       const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
                       double rayon) {
-    k.ProcheSur2 = k.Proche = 0;
+    k.ProcheSur2 = k.Proche = k.SautSur2 = 0;
     if (!k.ADernier) return false;
-    const double cx = 100.0 * static_cast<double>(k.Courant.x),
-                 cy = 100.0 * static_cast<double>(k.Courant.y);
+    const double cx = k.CourantX, cy = k.CourantY;
     const double xs[4] = {k.DernierX, p.X, q.X, r.X}, ys[4] = {k.DernierY, p.Y, q.Y, r.Y};
     double grandeur = std::max(std::abs(cx), std::abs(cy));
     for (int i = 0; i < 4; ++i) grandeur = std::max({grandeur, std::abs(xs[i]), std::abs(ys[i])});
-    const double limite = rayon - 2e-6 * (grandeur + rayon);
+    // A sample this near the point kept is dropped: brought back to the drawing's scale each
+    // coordinate moves by half a unit of its last place at most (G 2^-24), and the thinning's
+    // own test in single precision is within a few of those units of the distance.
+    const double limite = rayon * (1 - 0x1p-22) - grandeur * 0x1p-23;
     if (!(limite > 0.0)) return false;  // also a NaN or infinite coordinate
     k.ProcheSur2 = limite * limite;
     k.Proche = limite;
+    // The samples of a piece lie within its control points' hull, each computed in single
+    // precision within 2^-21 G of its place in each coordinate.
+    const double piece = limite - grandeur * 0x1p-20;
+    if (!(piece > 0.0)) return false;
     for (int i = 0; i < 4; ++i) {
         const double dx = xs[i] - cx, dy = ys[i] - cy;
-        if (!(dx * dx + dy * dy < limite * limite)) return false;
+        if (!(dx * dx + dy * dy < piece * piece)) return false;
     }
     return true;
-}
-
-// Samples the flattening of an outline takes at most: each Bezier piece its control legs over
-// the step, and at least its share of 90 a turn, up to the bound of a piece; a point each else.
-int64_t echantillons_contours(const CheminGraphique& g, float pas) {
-    const int32_t n = g.nombre_points();
-    int64_t total = n;
-    for (int32_t i = 1; i + 2 < n; ++i) {
-        if ((g.Types[i] & 0x07) != CheminGraphique::BEZIER) continue;
-        double longueur = 0;
-        for (int k = 0; k < 3; ++k) {
-            const double dx = g.Points[i + k].X - g.Points[i + k - 1].X,
-                         dy = g.Points[i + k].Y - g.Points[i + k - 1].Y;
-            longueur += std::sqrt(dx * dx + dy * dy);
-        }
-        const double e = pas > 0.0f ? longueur / pas + 91 : CChemin::EchantillonsBezierMax;
-        total += !(e < CChemin::EchantillonsBezierMax) ? CChemin::EchantillonsBezierMax
-                                                       : static_cast<int64_t>(e);
-        i += 2;
-    }
-    return total;
 }
 
 }  // namespace
 
 int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace,
-                     const std::function<bool(int64_t)>& accepter) {
+                     const LimitesTexte& limites) {
     trace.Points.clear();
     trace.Debuts.clear();
+    trace.Complete = true;
+    trace.SansPlace = false;
     if (!e.Chaine()) return 0;
     // What the text shows: its carets read, up to a NUL if one was written.
     const std::string affiche = dxfDecoderCarets(e.Chaine());
@@ -374,12 +395,12 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
     for (CheminGraphique::Sommet& p : g.Points)
         for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
     const float pas = 100.0f * precision;
-    if (accepter && !accepter(echantillons_contours(g, pas))) return 0;
-    PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ()};
+    PuitsTexte puits(trace, limites, precision);
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
     if (!(precision > 0.0f)) {
         contours::parcourir_figures(g, puits, CChemin::EchantillonsBezierMax);
+        trace.Complete = !puits.Arret;
         return puits.Echantillons;
     }
     const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
@@ -395,31 +416,43 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
             }
             // The bound holds for this piece's samples only (a line or a new
             // figure may lie anywhere).
-            k.ProcheSur2 = k.Proche = 0;
+            k.ProcheSur2 = k.Proche = k.SautSur2 = 0;
         });
+    trace.Complete = !puits.Arret;
     return puits.Echantillons;
 }
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
-    // Its cost is known in three steps, whole or not at all: its outline's making by its
-    // characters, its samples once the outline is made and placed, then its points once they are
-    // flattened, before any is kept.
+    // Whole or not at all: its outline's making is work, paid by its characters; once the
+    // outline is made and placed, the points its flattening keeps at most are known before any
+    // is kept, and its samples, which are paid by those points unless the rounding of far
+    // coordinates makes them many a point (they are then work too).
     dxfTraversal* parcours = Parcours;
     const int64_t caracteres =
         e.Chaine() ? static_cast<int64_t>(std::strlen(e.Chaine())) * CoutCaractere : 0;
     if (parcours && !parcours->accepte(caracteres)) return;
     TravailEchantillons += caracteres;
-    bool refuse = false;
-    auto accepter = [parcours, &refuse](int64_t echantillons) {
-        refuse = parcours && !parcours->accepte(echantillons * CoutEchantillonTexte);
-        return !refuse;
-    };
-    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
-    TravailEchantillons += echantillons * CoutEchantillonTexte;
-    if (refuse) return;
-    const int64_t entrees =
-        static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
+    LimitesTexte limites;
+    if (parcours && parcours->Travail) {
+        limites.Points = parcours->Travail->PointsReste;
+        limites.Exces =
+            std::max<int64_t>(parcours->Travail->Reste - caracteres, 0) / CoutEchantillonTexte;
+        limites.ParPoint = EchantillonsParPointTexte;
+    }
+    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, limites);
+    const int64_t gardes = static_cast<int64_t>(TraceCourante.Points.size());
+    if (!TraceCourante.Complete) {
+        // Stopped at its limits: its samples kept nothing, and it is left out.
+        TravailEchantillons += echantillons * CoutEchantillonTexte;
+        if (parcours)
+            parcours->accepte(TraceCourante.SansPlace ? 0 : INT64_MAX,
+                              TraceCourante.SansPlace ? INT64_MAX : 0);
+        return;
+    }
+    TravailEchantillons += std::max<int64_t>(echantillons - EchantillonsParPointTexte * gardes, 0) *
+                           CoutEchantillonTexte;
+    const int64_t entrees = gardes + static_cast<int64_t>(TraceCourante.Debuts.size());
     if (parcours && !parcours->accepte(TravailEchantillons, entrees)) return;
     const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../src/convertisseur_outils.hpp"
 #include "dessins_travail.hpp"
 #include "outils_test.hpp"
 
@@ -136,12 +137,68 @@ Points2 plan(const std::vector<Pt>& p) {
     return r;
 }
 
+// The runs of skipped samples passed at once land on the value the steps one at a time give, and
+// stop where they do, or before: single and double precision, angles from below zero through several
+// binades, steps that ties round to even, steps lost in the value, limits anywhere.
+template <class T>
+void sauter_comme_les_pas(T depart, T pas, double limite, int64_t reste) {
+    auto saute = [limite](T x) { return static_cast<double>(x) < limite; };
+    T pas_a_pas = depart;
+    int64_t attendu = 0;
+    while (attendu < reste && saute(pas_a_pas + pas)) {
+        pas_a_pas += pas;
+        ++attendu;
+    }
+    // What sauter leaves, a short run before the limit, the caller steps over itself.
+    T v = depart;
+    int64_t k = dxfpath_outils::sauter(v, pas, reste, limite, saute);
+    EXPECT_LE(k, attendu);
+    while (k < reste && saute(v + pas)) {
+        v += pas;
+        ++k;
+    }
+    EXPECT_EQ(k, attendu) << depart << " " << pas << " " << limite;
+    EXPECT_EQ(std::memcmp(&v, &pas_a_pas, sizeof v), 0) << depart << " " << pas << " " << limite;
+}
+
+TEST(ConvertisseurCourbes, RunsOfSkippedSamplesLandWhereTheStepsDo) {
+    uint64_t graine = 12345;
+    auto hasard = [&graine] {
+        graine = graine * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(graine >> 11) / 9007199254740992.0;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double depart = (hasard() - 0.3) * std::pow(10.0, 4 * hasard() - 2);
+        const double pas = std::pow(10.0, -7 * hasard());
+        const double limite = depart + pas * std::pow(10.0, 6 * hasard());
+        sauter_comme_les_pas<float>(static_cast<float>(depart), static_cast<float>(pas), limite,
+                                    1000000);
+        sauter_comme_les_pas<double>(depart, pas, limite, 1000000);
+        sauter_comme_les_pas<double>(depart, pas, limite, static_cast<int64_t>(hasard() * 5000));
+    }
+    // A step of half a unit of the last place: ties, which round to even.
+    sauter_comme_les_pas<float>(1.0f, 0x1p-24f * 3, 1.5, 10000000);
+    sauter_comme_les_pas<double>(1.0, 0x1p-53 * 5, 1.0 + 1e-9, 10000000);
+    // A step lost in the value: every sample is the same.
+    sauter_comme_les_pas<float>(1e8f, 1.0f, 2e8, 500000);
+    sauter_comme_les_pas<double>(-4.0, 0.001, 3.0, 100000);
+}
+
 TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
     const struct {
         float x, y, r, precision;
-    } cas[] = {{3, 4, 1, 0.1f},           {0, 0, 200, 0.01f},         {1e5f, -3e4f, 150, 0.01f},
-               {1e6f, 1e6f, 0.5f, 1e-6f}, {0, 0, 1000, 1e-9f},        {7, 7, 20, 0.0001f},
-               {0, 0, -5, 0.01f},         {-2e3f, 5e2f, 37.5f, 0.05f}};
+    } cas[] = {{3, 4, 1, 0.1f},
+               {0, 0, 200, 0.01f},
+               {1e5f, -3e4f, 150, 0.01f},
+               {1e6f, 1e6f, 0.5f, 1e-6f},
+               {0, 0, 1000, 1e-9f},
+               {7, 7, 20, 0.0001f},
+               {0, 0, -5, 0.01f},
+               {-2e3f, 5e2f, 37.5f, 0.05f},
+               // Long runs of skipped samples, passed at once across binades of the angle.
+               {3, 4, 1, 1e-6f},
+               {100, -50, 0.5f, 1e-6f},
+               {3e4f, 2e4f, 120, 0.0005f}};
     for (const auto& k : cas) {
         CConvertisseurDxf c;
         c.Precision = k.precision;

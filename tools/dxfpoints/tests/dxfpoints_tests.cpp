@@ -10,6 +10,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,7 +173,10 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
         char t[65536];
         ssize_t k;
         while ((k = ::read(tube[0], t, sizeof t)) > 0)
-            for (ssize_t i = 0; i < k; ++i) n += t[i] == '\n';
+            for (const char* c = t; (c = static_cast<const char*>(
+                                         std::memchr(c, '\n', static_cast<size_t>(t + k - c))));
+                 ++c)
+                ++n;
         int etat = 0;
         ::waitpid(outil, &etat, 0);
         // The count goes back through a file beside the messages.
@@ -205,48 +211,86 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
     return l;
 }
 
+// A legitimate drawing that must come out whole, made when its test runs.
 struct Entier {
     const char* nom;
-    std::string texte;
+    std::function<std::string()> texte;
     const char* precision;
     long long points;
 };
 
-void verifier_entiers(const std::vector<Entier>& cas) {
-    for (const auto& c : cas) {
-        const Lancement l = LancerSur(c.nom, c.texte, c.precision);
-        EXPECT_EQ(l.code, 0) << c.nom;
-        EXPECT_EQ(l.lignes, c.points + 1) << c.nom;
-        EXPECT_EQ(l.erreurs, "") << c.nom;
-    }
-}
+std::ostream& operator<<(std::ostream& o, const Entier& e) { return o << e.nom; }
+
+class DxfPointsEntier : public testing::TestWithParam<Entier> {};
+
 }  // namespace
 
-// Legitimate drawings that ask much work come out whole, no message, exit 0, every point the
-// builds before blocks were converted once draw, byte for byte, where they drew them whole
-// (dccd3fb, or the one after it for the splines 1.4 m long and the thousand splines, which
-// dccd3fb cut): nested blocks as CAD programs write them (three levels, handles, subclass
-// markers; a PART gives 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes
-// and a circle of 33; an ASSY two), a MINSERT of 200 x 200, a perforated sheet of 400 x 400 holes
-// of 3 mm (39 points a hole and its outline's 5), 3,000 circles, arcs and ellipses of 20 to
-// 200 mm at a hundredth, a thousand splines of 300 control points at 0.05, 50,000 glyph outlines,
-// 20 splines 1.4 m long at a hundredth, a sign's lettering two metres high and a machine maker's
-// drawing of blocks.
-TEST(DxfPoints, LegitimateDrawingsComeOutWhole) {
-    using namespace dessins_travail;
-    verifier_entiers({
-        {"grille_8000.dxf", dessins_blocs::grille(8000), "0.1", 12000LL * 365},
-        {"grille_30000.dxf", dessins_blocs::grille(30000), "0.1", 45000LL * 365},
-        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), "0.1", 40000LL * 81},
-        {"tole_perforee.dxf", tole_perforee(), "0.05", 160000LL * 39 + 5},
-        {"courbes_3000.dxf", courbes(3000), "0.01", 14568268},
-        {"splines_1000x300.dxf", splines_longues(1000, 300), "0.05", 27971688},
-        {"splines_glyphes.dxf", splines_glyphes(50000), "0.1", 7885672},
-        {"splines_metre.dxf", splines_metre(), "0.01", 5847071},
-        {"enseigne.dxf", enseigne(), "0.0001", 5414398},
-        {"blocs_machine.dxf", blocs_machine(), "0.1", 815249},
-    });
+// Legitimate drawings that ask much work come out whole, no message, exit 0, each in a process
+// (and a test) of its own: every point the builds before draw where they drew them whole, byte
+// for byte (the builds before blocks were converted once, or 204b782 for the lines of digits).
+// Nested blocks as CAD programs write them (three levels, handles, subclass markers; a PART gives
+// 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes and a circle of 33; an
+// ASSY two), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490
+// holes of 3 mm (39 points a hole at 0.05 and the outline's 5, 54 at 0.03), 3,000 circles, arcs
+// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 3,000 and 4,500 such
+// curves as CAD programs write them, with handles (150 bytes a curve) and bare (95): their bytes
+// buy the points, and their samples are paid by their points; a thousand splines of 300 control
+// points at 0.05, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's lettering
+// two and three metres high, a binary drawing of two lines of 5,000 digits a metre high and a
+// machine maker's drawing of blocks. Their times and memory are the benchmark's
+// (bench_dxf_blocs).
+TEST_P(DxfPointsEntier, ComesOutWhole) {
+    const Entier& c = GetParam();
+    const Lancement l = LancerSur(c.nom, c.texte(), c.precision);
+    EXPECT_EQ(l.code, 0);
+    EXPECT_EQ(l.lignes, c.points + 1);
+    EXPECT_EQ(l.erreurs, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Legitimes, DxfPointsEntier,
+    testing::Values(
+        Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, "0.1", 12000LL * 365},
+        Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, "0.1", 45000LL * 365},
+        Entier{"grille_45000", [] { return dessins_blocs::grille(45000); }, "0.1", 67500LL * 365},
+        Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, "0.1",
+               40000LL * 81},
+        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, "0.1",
+               60025LL * 81},
+        Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, "0.05",
+               160000LL * 39 + 5},
+        Entier{"tole_perforee_490", [] { return dessins_travail::tole_perforee(490); }, "0.05",
+               240100LL * 39 + 5},
+        Entier{"tole_perforee_003", [] { return dessins_travail::tole_perforee(); }, "0.03",
+               160000LL * 54 + 5},
+        Entier{"tole_perforee_490_003", [] { return dessins_travail::tole_perforee(490); }, "0.03",
+               240100LL * 54 + 5},
+        Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, "0.01", 14568268},
+        Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, "0.01",
+               8185450},
+        Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, "0.01",
+               16362578},
+        Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, "0.01",
+               24568666},
+        Entier{"brides_nues_1500", [] { return dessins_travail::plaque_brides(1500, false); },
+               "0.01", 8185450},
+        Entier{"brides_nues_2250", [] { return dessins_travail::plaque_brides(2250, false); },
+               "0.01", 12279821},
+        Entier{"brides_nues_3000", [] { return dessins_travail::plaque_brides(3000, false); },
+               "0.01", 16362578},
+        Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
+               "0.01", 24568666},
+        Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
+               "0.05", 27971688},
+        Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, "0.1",
+               7885672},
+        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, "0.01", 5847071},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, "0.0001", 5414398},
+        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, "0.0001", 7728789},
+        Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); },
+               "0.1", 3316548},
+        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, "0.1", 815249}),
+    [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 
 // Small drawings that unfold far beyond their size stop at what their size allows, say what they
 // left out and exit 1; each one's time and memory are the benchmark's, bench_dxf_blocs. A TEXT of
@@ -286,7 +330,7 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
          "0.1",
          {"16000000 entities not drawn\n"},
          1},
-        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "93 entities not drawn\n"}, 1},
+        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "85 entities not drawn\n"}, 1},
         {"circle_array_bomb.dxf",
          fichier("circle_array_bomb.dxf"),
          "0.1",

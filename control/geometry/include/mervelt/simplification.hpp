@@ -3,8 +3,9 @@
 // space, and the joining of polylines whose ends meet.
 
 #include <cstdint>
+#include <memory>
 
-class CChemin;
+#include "dxfpath/chemin.hpp"
 
 // Plane polylines: interleaved x0, y0, x1, y1, ...; `sortie` holds at least as many
 // values as the input and is either the input itself (thinned in place) or apart from
@@ -32,6 +33,36 @@ void SimplifierPolyligne3D(CChemin& chemin, double tolerance);
 // Simplifies every polyline of `chemin` in place; each gets the rank and colour of its
 // last input point.
 void SimplifierChemin(CChemin& chemin, double tolerance);
+
+// The same simplification done as a path is filled, one polyline at a time: the path never
+// holds more than what was kept, and only the polyline being handed over is held beside it (its
+// coordinates, 24 bytes a point). A polyline that would take the path past `plafond` points is
+// left out, and everything after it (Coupe).
+class SimplificationSuivie {
+public:
+    SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond = INT32_MAX);
+    ~SimplificationSuivie();
+    SimplificationSuivie(const SimplificationSuivie&) = delete;
+    SimplificationSuivie& operator=(const SimplificationSuivie&) = delete;
+    // The path's next point; one that starts a polyline (Premier 1) ends the one before it, which
+    // is then simplified into the path.
+    void Ajouter(const PointChemin& p);
+    // Simplifies the last polyline into the path.
+    void Terminer();
+    bool Coupe = false;
+
+private:
+    struct Outils;  // what thinning a polyline needs beside its points, kept between them
+    CChemin& Chemin;
+    double Tolerance;
+    int32_t Plafond;
+    std::unique_ptr<Outils> Place;
+    int32_t N = 0;            // points of the polyline being handed over
+    PointChemin Premiers[2];  // its first two, as they came
+    uint64_t HauteurBits = 0;
+    bool Plat = true;  // its points share one height, to the bit
+    int32_t Rang = 0, Couleur = 0;
+};
 
 // Joins polylines whose ends lie within 0.1 of each other into chains, in place.
 void OptimiserChemin(CChemin& chemin);

@@ -168,11 +168,27 @@ void aplatir_bezier_pas(Puits& puits, float x1, float y1, float x2, float y2, fl
         pasT = vitesse / segments;  // the curve's greatest move from one sample to the next
         parPasT = pasT > 0.0 ? (1.0 - 1e-9) / pasT : 0.0;
         if (!(pasT > 0.0)) pasT = HUGE_VAL;
+        // Samples nearer than this to a point that would pass them over are the only ones
+        // whose gap the sink need work out.
+        if constexpr (requires { puits.Marge(0.0); }) puits.Marge(arrondi + pasT);
     }
     for (int32_t i = 1; i < segments; ++i) {
+        if constexpr (requires { puits.Arret; })
+            if (puits.Arret) return;
         const float t = static_cast<float>(i) / static_cast<float>(segments), u = 1.0f - t;
         const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
-        puits.Ajouter(a * x0 + b * x1 + c * x2 + d * x3, a * y0 + b * y1 + c * y2 + d * y3, false);
+        const float x = a * x0 + b * x1 + c * x2 + d * x3, y = a * y0 + b * y1 + c * y2 + d * y3;
+        // A sink that tells at once a sample it surely drops, and how far the curve may go from
+        // it with every sample dropped (as Ecart), spares the rest of its work for most samples.
+        if constexpr (requires(double& e) { puits.Passe(x, y, e); }) {
+            double ecart;
+            if (puits.Passe(x, y, ecart)) {
+                const double libre = ecart - arrondi;
+                if (libre > pasT) i += static_cast<int32_t>(std::min(libre * parPasT, fin));
+                continue;
+            }
+        }
+        puits.Ajouter(x, y, false);
         if constexpr (requires { puits.Ecart(); }) {
             // Samples i + 1 ... i + k lie within k * pasT of this one.
             const double libre = puits.Ecart() - arrondi;
@@ -196,6 +212,8 @@ void parcourir_figures_avec(const CheminGraphique& chemin, Puits& puits, Aplatir
         ouverte = false;
     };
     for (int32_t i = 0; i < n; ++i) {
+        if constexpr (requires { puits.Arret; })
+            if (puits.Arret) return;
         const CheminGraphique::Sommet& p = chemin.Points[i];
         const uint8_t type = chemin.Types[i] & 0xCF;
         switch (type) {

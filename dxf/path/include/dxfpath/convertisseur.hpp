@@ -2,7 +2,9 @@
 // Conversion of the entities of a DXF drawing into coloured 3D polylines in a
 // path buffer, grouped by layer.
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -33,10 +35,10 @@ private:
     int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
-// Points of line runs in arrival order. A run goes on only from the point just
-// added, so comparing with that point gives the runs a pool would give, without
-// a table to search. Text and curves may give tens of millions of points: each
-// takes only its coordinates, in large blocks that are never moved; where runs
+// Points of line runs in arrival order. A run goes on only from the point just added, so
+// comparing with that point gives the runs a pool would give, without a table to search. Text
+// and curves may give tens of millions of points: each takes only its coordinates, in large
+// blocks that are never moved, and that a consuming walk gives back one by one; where runs
 // begin and where the colour changes are kept apart, for they change seldom.
 class SuiteSommets {
 public:
@@ -57,34 +59,71 @@ public:
             Couleurs.emplace_back(static_cast<uint32_t>(N), couleur);
         ++N;
     }
+    // Appends q as the end of a segment from the last point: q, or the last point again when
+    // they are equal (==); a last point that is no number meets nothing, and the segment starts
+    // a run of its own from it. Returns the points added.
+    int Poursuivre(const dxfXYZ& q, uint32_t couleur) {
+        const float x = Ecriture[-3], y = Ecriture[-2], z = Ecriture[-1];
+        int ajoutes = 1;
+        if (!(x == x && y == y && z == z)) {
+            Ajouter(dxfXYZ(x, y, z), true, couleur);
+            ajoutes = 2;
+        }
+        const bool meme = q.x == x && q.y == y && q.z == z;
+        if (Libre == 0) nouveau_bloc();
+        Ecriture[0] = meme ? x : q.x;
+        Ecriture[1] = meme ? y : q.y;
+        Ecriture[2] = meme ? z : q.z;
+        Ecriture += 3;
+        --Libre;
+        if (Couleurs.back().second != couleur)
+            Couleurs.emplace_back(static_cast<uint32_t>(N), couleur);
+        ++N;
+        return ajoutes;
+    }
     size_t Nombre() const { return N; }
     dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
     // Hands every point to f(point, first of its run, colour), in order.
     template <class F>
     void Parcourir(F&& f) const {
+        parcourir(f, [](size_t) {});
+    }
+    // The same walk, each block given back once walked: nothing is left after it.
+    template <class F>
+    void Consommer(F&& f) {
+        parcourir(f, [this](size_t b) { Blocs[b] = suite::LargeBlock(); });
+        Blocs.clear();
+        Ecriture = nullptr;
+        Libre = N = 0;
+        Debuts.clear();
+        Couleurs.clear();
+    }
+
+private:
+    template <class F, class Fin>
+    void parcourir(F& f, Fin&& fin) const {
         size_t i = 0, debut = 0, couleur = 0;
         uint32_t c = 0;
-        for (size_t b = 0; b < Blocs.blocks(); ++b) {
-            const std::span<std::byte> bloc = Blocs.block(b);
-            const float* k = reinterpret_cast<const float*>(bloc.data());
-            const size_t nombre = bloc.size() / OctetsPoint;
-            for (const size_t fin = std::min(N, i + nombre); i < fin; ++i, k += 3) {
+        for (size_t b = 0; b < Blocs.size(); ++b) {
+            const float* k = reinterpret_cast<const float*>(Blocs[b].data());
+            const size_t nombre = Blocs[b].size() / OctetsPoint;
+            for (const size_t bout = std::min(N, i + nombre); i < bout; ++i, k += 3) {
                 const bool premier = debut < Debuts.size() && Debuts[debut] == i;
                 if (premier) ++debut;
                 if (couleur < Couleurs.size() && Couleurs[couleur].first == i)
                     c = Couleurs[couleur++].second;
                 f(dxfXYZ(k[0], k[1], k[2]), premier, c);
             }
+            fin(b);
         }
     }
-
-private:
     void nouveau_bloc();
     static constexpr size_t OctetsPoint = 3 * sizeof(float);
     // Blocks double from 4096 points to 6 MB, those on huge pages where the system
     // allows: touching new memory page by page cost more than the conversion itself on
     // drawings of tens of millions of points.
-    suite::BlockArena Blocs{4096 * OctetsPoint, (size_t{1} << 19) * OctetsPoint};
+    static constexpr size_t PremierBloc = 4096, PlusGrandBloc = size_t{1} << 19;
+    std::vector<suite::LargeBlock> Blocs;
     float* Ecriture = nullptr;  // next point's place in the last block
     size_t Libre = 0;           // places left in the last block
     size_t N = 0;
@@ -93,6 +132,42 @@ private:
 };
 
 struct ContenuBloc;
+
+// A transform as the collectors apply it to points, the same bits as dxfTransform's own
+// products: the identity's (a -0 becomes +0) and an affine one's (no division by its last row,
+// which is 1) without what they would not change; a coordinate that is no finite number takes
+// the products, whose NaN they spread. Null: points as they are.
+class Repere {
+public:
+    Repere() = default;
+    explicit Repere(const dxfTransform* t) : T(t) {
+        if (!t) return;
+        static const dxfTransform identite;
+        if (std::memcmp(t->m, identite.m, sizeof t->m) == 0)
+            Sorte = IDENTITE;
+        else if (t->m[12] == 0.0f && t->m[13] == 0.0f && t->m[14] == 0.0f && t->m[15] == 1.0f)
+            Sorte = AFFINE;
+        else
+            Sorte = GENERAL;
+    }
+    dxfXYZ operator()(const dxfXYZ& p) const {
+        if (Sorte == AUCUN) return p;
+        if (Sorte != GENERAL && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) {
+            if (Sorte == IDENTITE) return dxfXYZ(p.x + 0.0f, p.y + 0.0f, p.z + 0.0f);
+            const float* m = T->m;
+            return dxfXYZ(m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3],
+                          m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+                          m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]);
+        }
+        return T->TransformerPoint(p);
+    }
+    const dxfTransform* transformation() const { return T; }
+
+private:
+    enum : uint8_t { AUCUN, IDENTITE, AFFINE, GENERAL };
+    const dxfTransform* T = nullptr;
+    uint8_t Sorte = AUCUN;
+};
 
 // One layer's geometry before output.
 class CCollecteurCalque {
@@ -109,6 +184,16 @@ public:
     CCollecteurCalque& operator=(const CCollecteurCalque&) = delete;
 
     void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t);
+    void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const Repere& r);
+    // AjouterLigne(depuis, p, couleur, r) where the last call of this collector was a segment
+    // ending on `depuis` under the same transform: a curve's segments, each point transformed
+    // once.
+    void Poursuivre(const dxfXYZ& depuis, const dxfXYZ& p, uint32_t couleur, const Repere& r) {
+        if (Contenu)
+            AjouterLigne(depuis, p, couleur, r);
+        else
+            *Compte += SommetsLignes.Poursuivre(r(p), couleur);
+    }
     // AjouterLigne(p[i], p[i + 1]) for i from 0 to n - 2, each point transformed once.
     void AjouterSuite(const dxfXYZ* p, size_t n, uint32_t couleur, const dxfTransform* t);
     void AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t);
@@ -117,9 +202,21 @@ public:
     void AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
                              uint32_t couleur, const dxfTransform* t);
     void RemplirChemin(CChemin& chemin, int32_t rang) const;
-    // The points RemplirChemin appends, in the same order, each handed to `f`.
+    // The points RemplirChemin appends, in the same order, each handed to `f`; Consommer gives
+    // the memory of its line runs back as it goes, and leaves the collector empty.
     template <class F>
-    void Parcourir(int32_t rang, F&& f) const;
+    void Parcourir(int32_t rang, F&& f) const {
+        parcourir(rang, f, [this](auto&& g) { SommetsLignes.Parcourir(g); });
+    }
+    template <class F>
+    void Consommer(int32_t rang, F&& f) {
+        parcourir(rang, f, [this](auto&& g) { SommetsLignes.Consommer(g); });
+        SommetsFaces = PoolSommets();
+        std::vector<int32_t>().swap(IndicesFaces);
+        std::vector<uint32_t>().swap(CouleursFaces);
+        std::vector<dxfXYZ>().swap(Marques);
+        std::vector<uint32_t>().swap(CouleursMarques);
+    }
 
     int32_t Couleur;
     PoolSommets SommetsFaces;
@@ -130,14 +227,16 @@ public:
     std::vector<uint32_t> CouleursMarques;
 
 private:
+    template <class F, class Lignes>
+    void parcourir(int32_t rang, F& f, Lignes&& lignes) const;
     int64_t* Compte;
     int64_t CompteSeul = 0;
     ContenuBloc* const* Contenu = nullptr;
     int32_t Rang = 0;
 };
 
-template <class F>
-void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
+template <class F, class Lignes>
+void CCollecteurCalque::parcourir(int32_t rang, F& f, Lignes&& lignes) const {
     if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
     auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
         PointChemin p;
@@ -158,7 +257,7 @@ void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
         point(SommetsFaces.Point(IndicesFaces[i]), premier, CouleursFaces[i]);
         premier = false;
     }
-    SommetsLignes.Parcourir(point);
+    lignes(point);
     for (size_t i = 0; i < Marques.size(); ++i) {
         PointChemin p;
         p.X = Marques[i].x;
@@ -206,14 +305,25 @@ dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, con
 struct TraceTexte {
     std::vector<CheminGraphique::Sommet> Points;
     std::vector<uint32_t> Debuts;  // indices of the points that start a run, ascending
+    // False when the flattening stopped at its limits before the end, for want of room for its
+    // points (SansPlace) or else of work.
+    bool Complete = true;
+    bool SansPlace = false;
+};
+
+// What a TEXT's flattening may spend, checked as it goes: the points (and run starts) its trace
+// may keep, and the samples beyond ParPoint a point kept; past either it stops.
+struct LimitesTexte {
+    int64_t Points = INT64_MAX;
+    int64_t Exces = INT64_MAX;
+    int64_t ParPoint = 0;
 };
 
 // Glyph outlines of a TEXT placed as the entity asks, flattened and thinned at
-// the precision. Depends on the text and the precision only. `accepter`, when given, is
-// handed the samples the flattening may take and may refuse it (the trace then stays empty).
+// the precision. Depends on the text and the precision only, unless `limites` stop it.
 // Returns the samples taken.
 int64_t tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
-                     TraceTexte& trace, const std::function<bool(int64_t)>& accepter = {});
+                     TraceTexte& trace, const LimitesTexte& limites = {});
 
 class CConvertisseurDxf final : public dxfVisiteur {
 public:
@@ -224,14 +334,17 @@ public:
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
     // The work of an entity that is no point kept, in the walk's units (dxfTravail): a sample of
-    // a circle, arc or ellipse computed, and its step when the thinning surely drops it; one of
-    // a text's outline; a step of a SPLINE sample's basis (a sample of degree p takes about
+    // a circle, arc or ellipse computed, where they are many a point kept (the samples of the
+    // others are paid by their points: EchantillonsParPoint at most a point, those the thinning
+    // surely drops not computed at all); one of a text's outline beyond EchantillonsParPointTexte
+    // a point it keeps; a step of a SPLINE sample's basis (a sample of degree p takes about
     // (p + 1)^2 of them, found by walking the knots in order, whatever the number of control
     // points) with the sample's own work; a vertex, control point or knot the check of what an
     // entity may cost goes over; a character whose outline is made.
     static constexpr int64_t CoutEchantillon = 30;
-    static constexpr int64_t CoutPas = 4;
-    static constexpr int64_t CoutEchantillonTexte = 45;
+    static constexpr double EchantillonsParPoint = 16;
+    static constexpr int64_t CoutEchantillonTexte = 10;
+    static constexpr int64_t EchantillonsParPointTexte = 16;
     static constexpr int64_t CoutPasSpline = 3;
     static constexpr int64_t CoutEchantillonSpline = 10;
     static constexpr int64_t CoutControle = 20;
@@ -260,6 +373,19 @@ public:
     void Commencer(const dxfDrawing& dessin);
     void Finir();
     bool RemplirChemin(CChemin& chemin);
+    // The points RemplirChemin appends, each handed to `f` in the same order, each layer's
+    // collector emptied and deleted as it goes, so that its memory is given back while the
+    // points go where they are kept.
+    template <class F>
+    void ViderCalques(F&& f) {
+        for (int32_t k = 1; k <= NombreCalques; ++k) {
+            CCollecteurCalque*& c = Collecteurs[k - 1];
+            if (!c) continue;
+            c->Consommer(k, f);
+            delete c;
+            c = nullptr;
+        }
+    }
     // One entity converted in the walk's state (its transform, its INSERT); an INSERT expanded
     // by the walk itself is never given here.
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
@@ -321,6 +447,26 @@ public:
     int64_t points_eclaircis(double longueur, double grandeur, int64_t echantillons) const;
     // Chords of an arc of radius `rayon` sweeping `balayage` radians (0 to a full turn).
     int32_t segments_arc(float rayon, double balayage) const;
+    // Whether a curve sampled every `pas` of its parameter, whose points move at least `rayon` a
+    // unit of it and turn on a radius of at least `courbure`, and whose computed points' distances
+    // are within `erreur` of the exact ones, computes at most EchantillonsParPoint samples a point
+    // it keeps: its samples are then paid by its points.
+    bool echantillons_bornes(double rayon, double courbure, double pas, double erreur) const;
+    // The same for a CIRCLE, an arc of the ARC rules sweeping `balayage` radians (as
+    // balayage_arc gives it, which brings `fin` past `debut`, in degrees) and an ELLIPSE.
+    bool cercle_borne(const dxfXYZ& centre, float rayon) const;
+    static double balayage_arc(double debut, double& fin);
+    bool arc_borne(const dxfXYZ& centre, float rayon, double balayage) const;
+    struct GeometrieEllipse {
+        dxfXYZ Centre, U, V;  // its centre after the elevation, its axes' directions
+        float A = 0, B = 0;   // its semi-axes
+        double Debut = 0, Fin = 0, Pas = 0, Grandeur = 0;
+        int32_t N = 0;  // samples a turn; 0: no ellipse
+        bool Bornee = false;
+    };
+    GeometrieEllipse geometrie_ellipse(const dxfEllipse& e) const;
+    // And for the arc of a polyline's bulge from f to g (true when it draws no arc).
+    bool renflement_borne(const dxfXYZ& f, const dxfXYZ& g, float renflement) const;
 
 private:
     struct VuePolyligne;

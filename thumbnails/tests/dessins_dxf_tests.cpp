@@ -1,0 +1,126 @@
+// Thumbnails of DXF drawings: large legitimate drawings whole, their picture the one every
+// point of the drawing gives, whichever of their points the reader leaves out.
+#include <QImage>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "aide.hpp"
+#include "dessins_blocs.hpp"
+#include "dessins_travail.hpp"
+
+using namespace vakor;
+using namespace vakor_test;
+
+namespace {
+
+struct Dessin {
+    const char* nom;
+    std::function<std::string()> texte;
+};
+
+std::ostream& operator<<(std::ostream& o, const Dessin& d) { return o << d.nom; }
+
+class VakorDessinDxf : public testing::TestWithParam<Dessin> {};
+
+// What the walk says it left out ("... not drawn", "... not expanded"), if anything.
+std::string Coupe(const std::string& dit) {
+    const bool coupe = dit.find(" not drawn") != std::string::npos ||
+                       dit.find(" not expanded") != std::string::npos;
+    return coupe ? dit : "";
+}
+
+std::string Contenu(const std::string& chemin) {
+    std::ifstream f(chemin, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The picture of a point list at the object's size, the clock standing still.
+std::optional<QImage> Dessiner(Objet& o) {
+    HorlogeEssai horloge(0, &o->Budget);
+    return o->DrawPaths(false);
+}
+
+}  // namespace
+
+// Read for a picture of known size, the reader leaves out each point drawn on the pixel, at the
+// grey level, of the point before it: the picture is the one all the points give, bit for bit,
+// from far fewer points where the drawing is dense. Drawings with heights (grey levels), faces,
+// marks, bulges, texts left out, units, and large legitimate ones: a MINSERT of 200 x 200, a
+// perforated sheet of 400 x 400 holes and 1,000 contour splines of 300 control points, each
+// whole (nothing said left out), as 204b782 drew them.
+TEST_P(VakorDessinDxf, ThePictureIsTheOneEveryPointGives) {
+    const std::string chemin = Ecrire(std::string(GetParam().nom) + ".dxf", GetParam().texte());
+    for (const int taille : {256, 40}) {
+        Objet tout, peu;
+        {
+            HorlogeEssai horloge(0, &tout->Budget);
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(tout->ReadDxf(chemin));
+            EXPECT_EQ(Coupe(testing::internal::GetCapturedStderr()), "");
+        }
+        peu->TailleDemandee = tout->TailleDemandee = {taille, taille};
+        {
+            HorlogeEssai horloge(0, &peu->Budget);
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(peu->ReadDxf(chemin));
+            EXPECT_EQ(Coupe(testing::internal::GetCapturedStderr()), "");
+        }
+        EXPECT_EQ(int64_t{peu->PointsVignette.Nombre} + peu->PointsVignette.Ecartes,
+                  int64_t{tout->PointsVignette.Nombre});
+        const auto attendue = Dessiner(tout), image = Dessiner(peu);
+        ASSERT_TRUE(attendue && image);
+        EXPECT_TRUE(*image == *attendue) << taille;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dessins, VakorDessinDxf,
+    testing::Values(
+        Dessin{"r12_all_entities",
+               [] { return Contenu(fixture("../../dxf/testdata/r12_all_entities.dxf")); }},
+        Dessin{"inserts_nested",
+               [] { return Contenu(fixture("../../dxf/testdata/inserts_nested.dxf")); }},
+        Dessin{"reliefs",
+               [] {
+                   // Circles, arcs, lines, bulged polylines and faces at heights from -20 to 20.
+                   dessins_travail::Ecrivain e;
+                   dessins_travail::debut(e);
+                   for (int i = 0; i < 300; ++i) {
+                       const double x = (i * 37) % 500, y = (i * 91) % 400, z = (i % 41) - 20;
+                       if (i % 3 == 0) {
+                           e.g(0, "CIRCLE");
+                           e.g(8, std::to_string(i % 4));
+                           e.r(10, x);
+                           e.r(20, y);
+                           e.r(30, z);
+                           e.r(40, 3 + i % 60);
+                       } else if (i % 3 == 1) {
+                           e.g(0, "LINE");
+                           e.r(10, x);
+                           e.r(20, y);
+                           e.r(30, z);
+                           e.r(11, y);
+                           e.r(21, x);
+                           e.r(31, -z);
+                       } else {
+                           e.g(0, "LWPOLYLINE");
+                           e.g(90, 3);
+                           e.g(70, 1);
+                           e.r(38, z);
+                           for (int k = 0; k < 3; ++k) {
+                               e.r(10, x + 40 * k);
+                               e.r(20, y + 25 * (k % 2));
+                               e.r(42, 0.3 * (k - 1));
+                           }
+                       }
+                   }
+                   return dessins_travail::fin(e);
+               }},
+        Dessin{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }},
+        Dessin{"tole_perforee", [] { return dessins_travail::tole_perforee(); }},
+        Dessin{"splines_contours", [] { return dessins_travail::splines_contours(1000, 300); }}),
+    [](const testing::TestParamInfo<Dessin>& i) { return std::string(i.param.nom); });
