@@ -9,11 +9,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,8 +27,83 @@
 #include <suite/host.hpp>
 
 #include "mervelt/importateur.hpp"
+#include "svg_interne.hpp"
+
+namespace svg {
 
 namespace {
+
+// Where the number written from `debut` to `fin` (its mantissa ends at `exposant`) lies when
+// the doubles cannot hold it: in [10^(ordre - 1), 10^ordre); false when it is 0.
+bool ordre_decimal(const char* debut, const char* exposant, const char* fin, long& ordre) {
+    ordre = 0;
+    const char* c = debut;
+    bool significatif = false;
+    for (; c < exposant && *c != '.'; ++c)
+        if (significatif || *c != '0') {
+            significatif = true;
+            ++ordre;
+        }
+    if (!significatif) {
+        for (c += c < exposant; c < exposant && *c == '0'; ++c) --ordre;
+        if (c == exposant) return false;
+    }
+    long e = 0;
+    if (exposant < fin) {
+        const char* x = exposant + 1;
+        const bool negatif = *x == '-';
+        if (*x == '+' || *x == '-') ++x;
+        for (; x < fin; ++x) e = std::min(e * 10 + (*x - '0'), 1'000'000L);
+        if (negatif) e = -e;
+    }
+    ordre += e;
+    return true;
+}
+
+}  // namespace
+
+bool NombreIllisible(const char* debut, const char* exposant, const char* fin) {
+    double v = 0;
+    const auto [reste, erreur] = std::from_chars(debut, fin, v);
+    if (erreur == std::errc()) return std::isinf(static_cast<float>(v));
+    if (erreur != std::errc::result_out_of_range) return false;
+    long ordre = 0;
+    return ordre_decimal(debut, exposant, fin, ordre) && ordre > 0;
+}
+
+bool NombreMinuscule(const char* debut, const char* exposant, const char* fin) {
+    double v = 0;
+    const auto [reste, erreur] = std::from_chars(debut, fin, v);
+    if (erreur == std::errc()) return v != 0 && std::fabs(v) < FLT_MIN;
+    if (erreur != std::errc::result_out_of_range) return false;
+    long ordre = 0;
+    return ordre_decimal(debut, exposant, fin, ordre) && ordre <= 0;
+}
+
+bool nombre(const char* d, const char* f, double& v, const char*& fin) {
+    const bool negatif = d < f && *d == '-';
+    if (d < f && (*d == '+' || *d == '-')) ++d;
+    if (d == f || !(*d == '.' || (*d >= '0' && *d <= '9'))) return false;  // no "inf", no "nan"
+    const auto [reste, erreur] = std::from_chars(d, f, v);
+    if (erreur == std::errc::result_out_of_range) {
+        const char* e = d;
+        while (e < reste && *e != 'e' && *e != 'E') ++e;
+        v = NombreIllisible(d, e, reste) ? INFINITY : 0;
+    } else if (erreur != std::errc()) {
+        return false;
+    }
+    if (negatif) v = -v;
+    fin = reste;
+    return true;
+}
+
+}  // namespace svg
+
+namespace {
+
+using svg::nombre;
+using svg::NombreIllisible;
+using svg::NombreMinuscule;
 
 constexpr qint64 kTailleMax = 64 * 1024 * 1024;
 
@@ -36,6 +114,13 @@ constexpr double kCoordonneeMax = 1e18;
 
 constexpr const char* kHorsCoordonnees =
     "Dessin hors des coordonnées représentables : il n'est pas importé.";
+constexpr const char* kTropLourd = "Dessin trop lourd : une partie n'est pas importée.";
+constexpr const char* kTropLourdRien = "Dessin trop lourd : il n'est pas importé.";
+
+// Shapes drawn with the small numbers the renderer reads as 0 written as the smallest it
+// reads may lie this far (in pixels) from the shapes drawn as written: no farther is any point
+// moved by numbers that small unless something makes them large.
+constexpr double kToleranceMinuscules = 1e-6;
 
 struct Forme {
     QPainterPath chemin;  // in document pixels
@@ -57,10 +142,13 @@ bool CouleurDe(const QBrush& b, int32_t& couleur) {
     return true;
 }
 
-// The same path, point for point (a coordinate that is no number matches one that is none).
-bool MemeChemin(const QPainterPath& a, const QPainterPath& b) {
+// The same path, point for point, within `tolerance` (a coordinate that is no number matches
+// one that is none).
+bool MemeChemin(const QPainterPath& a, const QPainterPath& b, double tolerance) {
     if (a.elementCount() != b.elementCount()) return false;
-    auto egal = [](double u, double v) { return u == v || (std::isnan(u) && std::isnan(v)); };
+    auto egal = [&](double u, double v) {
+        return u == v || std::fabs(u - v) <= tolerance || (std::isnan(u) && std::isnan(v));
+    };
     for (int i = 0; i < a.elementCount(); ++i) {
         const QPainterPath::Element e = a.elementAt(i), f = b.elementAt(i);
         if (e.type != f.type || !egal(e.x, f.x) || !egal(e.y, f.y)) return false;
@@ -73,10 +161,12 @@ public:
     MoteurEnregistreur() : QPaintEngine(QPaintEngine::AllFeatures) {}
     std::vector<Forme> formes;
     size_t maximum = 1'000'000;
-    size_t nombre = 0;  // shapes drawn
+    size_t nombre = 0;    // shapes drawn
+    size_t laissees = 0;  // shapes drawn past the maximum, not kept
     // With a reference, each shape drawn is only compared with the reference's shape of the
     // same rank, and just the last one is kept (a stroke may follow it).
     const std::vector<Forme>* reference = nullptr;
+    double tolerance = 0;
     bool different = false;
 
     bool begin(QPaintDevice*) override { return true; }
@@ -140,7 +230,7 @@ public:
 
 private:
     void Enregistrer(const QPainterPath& p) {
-        if (nombre >= maximum || !painter()) return;
+        if (!painter()) return;
         Forme f;
         const QPen stylo = painter()->pen();
         // The stroke's colour when the shape is stroked, else the fill's.
@@ -155,9 +245,13 @@ private:
             }
             return;
         }
+        if (nombre >= maximum) {
+            ++laissees;
+            return;
+        }
         if (reference) {
             different = different || nombre >= reference->size() ||
-                        !MemeChemin((*reference)[nombre].chemin, f.chemin);
+                        !MemeChemin((*reference)[nombre].chemin, f.chemin, tolerance);
             formes.clear();
         }
         ++nombre;
@@ -245,45 +339,22 @@ QTransform fenetre(const double v[4], QStringView par_, double w, double h, bool
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
 }
 
-// True for the number written from `debut` to `fin` (its mantissa ends at `exposant`) when
-// its magnitude lies past single precision.
-bool NombreIllisible(const char* debut, const char* exposant, const char* fin) {
-    double v = 0;
-    const auto [reste, erreur] = std::from_chars(debut, fin, v);
-    if (erreur == std::errc()) return std::isinf(static_cast<float>(v));
-    if (erreur != std::errc::result_out_of_range) return false;
-    // Past the range of doubles: too large, or too small when its first significant digit
-    // and its exponent put it below 1.
-    long ordre = 0;  // before the exponent, the number lies in [10^(ordre - 1), 10^ordre)
-    const char* c = debut;
-    bool significatif = false;
-    for (; c < exposant && *c != '.'; ++c)
-        if (significatif || *c != '0') {
-            significatif = true;
-            ++ordre;
-        }
-    if (!significatif)
-        for (c += c < exposant; c < exposant && *c == '0'; ++c) --ordre;
-    long e = 0;
-    if (exposant < fin) {
-        const char* x = exposant + 1;
-        const bool negatif = *x == '-';
-        if (*x == '+' || *x == '-') ++x;
-        for (; x < fin; ++x) e = std::min(e * 10 + (*x - '0'), 1'000'000L);
-        if (negatif) e = -e;
-    }
-    return ordre + e > 0;
-}
-
-// The document with every number the renderer cannot read written as 3, which it reads;
-// empty when it holds none. The renderer takes a number whose magnitude lies past single
-// precision for 0, so a scale, a translation or a point of that size would be drawn as other
-// geometry, at 0, without a word. Drawn as written and as marked, the document gives other
-// shapes exactly when such a number places something drawn, whatever places it (an
-// attribute, a style, a class, an animation, a use of a definition); one that is never drawn
-// changes nothing. The mark is a plain small number: an arc's radius of 0 and one of 3e38
-// both draw no arc at all, one of 3 draws one.
-QByteArray NombresIlliblesMarques(const QByteArray& document) {
+// The document with every number the renderer cannot read written as one it reads; empty
+// when it holds none. The renderer takes a number whose magnitude lies past single precision
+// for 0, so a scale, a translation or a point of that size would be drawn as other geometry,
+// at 0, without a word; so it takes one below single precision's normal numbers, which
+// matters where a view box or a scale that small makes it large. Drawn as written and as
+// marked, the document gives other shapes exactly when such a number places something drawn,
+// whatever places it (an attribute, a style, a class, an animation, a use of a definition);
+// one that is never drawn changes nothing. The mark of a large number is a plain small
+// number: an arc's radius of 0 and one of 3e38 both draw no arc at all, one of 3 draws one.
+// The mark of a small one is the smallest number the renderer reads: where it moves nothing by
+// a millionth of a pixel, neither did the number. The large ones are marked in `loin`, the
+// small ones in `minuscules`.
+struct Marques {
+    QByteArray loin, minuscules;
+};
+Marques NombresMarques(const QByteArray& document) {
     const char* d = document.constData();
     const qsizetype n = document.size();
     auto chiffre = [&](qsizetype k) { return k < n && d[k] >= '0' && d[k] <= '9'; };
@@ -293,8 +364,8 @@ QByteArray NombresIlliblesMarques(const QByteArray& document) {
     auto commande = [](char c) {
         return c != 0 && std::strchr("MmZzLlHhVvCcSsQqTtAa", c) != nullptr;
     };
-    QByteArray sortie;
-    qsizetype copie = 0;  // bytes of the document already in the output
+    Marques sortie;
+    qsizetype copie[2] = {0, 0};  // bytes of the document already in each output
     for (qsizetype i = 0; i < n;) {
         // No number starts inside a word: a colour or a reference after '#', a name.
         if (d[i] == '#' || d[i] == '_' || (lettre(d[i]) && !commande(d[i]))) {
@@ -331,37 +402,23 @@ QByteArray NombresIlliblesMarques(const QByteArray& document) {
                 k = e;
             }
         }
-        // Without an exponent, only 39 digits or more before the point go past 3.4e38.
-        if ((k > exposant || entiers >= 39) && NombreIllisible(d + debut, d + exposant, d + k)) {
-            sortie.append(d + copie, debut - copie);
-            sortie.append("3");
-            copie = k;
+        // Without an exponent, only 39 digits or more go past 3.4e38 or below 1.2e-38.
+        if (k > exposant || exposant - debut >= 39) {
+            int genre = -1;
+            if (NombreIllisible(d + debut, d + exposant, d + k)) genre = 0;
+            if (NombreMinuscule(d + debut, d + exposant, d + k)) genre = 1;
+            if (genre >= 0) {
+                QByteArray& s = genre == 0 ? sortie.loin : sortie.minuscules;
+                s.append(d + copie[genre], debut - copie[genre]);
+                s.append(genre == 0 ? "3" : "1.2e-38");
+                copie[genre] = k;
+            }
         }
         i = k;
     }
-    if (copie == 0) return {};
-    sortie.append(d + copie, n - copie);
+    if (copie[0] > 0) sortie.loin.append(d + copie[0], n - copie[0]);
+    if (copie[1] > 0) sortie.minuscules.append(d + copie[1], n - copie[1]);
     return sortie;
-}
-
-// The number written at the start of [d, f), read as written (never through the locale):
-// infinite past the doubles' range, 0 below it; `fin` is where it ends. False when none
-// starts there.
-bool nombre(const char* d, const char* f, double& v, const char*& fin) {
-    const bool negatif = d < f && *d == '-';
-    if (d < f && (*d == '+' || *d == '-')) ++d;
-    if (d == f || !(*d == '.' || (*d >= '0' && *d <= '9'))) return false;  // no "inf", no "nan"
-    const auto [reste, erreur] = std::from_chars(d, f, v);
-    if (erreur == std::errc::result_out_of_range) {
-        const char* e = d;
-        while (e < reste && *e != 'e' && *e != 'E') ++e;
-        v = NombreIllisible(d, e, reste) ? INFINITY : 0;
-    } else if (erreur != std::errc()) {
-        return false;
-    }
-    if (negatif) v = -v;
-    fin = reste;
-    return true;
 }
 
 // A length of a viewport in user units: a number, then a unit or a percentage of
@@ -458,10 +515,35 @@ QString cible(const QXmlStreamAttributes& a) {
     return lien.startsWith('#') ? lien.mid(1).toString() : QString();
 }
 
-// What of the document the renderer would draw elsewhere: symbols, svg elements inside
-// another. Only start tags are looked at, the document's '<' alone searched.
+// The value of the attribute `nom` in a start tag as written, from after its element's name
+// to `f`; empty when it has none.
+std::string_view attribut_brut(const char* p, const char* f, std::string_view nom) {
+    auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (p < f) {
+        while (p < f && blanc(*p)) ++p;
+        if (p == f || *p == '>' || *p == '/') break;
+        const char* n = p;
+        while (p < f && *p != '=' && !blanc(*p) && *p != '>') ++p;
+        const std::string_view attribut(n, static_cast<size_t>(p - n));
+        while (p < f && blanc(*p)) ++p;
+        if (p == f || *p != '=') break;
+        ++p;
+        while (p < f && blanc(*p)) ++p;
+        if (p == f || (*p != '"' && *p != '\'')) break;
+        const char* v = p + 1;
+        const char* fin = static_cast<const char*>(std::memchr(v, *p, static_cast<size_t>(f - v)));
+        if (!fin) break;
+        if (attribut == nom) return {v, static_cast<size_t>(fin - v)};
+        p = fin + 1;
+    }
+    return {};
+}
+
+// What of the document the renderer would draw elsewhere or wrong: symbols, svg elements
+// inside another, uses (which it may leave out, or unfold without end), paths whose arcs it
+// cannot draw. Only start tags are looked at, the document's '<' alone searched.
 struct Ailleurs {
-    bool symbole = false, imbrique = false;
+    bool symbole = false, imbrique = false, utilisation = false, arc = false;
 };
 Ailleurs ailleurs(const QByteArray& d) {
     Ailleurs a;
@@ -476,7 +558,9 @@ Ailleurs ailleurs(const QByteArray& d) {
         const std::string_view local(nom, static_cast<size_t>(p - nom));
         a.symbole = a.symbole || local == "symbol";
         a.imbrique = a.imbrique || (local == "svg" && ++svg == 2);
-        if (a.symbole && a.imbrique) break;
+        a.utilisation = a.utilisation || local == "use";
+        if (local == "path" && !a.arc)
+            a.arc = svg::arcs_lointains(attribut_brut(p, f, "d"), nullptr);
     }
     return a;
 }
@@ -544,11 +628,12 @@ void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStrea
 // its content (a viewport of no size draws nothing). Character references come out
 // written as the characters they stand for, so that the numbers looked at are those the
 // renderer reads. A document that does not read as XML is left as it is (the renderer
-// refuses it anyway).
-QByteArray dessinable(const QByteArray& contenu) {
+// refuses it anyway). `utilisations` tells whether it holds uses, once written again.
+QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
     const Ailleurs a_reecrire = ailleurs(contenu);
+    utilisations = a_reecrire.utilisation;
     if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#") &&
-        !a_reecrire.symbole && !a_reecrire.imbrique)
+        !a_reecrire.symbole && !a_reecrire.imbrique && !a_reecrire.utilisation && !a_reecrire.arc)
         return contenu;
     const QHash<QString, Symbole> table =
         a_reecrire.symbole || a_reecrire.imbrique ? symboles(contenu) : QHash<QString, Symbole>();
@@ -564,7 +649,10 @@ QByteArray dessinable(const QByteArray& contenu) {
     std::vector<QSizeF> fenetres;  // sizes of the viewports open, in their user units
     while (!lecteur.atEnd()) {
         lecteur.readNext();
-        if (lecteur.hasError()) return contenu;
+        if (lecteur.hasError()) {
+            utilisations = false;
+            return contenu;
+        }
         if (lecteur.isEndElement()) {
             for (int i = 0; i < ouverts.back().fins; ++i) ecrivain.writeEndElement();
             if (ouverts.back().fenetre) fenetres.pop_back();
@@ -650,12 +738,45 @@ QByteArray dessinable(const QByteArray& contenu) {
             ecrivain.writeEndElement();
             ecrivain.writeEndElement();
             ouverts.push_back({1, false});
+        } else if (std::string d; nom == u"path" && a_reecrire.arc &&
+                                  svg::arcs_lointains(a.value("d").toUtf8().toStdString(), &d)) {
+            // Its arcs that the renderer would draw wrong, written as the pieces they are.
+            ouvrir_groupe(ecrivain, lecteur.qualifiedName().toString(), lecteur, {u"d"});
+            ecrivain.writeAttribute("d", QString::fromStdString(d));
+            ouverts.push_back({1, false});
         } else {
             ecrivain.writeCurrentToken(lecteur);
             ouverts.push_back({1, false});
         }
     }
-    return lecteur.hasError() ? contenu : sortie;
+    if (lecteur.hasError()) {
+        utilisations = false;
+        return contenu;
+    }
+    return sortie;
+}
+
+// A document in UTF-16 or UTF-32 written again in UTF-8, so that what is looked for in its
+// bytes is found there (its declaration then names no encoding); any other is left as it is.
+QByteArray en_utf8(const QByteArray& contenu) {
+    const std::optional<QStringConverter::Encoding> codage =
+        QStringConverter::encodingForData(contenu, u'<');
+    if (!codage || *codage == QStringConverter::Utf8 || *codage == QStringConverter::Latin1)
+        return contenu;
+    QStringDecoder decodeur(*codage);
+    QString texte = decodeur(contenu);
+    if (decodeur.hasError()) return contenu;
+    if (texte.startsWith(u"<?xml")) {
+        const qsizetype fin = texte.indexOf(u"?>");
+        const qsizetype nom = texte.indexOf(u"encoding");
+        if (nom > 0 && nom < fin) {
+            const qsizetype guillemet = texte.indexOf(QRegularExpression("[\"']"), nom);
+            const qsizetype ferme =
+                guillemet > 0 ? texte.indexOf(texte[guillemet], guillemet + 1) : -1;
+            if (ferme > 0 && ferme < fin) texte.remove(nom, ferme + 1 - nom);
+        }
+    }
+    return texte.toUtf8();
 }
 
 // Draws the document into the device, mapped as its root element asks; false when it is
@@ -721,14 +842,22 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
 
 int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     m_Limite = PointsMax;
+    m_PointsLaisses = false;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-    const QByteArray document = dessinable(contenu);
+    bool utilisations = false;
+    const QByteArray lisible = dessinable(en_utf8(contenu), utilisations);
+    const svg::Depliage depliage =
+        utilisations ? svg::deplier(lisible) : svg::Depliage{lisible, false};
+    const QByteArray& document = depliage.document;
     PeripheriqueEnregistreur peripherique;
     if (!Dessiner(document, peripherique)) return m_Segments.Nombre;
-    const QByteArray marque = NombresIlliblesMarques(document);
-    if (!marque.isEmpty()) {
+    const Marques marques = NombresMarques(document);
+    for (const bool minuscules : {false, true}) {
+        const QByteArray& marque = minuscules ? marques.minuscules : marques.loin;
+        if (marque.isEmpty()) continue;
         PeripheriqueEnregistreur controle;
         controle.moteur.reference = &peripherique.moteur.formes;
+        controle.moteur.tolerance = minuscules ? kToleranceMinuscules : 0;
         if (!Dessiner(marque, controle) || controle.moteur.different ||
             controle.moteur.nombre != peripherique.moteur.formes.size()) {
             suite::host().message_box(kHorsCoordonnees, suite::MsgButtons::Ok);
@@ -749,6 +878,7 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
         }
     }
 
+    const int32_t avant = m_Segments.Nombre;
     std::vector<float> points;
     auto fini = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
     auto ajouterPoint = [&](const QPointF& p) {
@@ -797,6 +927,11 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
         }
         vider(f.couleur);
     }
+    const bool ajoute = m_Segments.Nombre > avant;
     Simplifier(0.001);
+    // What the drawing unfolds into, the shapes and the points one import keeps are bounded:
+    // past them, what is left out is said.
+    if (depliage.coupe || peripherique.moteur.laissees > 0 || m_PointsLaisses)
+        suite::host().message_box(ajoute ? kTropLourd : kTropLourdRien, suite::MsgButtons::Ok);
     return m_Segments.Nombre;
 }
