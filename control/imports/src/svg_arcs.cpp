@@ -121,8 +121,8 @@ void ecrire(std::string& s, double v) {
 
 bool arcs_lointains(std::string_view texte, std::string* sortie) {
     // Most paths hold no arc at all.
-    if (!std::memchr(texte.data(), 'a', texte.size()) &&
-        !std::memchr(texte.data(), 'A', texte.size()))
+    if (texte.empty() || (!std::memchr(texte.data(), 'a', texte.size()) &&
+                          !std::memchr(texte.data(), 'A', texte.size())))
         return false;
     const char* p = texte.data();
     const char* const f = p + texte.size();
