@@ -7,8 +7,10 @@ own (run through tests/sous_x.py), shown by the small host that loads the server
 Gear dialog: the fields that the ratchet choice disables show greyed text, the others
 dark text; a click on "A cliquet" swaps them; a click on "Ok" hands the ratchet outline to
 the host. Vectorisation dialog: the "Ouvrir" button shows its caption; a click on
-"Vectoriser" closes it. Each look waits, two minutes at most, until the dialog shows what
-is expected: a loaded machine draws late. Prints what it saw; exit 0 when all holds.
+"Vectoriser" closes it. Letters typed in a number box (the gear dialog's module, then
+"Appliquer"; the vectorisation dialog's X, then Tab) bring up the same box, "Entrez un
+nombre.", which Return closes. Each look waits, two minutes at most, until the dialog shows
+what is expected: a loaded machine draws late. Prints what it saw; exit 0 when all holds.
 """
 import os
 import shutil
@@ -76,6 +78,44 @@ def montre(voir, attendu):
     return vu[-1]
 
 
+class EcranCourant(ecran_x.EcranX):
+    """The display this script runs on ($DISPLAY), for the helpers that read a box's text."""
+
+    def __init__(self):
+        super().__init__()
+        self.nom = os.environ.get("DISPLAY", "")
+
+
+def lettres_dans(p, w, champ, geste):
+    """Types letters into the number box `champ` of dialog window w, then makes the gesture
+    that reads it (`geste`: keys, or a point to click). Returns the text of the box that comes
+    up, once Return has closed it; None when no box came."""
+    x, y, larg, haut = champ
+    clic(w, x + larg // 2, y + haut // 2)
+    xdo("key", "--clearmodifiers", "ctrl+a")
+    xdo("type", "--delay", "50", "abc")
+    if isinstance(geste, str):
+        xdo("key", "--clearmodifiers", geste)
+    else:
+        clic(w, *geste)
+
+    def boite():
+        for v in xdo("search", "--onlyvisible", "--pid", str(p.pid), "--name", "").split():
+            if int(v) != w and xdo("getwindowname", v):
+                return int(v)
+        return None
+    b = attendre(boite, DELAI)
+    if not b:
+        return None
+    texte = EcranCourant().texte(b).strip()
+    xdo("windowfocus", "--sync", str(b))
+    xdo("key", "Return")
+    if not attendre(lambda: str(b) not in xdo("search", "--onlyvisible", "--pid", str(p.pid),
+                                                "--name", "").split(), DELAI):
+        faute(f"the box '{texte}' did not close on Return")
+    return texte
+
+
 def fin(p, dossier, methode):
     try:
         sortie, _ = p.communicate(timeout=DELAI)
@@ -96,6 +136,7 @@ def fin(p, dossier, methode):
 CLIQUET = (466, 34)                # the "A cliquet" box, in the group at (450, 6)
 MODULE = (615, 118, 90, 22)        # a field of the involute gear
 CLIQUETS = (615, 70, 90, 22)       # "Nombre de cliquets", a field of the ratchet
+APPLIQUER = (75, 474)
 OK = (275, 474)
 
 p, dossier = lancer("Engrenage")
@@ -109,6 +150,10 @@ else:
     print(f"{langue}: gear dialog: Module {vu[0]}, Nombre de cliquets {vu[1]}")
     if vu != ("sombre", "grise"):
         faute(f"before the ratchet: Module and Nombre de cliquets show {vu}")
+    vu = lettres_dans(p, w, MODULE, APPLIQUER)
+    print(f"{langue}: gear dialog, letters in the module: box {vu!r}")
+    if vu != "Entrez un nombre.":
+        faute(f"letters in the gear dialog's module: box {vu!r}")
     clic(w, *CLIQUET)
     vu = montre(champs, ("grise", "sombre"))
     print(f"{langue}: after 'A cliquet': Module {vu[0]}, Nombre de cliquets {vu[1]}")
@@ -122,6 +167,7 @@ if n is not None and n <= 0:
 # --- the vectorisation dialog -------------------------------------------------------------------
 OUVRIR = (8, 8, 64, 32)
 VECTORISER = (695, 470)
+X = (447, 38, 90, 22)
 
 p, dossier = lancer("VectoriserPressePapiers", "0.1", "0.1", "100")
 w = fenetre(p, "Vectorisation")
@@ -133,6 +179,10 @@ else:
     print(f"{langue}: vectorisation dialog: the 'Ouvrir' button shows {vu} text")
     if vu != "sombre":
         faute(f"the 'Ouvrir' button shows {vu} text")
+    vu = lettres_dans(p, w, X, "Tab")
+    print(f"{langue}: vectorisation dialog, letters in X: box {vu!r}")
+    if vu != "Entrez un nombre.":
+        faute(f"letters in the vectorisation dialog's X: box {vu!r}")
     clic(w, *VECTORISER)
 n = fin(p, dossier, "VectoriserPressePapiers")
 if n is not None and n != 0:
