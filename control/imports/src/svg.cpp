@@ -466,6 +466,7 @@ bool vue_racine(const QXmlStreamAttributes& a, double v[4]) {
 // The map from the view box to the document's pixels, as the root element asks it.
 QTransform transformation_racine(const QByteArray& contenu) {
     QXmlStreamReader xml(contenu);
+    xml.setNamespaceProcessing(false);  // read as the renderer reads it
     while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
     if (!xml.isStartElement()) return {};
     const QXmlStreamAttributes a = xml.attributes();
@@ -489,6 +490,7 @@ struct Symbole {
 QHash<QString, Symbole> symboles(const QByteArray& contenu) {
     QHash<QString, Symbole> table;
     QXmlStreamReader lecteur(contenu);
+    lecteur.setNamespaceProcessing(false);  // read as the renderer reads it
     bool racine = true;
     while (!lecteur.atEnd()) {
         lecteur.readNext();
@@ -506,12 +508,10 @@ QHash<QString, Symbole> symboles(const QByteArray& contenu) {
     return table;
 }
 
-// The id a use refers to ("#id" in its href, or in its XLink href), else empty.
+// The id a use refers to ("#id" in its XLink href, else in its href, as the renderer takes
+// them), else empty.
 QString cible(const QXmlStreamAttributes& a) {
-    const QStringView lien =
-        a.hasAttribute("href")
-            ? a.value("href")
-            : a.value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("href"));
+    const QStringView lien = a.hasAttribute("xlink:href") ? a.value("xlink:href") : a.value("href");
     return lien.startsWith('#') ? lien.mid(1).toString() : QString();
 }
 
@@ -627,8 +627,11 @@ void ouvrir_groupe(QXmlStreamWriter& ecrivain, const QString& g, const QXmlStrea
 // either a group with the transform of that viewport, sized by the use, around a use of
 // its content (a viewport of no size draws nothing). Character references come out
 // written as the characters they stand for, so that the numbers looked at are those the
-// renderer reads. A document that does not read as XML is left as it is (the renderer
-// refuses it anyway). `utilisations` tells whether it holds uses, once written again.
+// renderer reads. The document is read as the renderer reads it, prefixes as written (one
+// that names no declared namespace is no fault there), up to its root's end as the renderer
+// reads it. A document that does not read as XML before is left as it is (the renderer
+// refuses it), or emptied when it holds uses. `utilisations` tells whether it holds uses,
+// once written again.
 QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
     const Ailleurs a_reecrire = ailleurs(contenu);
     utilisations = a_reecrire.utilisation;
@@ -639,6 +642,7 @@ QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
         a_reecrire.symbole || a_reecrire.imbrique ? symboles(contenu) : QHash<QString, Symbole>();
     QByteArray sortie;
     QXmlStreamReader lecteur(contenu);
+    lecteur.setNamespaceProcessing(false);  // read as the renderer reads it
     QXmlStreamWriter ecrivain(&sortie);
     // For each element open: the end tags it takes, and whether it is a viewport.
     struct Ouvert {
@@ -650,13 +654,16 @@ QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
     while (!lecteur.atEnd()) {
         lecteur.readNext();
         if (lecteur.hasError()) {
+            // The renderer may draw what came before the fault (up to an inner svg element's
+            // end): uses there are not weighed, so such a document is not drawn.
             utilisations = false;
-            return contenu;
+            return a_reecrire.utilisation ? QByteArray() : contenu;
         }
         if (lecteur.isEndElement()) {
             for (int i = 0; i < ouverts.back().fins; ++i) ecrivain.writeEndElement();
             if (ouverts.back().fenetre) fenetres.pop_back();
             ouverts.pop_back();
+            if (ouverts.empty()) break;  // the renderer reads no further than its root's end
             continue;
         }
         if (!lecteur.isStartElement()) {
@@ -748,10 +755,6 @@ QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
             ecrivain.writeCurrentToken(lecteur);
             ouverts.push_back({1, false});
         }
-    }
-    if (lecteur.hasError()) {
-        utilisations = false;
-        return contenu;
     }
     return sortie;
 }

@@ -408,6 +408,13 @@ TEST_F(ImportsSvgTest, UseBombsAreLeftOutWithAMessage) {
          avec(avec(Utilisations(8, 10), R"(<use href="#n8" x="1"/>)"), carre), 1, &partie},
         {"1e8 squares in UTF-16", Utf16(Utilisations(8, 10)).toStdString(), 0, &rien},
         {"1e8 squares in a prefixed namespace", Prefixe(Utilisations(8, 10)), 0, &rien},
+        {"1e9 squares, a prefix no namespace declares",
+         std::string(Utilisations(3, 1000)).insert(5, R"(a:b="1" )"), 0, &rien},
+        {"1e9 squares, then bytes past the end", Utilisations(3, 1000) + "<<<", 0, &rien},
+        {"1e9 squares in an inner svg element, then a fault",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)" +
+             Utilisations(3, 1000).substr(0, Utilisations(3, 1000).size() - 6) + "</svg><<<",
+         0, nullptr},
         {"1e8 squares placed through an entity",
          R"(<!DOCTYPE svg [<!ENTITY bombe "<use href='#n8'/>">]>)" +
              std::string(Utilisations(8, 10))
