@@ -853,7 +853,10 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
         utilisations ? svg::deplier(lisible) : svg::Depliage{lisible, false};
     const QByteArray& document = depliage.document;
     PeripheriqueEnregistreur peripherique;
-    if (!Dessiner(document, peripherique)) return m_Segments.Nombre;
+    if (!Dessiner(document, peripherique)) {
+        if (depliage.coupe) suite::host().message_box(kTropLourdRien, suite::MsgButtons::Ok);
+        return m_Segments.Nombre;
+    }
     const Marques marques = NombresMarques(document);
     for (const bool minuscules : {false, true}) {
         const QByteArray& marque = minuscules ? marques.minuscules : marques.loin;

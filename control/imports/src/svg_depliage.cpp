@@ -46,7 +46,8 @@ struct Element {
     int8_t hauteur = 0;     // uses under it once written out; a use: the most of what it names
     int8_t chaine = 0;      // uses under it, written out or not; a use: the most of what it names
     bool cyclique = false;  // a use that draws what holds it
-    bool dessine = false;   // drawn whole by a use kept
+    bool dessine = false;   // drawn whole by a use kept, as written again where it stands
+    bool parcouru = false;  // its uses looked through for what they draw
     bool garde = false;     // a use drawn in place and kept
     int64_t poids = 0;      // what it unfolds into; a use: the most of what it names
 };
@@ -138,6 +139,7 @@ private:
     void utilisation(int32_t u, int profondeur);
     void evaluer(int32_t c, int profondeur);
     void retenir(int32_t u);
+    void parcourir(int32_t c);
     Decision decision(const Element& x, const Contexte& c) const;
     Contexte entrer(int32_t i, const Contexte& c) const;
     void emettre(int32_t i, const Contexte& parent, QByteArray& sortie, int profondeur);
@@ -149,6 +151,9 @@ private:
     std::unordered_map<std::string, int32_t> ids_;
     int64_t travail_ = 0, travailMax_ = 0;
     bool abandon_ = false, coupe_ = false, reecrire_ = false;
+    // The document written again holds at most this much more than the document read.
+    qsizetype limite_ = 0;
+    bool trop_ = false;
 };
 
 int32_t Deplieur::groupe(const std::string& id) {
@@ -393,28 +398,39 @@ void Deplieur::evaluer(int32_t c, int profondeur) {
     x.etat = 2;
 }
 
-// The elements a kept use draws, and all that they draw in turn, are drawn whole.
+// The elements a kept use names are drawn whole, as written again where they stand.
 void Deplieur::retenir(int32_t u) {
     for (const int32_t c : groupes_[e_[u].groupe]) {
-        Element& x = e_[c];
-        if (x.dessine) continue;
-        x.dessine = true;
-        for (int32_t j = c; j < x.apres && x.genre != Genre::Definitions;) {
-            const Element& y = e_[j];
-            if (j != c && y.genre == Genre::Definitions) {
-                j = y.apres;
-                continue;
-            }
-            if (y.genre == Genre::Utilisation) {
-                if (y.groupe >= 0) {
-                    reecrire_ = reecrire_ || y.cyclique || y.hauteur >= kHauteurMax;
-                    if (!y.cyclique) retenir(j);
-                }
-                j = y.apres;
-                continue;
-            }
-            ++j;
+        if (e_[c].dessine) continue;
+        e_[c].dessine = true;
+        parcourir(c);
+    }
+}
+
+// What the uses of an element drawn whole draw: what a use kept names is drawn whole (retenir);
+// what a use written out names is written inside it, and only looked through.
+void Deplieur::parcourir(int32_t c) {
+    Element& x = e_[c];
+    if (x.parcouru) return;
+    x.parcouru = true;
+    for (int32_t j = c; j < x.apres && x.genre != Genre::Definitions;) {
+        const Element& y = e_[j];
+        if (j != c && y.genre == Genre::Definitions) {
+            j = y.apres;
+            continue;
         }
+        if (y.genre == Genre::Utilisation) {
+            if (y.groupe >= 0) {
+                reecrire_ = reecrire_ || y.cyclique || y.hauteur >= kHauteurMax;
+                if (!y.cyclique && y.hauteur >= kHauteurMax && y.cible >= 0)
+                    parcourir(y.cible);
+                else if (!y.cyclique)
+                    retenir(j);
+            }
+            j = y.apres;
+            continue;
+        }
+        ++j;
     }
 }
 
@@ -464,6 +480,8 @@ Deplieur::Decision Deplieur::decision(const Element& x, const Contexte& c) const
 
 // The text of element i with the uses it holds decided: kept, left out or written out.
 void Deplieur::emettre(int32_t i, const Contexte& parent, QByteArray& sortie, int profondeur) {
+    trop_ = trop_ || sortie.size() > limite_;
+    if (trop_) return;
     const char* const d = t_.constData();
     if (e_[i].genre == Genre::Utilisation) {
         switch (decision(e_[i], parent)) {
@@ -538,11 +556,16 @@ void Deplieur::deplier(int32_t u, QByteArray& sortie, int profondeur) {
 }
 
 QByteArray Deplieur::ecrire() {
+    limite_ = t_.size() + 2 * kDepliageMax;
     QByteArray sortie;
     sortie.reserve(t_.size());
     sortie.append(t_.constData(), e_[0].debut);
     emettre(0, Contexte{0, false, false}, sortie, 0);
     sortie.append(t_.constData() + e_[0].fin, t_.size() - e_[0].fin);
+    if (trop_) {  // never met by what the weighing keeps; left out whole if ever it is
+        coupe_ = true;
+        return {};
+    }
     return sortie;
 }
 
