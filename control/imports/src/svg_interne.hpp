@@ -1,7 +1,9 @@
 #pragma once
-// What the SVG import's pieces share: the reading of numbers as written, the arcs the
-// renderer cannot draw, and the unfolding of uses into what the renderer draws.
+// What the SVG import's pieces share: the reading of numbers as written (svg_nombres.cpp), the
+// rewriting of viewports and symbols (svg_fenetres.cpp), the arcs the renderer cannot draw
+// (svg_arcs.cpp), and the unfolding of uses into what the renderer draws (svg_depliage.cpp).
 #include <QByteArray>
+#include <QTransform>
 
 #include <cstdint>
 #include <string>
@@ -22,6 +24,31 @@ bool NombreIllisible(const char* debut, const char* exposant, const char* fin);
 // is not 0 and its magnitude lies below single precision's normal numbers, which the renderer
 // reads as 0.
 bool NombreMinuscule(const char* debut, const char* exposant, const char* fin);
+
+// The document with every number the renderer cannot read written as one it reads; empty
+// when it holds none. The renderer takes a number whose magnitude lies past single precision
+// for 0, so a scale, a translation or a point of that size would be drawn as other geometry,
+// at 0, without a word; so it takes one below single precision's normal numbers, which
+// matters where a view box or a scale that small makes it large. Drawn as written and as
+// marked, the document gives other shapes exactly when such a number places something drawn,
+// whatever places it (an attribute, a style, a class, an animation, a use of a definition);
+// one that is never drawn changes nothing. The mark of a large number is a plain small
+// number: an arc's radius of 0 and one of 3e38 both draw no arc at all, one of 3 draws one.
+// The mark of a small one is the smallest number the renderer reads: where it moves nothing by
+// a millionth of a pixel, neither did the number. The large ones are marked in `loin`, the
+// small ones in `minuscules`.
+struct Marques {
+    QByteArray loin, minuscules;
+};
+Marques NombresMarques(const QByteArray& document);
+
+// The document as the renderer draws it right (svg_fenetres.cpp); `utilisations` tells whether
+// it holds uses, once written again.
+QByteArray dessinable(const QByteArray& contenu, bool& utilisations);
+// A document in UTF-16 or UTF-32 written again in UTF-8; any other left as it is.
+QByteArray en_utf8(const QByteArray& contenu);
+// The map from the root's view box to the document's pixels.
+QTransform transformation_racine(const QByteArray& contenu);
 
 // Path data whose arcs the renderer would draw wrong: an arc a million times wider than its
 // chord or more (within single precision) comes out of it as nothing or as a wrong curve,
