@@ -270,11 +270,15 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     const QByteArray lisible = svg::dessinable(svg::en_utf8(contenu), utilisations);
     const svg::Depliage depliage =
         utilisations ? svg::deplier(lisible) : svg::Depliage{lisible, false};
-    const QByteArray& document = depliage.document;
+    QByteArray document = depliage.document;
     PeripheriqueEnregistreur peripherique;
     if (!Dessiner(document, peripherique)) {
-        if (depliage.coupe) suite::host().message_box(kTropLourdRien, suite::MsgButtons::Ok);
-        return m_Segments.Nombre;
+        // A document cut short comes in as far as it reads (one that holds uses, not at all).
+        if (!depliage.coupe) document = svg::lu_avant_la_faute(lisible);
+        if (depliage.coupe || document.isEmpty() || !Dessiner(document, peripherique)) {
+            if (depliage.coupe) suite::host().message_box(kTropLourdRien, suite::MsgButtons::Ok);
+            return m_Segments.Nombre;
+        }
     }
     const svg::Marques marques = svg::NombresMarques(document);
     for (const bool minuscules : {false, true}) {

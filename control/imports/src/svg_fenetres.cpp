@@ -271,6 +271,11 @@ public:
 
     // Reads the document to its root's end; false at a fault before.
     bool lire();
+    // What was read before a fault, its open elements closed.
+    QByteArray avant_la_faute() {
+        ecrivain_.writeEndDocument();
+        return sortie;
+    }
     QByteArray sortie;
 
 private:
@@ -441,9 +446,9 @@ QTransform transformation_racine(const QByteArray& contenu) {
 // written as the characters they stand for, so that the numbers looked at are those the
 // renderer reads. The document is read as the renderer reads it, prefixes as written (one
 // that names no declared namespace is no fault there), up to its root's end as the renderer
-// reads it. A document that does not read as XML before is left as it is (the renderer
-// refuses it), or emptied when it holds uses. `utilisations` tells whether it holds uses,
-// once written again.
+// reads it. A document that does not read as XML before comes in as far as it reads, its
+// open elements closed (the renderer would draw labels there as shapes), or not at all when
+// it holds uses. `utilisations` tells whether it holds uses, once written again.
 QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
     const Ailleurs a_reecrire = ailleurs(contenu);
     utilisations = a_reecrire.utilisation;
@@ -455,9 +460,17 @@ QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
         // The renderer may draw what came before the fault (up to an inner svg element's
         // end): uses there are not weighed, so such a document is not drawn.
         utilisations = false;
-        return a_reecrire.utilisation ? QByteArray() : contenu;
+        return a_reecrire.utilisation ? QByteArray() : r.avant_la_faute();
     }
     return r.sortie;
+}
+
+QByteArray lu_avant_la_faute(const QByteArray& contenu) {
+    const Ailleurs a_reecrire = ailleurs(contenu);
+    if (a_reecrire.utilisation) return QByteArray();
+    Reecriture r(contenu, a_reecrire);
+    r.lire();
+    return r.avant_la_faute();
 }
 
 // A document in UTF-16 or UTF-32 written again in UTF-8, so that what is looked for in its

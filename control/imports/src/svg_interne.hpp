@@ -45,6 +45,10 @@ Marques NombresMarques(const QByteArray& document);
 // The document as the renderer draws it right (svg_fenetres.cpp); `utilisations` tells whether
 // it holds uses, once written again.
 QByteArray dessinable(const QByteArray& contenu, bool& utilisations);
+// What a document that does not read as XML to its root's end holds before its fault, written
+// as dessinable writes it, its open elements closed; nothing when it holds uses (they would
+// not be weighed).
+QByteArray lu_avant_la_faute(const QByteArray& contenu);
 // A document in UTF-16 or UTF-32 written again in UTF-8; any other left as it is.
 QByteArray en_utf8(const QByteArray& contenu);
 // The map from the root's view box to the document's pixels.

@@ -44,6 +44,40 @@ TEST_F(ImportsSvgTest, TextElementsAreLeftOut) {
     EXPECT_EQ(segments.Nombre, avecLegende);
 }
 
+// A document cut short comes in as far as it reads, as the renderer would draw it whole
+// there: its labels left out, its inner viewports mapped. The renderer drew such a document
+// only after an inner svg element, and then its labels as shapes: the two found by fuzzing
+// brought in 100,000 points of lettering and more.
+TEST_F(ImportsSvgTest, DocumentsCutShortKeepWhatCameBeforeWithoutLabels) {
+    const std::string debut = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                              R"(<rect width="10" height="10" fill="none" stroke="black"/>)";
+    const struct {
+        std::string document;
+        int polylignes;
+        double x_max;
+    } cas[] = {
+        {debut, 1, 10},
+        {debut + R"(<g><rect x="20" width="5" height="5"/></g><rect x="40" width=")", 2, 25},
+        {debut + R"(<svg><text x="1" y="20">Etiquette</text></svg>)", 1, 10},
+        {debut + R"(<text x="1" y="20">Etiquette</text>)", 1, 10},
+        {debut + R"(<svg x="20" width="50" height="50" viewBox="0 0 10 10">)"
+                 R"(<rect width="10" height="10"/><text y="5">Etiquette</text></svg><rect width=")",
+         2, 70},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.document);
+        segments.Vider();
+        imp.LireSvgDonnees(QByteArray::fromStdString(c.document));
+        EXPECT_EQ(Polylignes(), c.polylignes);
+        EXPECT_NEAR(Max(&PointChemin::X), c.x_max, 1e-3);
+    }
+    for (const char* f : {"texte_inacheve.svg", "texte_utf7.svg"}) {
+        SCOPED_TRACE(f);
+        segments.Vider();
+        EXPECT_EQ(imp.LireSvg(Donnee(f), 0), 0);
+    }
+}
+
 TEST_F(ImportsSvgTest, ReadingTwiceDoublesThePolylines) {
     imp.LireSvg(Donnee("courbe.svg"), 0);
     const int32_t n = segments.Nombre;
