@@ -1,6 +1,7 @@
 // Tracing cost on pictures of growing size: outlines (potrace), centre lines (thinning
-// and the walk), and the colour quantiser; the SVG import of growing documents and of
-// icon sheets (symbols and nested viewports).
+// and the walk), and the colour quantiser; the SVG import of growing documents, of icon
+// sheets (symbols and nested viewports), of pattern sheets placed by uses of uses, and of
+// the use bombs it leaves out.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <charconv>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -154,6 +156,41 @@ QByteArray DocumentSymboles(int n, bool) {
     return d + "</svg>";
 }
 
+// Squares placed by `niveaux` levels of uses, each placing `eventail` of the level below:
+// eventail^niveaux squares.
+QByteArray DocumentUtilisations(int niveaux, int eventail) {
+    QByteArray d = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4000" height="4000"><defs>)"
+                   R"(<rect id="u0" width="1" height="1" fill="none" stroke="black"/>)";
+    for (int l = 1; l <= niveaux; ++l) {
+        d += "<g id=\"u" + QByteArray::number(l) + "\">";
+        for (int k = 0; k < eventail; ++k)
+            d += "<use href=\"#u" + QByteArray::number(l - 1) + (l % 2 ? "\" x=\"" : "\" y=\"") +
+                 QByteArray::number(2.0 * k * std::pow(eventail, (l - 1) / 2)) + "\"/>";
+        d += "</g>";
+    }
+    return d + "</defs><use href=\"#u" + QByteArray::number(niveaux) + "\"/></svg>";
+}
+
+// A sheet of 2,003 mm with `cote` x `cote` holes of 3 mm, 5 mm apart: a row of uses of one
+// circle, used once for each row.
+QByteArray DocumentTole(int cote, bool) {
+    QByteArray d =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+        R"(width="2003mm" height="2003mm" viewBox="0 0 2003 2003"><defs>)"
+        R"(<circle id="trou" r="1.5" fill="none" stroke="black"/><g id="rang">)";
+    for (int i = 0; i < cote; ++i)
+        d += R"(<use xlink:href="#trou" x=")" + QByteArray::number(4 + 5 * i) + "\"/>";
+    d += R"(</g></defs><rect width="2003" height="2003" fill="none" stroke="black"/>)";
+    for (int j = 0; j < cote; ++j)
+        d += R"(<use xlink:href="#rang" y=")" + QByteArray::number(4 + 5 * j) + "\"/>";
+    return d + "</svg>";
+}
+
+// Arguments: levels and copies of each level.
+QByteArray DocumentImbrique(int code, bool) {
+    return DocumentUtilisations(code / 10000, code % 10000);
+}
+
 template <QByteArray (*Document)(int, bool), bool Loin>
 void LireSvg(benchmark::State& etat) {
     const QByteArray document = Document(static_cast<int>(etat.range(0)), Loin);
@@ -200,4 +237,19 @@ BENCHMARK(LireSvg<DocumentSymboles, false>)
     ->Name("LireSvgSymboles")
     ->Arg(1000)
     ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+// 10,000 and 100,000 squares four and five levels deep; 1e8 (eight levels of ten) and 1e9
+// (three of a thousand) left out; 302,500 squares two levels deep, about all that one import
+// unfolds.
+BENCHMARK(LireSvg<DocumentImbrique, false>)
+    ->Name("LireSvgUtilisations")
+    ->Arg(40010)
+    ->Arg(50010)
+    ->Arg(80010)
+    ->Arg(31000)
+    ->Arg(20550)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<DocumentTole, false>)
+    ->Name("LireSvgTole")
+    ->Arg(400)
     ->Unit(benchmark::kMillisecond);

@@ -3,14 +3,13 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include <suite/guard.hpp>
-#include <suite/numbers.hpp>
 
+#include "mervelt/champs.hpp"
 #include "mervelt/importateur.hpp"
 #include "mervelt/reglages.hpp"
 #include "suite/forms/app.hpp"
@@ -34,14 +33,6 @@ constexpr const char* kLus[] = {
 
 int32_t Curseur(int32_t v) { return std::clamp(v, 0, 1000); }
 int Case(int32_t v) { return v == 0 ? 0 : (v == 2 ? 2 : 1); }
-
-std::string Nombre(float v) {
-    // Read back with "." alone, whatever the desktop's locale.
-    char texte[64];
-    return std::string(texte, std::to_chars(texte, texte + sizeof texte, static_cast<double>(v),
-                                            std::chars_format::general, 6)
-                                  .ptr);
-}
 
 }  // namespace
 
@@ -252,16 +243,12 @@ void CDlgVectoriser::Construire() {
 
 void CDlgVectoriser::mettre_a_jour_donnees(bool lire) {
     Form& f = *m_Form;
+    // The size in millimetres, exchanged as the gear dialog's fields are: a box that holds no
+    // number says so, keeps the member as it was, and shows it again.
+    const std::vector<mervelt::dialogue::Liaison> tailles = {{"X", &m_X}, {"Y", &m_Y}};
     if (lire) {
-        suite::step([&] {
-            const std::string x = f.text("X").text(), y = f.text("Y").text();
-            // A box that holds no number keeps the member as it was.
-            char* fin = nullptr;
-            const float vx = static_cast<float>(suite::c_strtod(x.c_str(), &fin));
-            if (fin != x.c_str()) m_X = vx;
-            const float vy = static_cast<float>(suite::c_strtod(y.c_str(), &fin));
-            if (fin != y.c_str()) m_Y = vy;
-        });
+        if (!mervelt::dialogue::echanger(f, tailles, true))
+            sans_evenements([&] { mervelt::dialogue::echanger(f, tailles, false); });
         auto coche = [&](const char* n) { return static_cast<int32_t>(f.check(n).value()); };
         m_ConserverProportions = coche("ConserverProportions");
         m_Traits = coche("Traits");
@@ -276,8 +263,7 @@ void CDlgVectoriser::mettre_a_jour_donnees(bool lire) {
         return;
     }
     sans_evenements([&] {
-        f.text("X").set_text(Nombre(m_X));
-        f.text("Y").set_text(Nombre(m_Y));
+        mervelt::dialogue::echanger(f, tailles, false);
         f.check("ConserverProportions").set_value(Case(m_ConserverProportions));
         f.check("Traits").set_value(Case(m_Traits));
         f.check("ChoixTraitement").set_value(Case(m_ChoixTraitement));

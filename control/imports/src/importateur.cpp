@@ -142,7 +142,10 @@ Importateur::Importateur(CChemin& segments, bool& contourExterieur)
 
 void Importateur::Ajouter(double x, double y, double z, uint8_t premier, int32_t rang,
                           int32_t couleur) {
-    if (m_Limite <= 0) return;
+    if (m_Limite <= 0) {
+        m_PointsLaisses = true;
+        return;
+    }
     --m_Limite;
     PointChemin p;
     p.X = x;

@@ -168,3 +168,50 @@ TEST_F(ImportsDialogueTest, ClipboardDialogTracesOnOkOnly) {
     });
     EXPECT_EQ(imp.VectoriserPressePapiers(0.1f, 0, 20), 0);
 }
+
+// The size boxes read a number as the gear dialog's do: the whole text, a point for decimals;
+// anything else says "Entrez un nombre." once and leaves the size as it was, shown again.
+TEST_F(ImportsDialogueTest, SizeBoxesThatHoldNoNumberSaySo) {
+    const struct {
+        const char* boite;
+        const char* texte;
+        float x, y;  // the size afterwards
+    } cas[] = {
+        {"X", "abc", 100, 25},    {"X", "12abc", 100, 25}, {"X", "12,5", 100, 25},
+        {"X", "1e39", 100, 25},   {"X", "", 100, 25},      {"Y", "vingt", 100, 25},
+        {"X", " 50 ", 50, 12.5f}, {"Y", "+10", 40, 10},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.boite) + " '" + c.texte + "'");
+        auto d = Ouvrir(Image(800, 200, Qt::black));
+        Form& f = d->form();
+        const size_t messages = hote.messages().size();
+        f.text(c.boite).set_text(c.texte);
+        f.text(c.boite).set_focus();
+        f.text(c.boite == std::string("X") ? "Y" : "X").set_focus();  // leaving the box
+        EXPECT_EQ(d->m_X, c.x);
+        EXPECT_EQ(d->m_Y, c.y);
+        const bool nombre = c.x != 100;
+        EXPECT_EQ(hote.messages().size(), messages + (nombre ? 0 : 1));
+        if (!nombre) {
+            EXPECT_EQ(hote.messages().back(), "Entrez un nombre.");
+            EXPECT_EQ(f.text(c.boite).text(), c.boite == std::string("X") ? "100" : "25");
+        }
+    }
+
+    // Without a picture, and closed with letters in a box: said, and the size kept and shown
+    // again, so that it is said once.
+    CDlgVectoriser sans(&magasin, nullptr);
+    sans.m_XInitial = 100;
+    sans.form().load();
+    sans.form().text("X").set_text("beaucoup");
+    const size_t messages = hote.messages().size();
+    sans.form().text("X").set_focus();
+    sans.form().text("Y").set_focus();
+    EXPECT_EQ(sans.form().text("X").text(), "0");
+    sans.form().text("X").set_focus();
+    sans.form().button("Vectoriser").user_click();
+    EXPECT_EQ(sans.m_X, 0);
+    ASSERT_EQ(hote.messages().size(), messages + 1);
+    EXPECT_EQ(hote.messages().back(), "Entrez un nombre.");
+}

@@ -110,10 +110,11 @@ TEST_F(ImportsHostileTest, BrokenSvgFilesKeepTheSegments) {
     Ecrire("vide.svg", "");
     Ecrire("binaire.svg", std::string("\0\xff\xfe<svg", 8));
     Ecrire("profond.svg", std::string(20000, '<'));
+    // chemin_sans_d.svg: a path whose attributes hold no path data, found by fuzzing.
     for (const std::string& f :
-         {Donnee("tronque.svg"), Donnee("absent.svg"), (dossier / "vide.svg").string(),
-          (dossier / "binaire.svg").string(), (dossier / "profond.svg").string(),
-          std::string(5000, 'a')})
+         {Donnee("tronque.svg"), Donnee("absent.svg"), Donnee("chemin_sans_d.svg"),
+          (dossier / "vide.svg").string(), (dossier / "binaire.svg").string(),
+          (dossier / "profond.svg").string(), std::string(5000, 'a')})
         EXPECT_GE(imp.LireSvg(f, 0), 1);
     EXPECT_EQ(segments.Points[0].X, 1);
 }

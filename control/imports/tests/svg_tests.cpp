@@ -1,3 +1,5 @@
+#include <QStringEncoder>
+
 #include "outils.hpp"
 
 using ImportsSvgTest = Controle;
@@ -40,6 +42,40 @@ TEST_F(ImportsSvgTest, TextElementsAreLeftOut) {
     segments.Vider();
     imp.LireSvg(Donnee("rouge.svg"), 0);
     EXPECT_EQ(segments.Nombre, avecLegende);
+}
+
+// A document cut short comes in as far as it reads, as the renderer would draw it whole
+// there: its labels left out, its inner viewports mapped. The renderer drew such a document
+// only after an inner svg element, and then its labels as shapes: the two found by fuzzing
+// brought in 100,000 points of lettering and more.
+TEST_F(ImportsSvgTest, DocumentsCutShortKeepWhatCameBeforeWithoutLabels) {
+    const std::string debut = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                              R"(<rect width="10" height="10" fill="none" stroke="black"/>)";
+    const struct {
+        std::string document;
+        int polylignes;
+        double x_max;
+    } cas[] = {
+        {debut, 1, 10},
+        {debut + R"(<g><rect x="20" width="5" height="5"/></g><rect x="40" width=")", 2, 25},
+        {debut + R"(<svg><text x="1" y="20">Etiquette</text></svg>)", 1, 10},
+        {debut + R"(<text x="1" y="20">Etiquette</text>)", 1, 10},
+        {debut + R"(<svg x="20" width="50" height="50" viewBox="0 0 10 10">)"
+                 R"(<rect width="10" height="10"/><text y="5">Etiquette</text></svg><rect width=")",
+         2, 70},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.document);
+        segments.Vider();
+        imp.LireSvgDonnees(QByteArray::fromStdString(c.document));
+        EXPECT_EQ(Polylignes(), c.polylignes);
+        EXPECT_NEAR(Max(&PointChemin::X), c.x_max, 1e-3);
+    }
+    for (const char* f : {"texte_inacheve.svg", "texte_utf7.svg"}) {
+        SCOPED_TRACE(f);
+        segments.Vider();
+        EXPECT_EQ(imp.LireSvg(Donnee(f), 0), 0);
+    }
 }
 
 TEST_F(ImportsSvgTest, ReadingTwiceDoublesThePolylines) {
@@ -264,6 +300,300 @@ TEST_F(ImportsSvgTest, NestedViewportsAndSymbolsMapTheirContent) {
             EXPECT_NEAR(y0, t.y0 * c.px, 1e-3);
             EXPECT_NEAR(x1, t.x1 * c.px, 1e-3);
             EXPECT_NEAR(y1, t.y1 * c.px, 1e-3);
+        }
+    }
+}
+
+namespace {
+
+// A sheet of `eventail`^`niveaux` squares of one pixel: a square, then `niveaux` levels of
+// groups each placing `eventail` uses of the level below, along x and y in turn, so that every
+// square lies alone at even coordinates, and one use of the last level. `comment` says how
+// each level is written: "href" or "xlink" (the reference), "xy" or "translate" (the
+// placing); with `symbole`, the square is a symbol of its own view box.
+std::string Utilisations(int niveaux, int eventail, const std::string& comment = "href xy",
+                         bool symbole = false) {
+    std::string s =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+        R"(xmlns:xlink="http://www.w3.org/1999/xlink" width="4000" height="4000"><defs>)";
+    s += symbole ? R"(<symbol id="n0" viewBox="0 0 10 10"><rect width="10" height="10" )"
+                   R"(fill="none" stroke="black"/></symbol>)"
+                 : R"(<rect id="n0" width="1" height="1" fill="none" stroke="black"/>)";
+    const std::string lien = comment.find("xlink") != std::string::npos ? "xlink:href" : "href";
+    const bool xy = comment.find("xy") != std::string::npos;
+    long pas = 2;
+    for (int l = 1; l <= niveaux; ++l) {
+        s += "<g id=\"n" + std::to_string(l) + "\">";
+        const bool enX = l % 2 == 1;
+        for (int k = 0; k < eventail; ++k) {
+            const std::string d = std::to_string(k * pas);
+            const std::string x = enX ? d : "0", y = enX ? "0" : d;
+            s += "<use " + lien + "=\"#n" + std::to_string(l - 1) + "\"";
+            s += xy ? " x=\"" + x + "\" y=\"" + y + "\""
+                    : " transform=\"translate(" + x + " " + y + ")\"";
+            if (symbole && l == 1) s += R"( width="1" height="1")";
+            s += "/>";
+        }
+        s += "</g>";
+        if (!enX) pas *= eventail;
+    }
+    return s + "</defs><use href=\"#n" + std::to_string(niveaux) + "\"/></svg>";
+}
+
+}  // namespace
+
+// The same document with its elements in a prefixed namespace.
+std::string Prefixe(std::string s) {
+    for (const char* nom : {"svg", "defs", "symbol", "rect", "g", "use"})
+        for (const std::string debut : {"<", "</"}) {
+            const std::string avant = debut + nom, apres = debut + "s:" + nom;
+            for (size_t k = 0; (k = s.find(avant, k)) != std::string::npos; k += apres.size())
+                if (std::string(" >/").find(s[k + avant.size()]) != std::string::npos)
+                    s.replace(k, avant.size(), apres);
+        }
+    const std::string ns = R"(xmlns="http://www.w3.org/2000/svg")";
+    return s.replace(s.find(ns), ns.size(), R"(xmlns:s="http://www.w3.org/2000/svg")");
+}
+
+// The same document in UTF-16, as some programs write it.
+QByteArray Utf16(const std::string& s) {
+    QStringEncoder encodeur(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encodeur(QString::fromStdString(s));
+}
+
+// Uses of uses place every copy, however deep, up to 100,000 squares of legitimate pattern
+// sheets; each square comes in closed, alone at its place.
+TEST_F(ImportsSvgTest, NestedUsesComeInWhole) {
+    const struct {
+        int niveaux, eventail;
+        const char* comment;
+        bool symbole = false;
+        const char* ecrit = "";  // "prefix" or "utf16"
+    } cas[] = {
+        {2, 10, "href xy"},
+        {3, 10, "xlink xy"},
+        {4, 10, "href translate"},
+        {5, 10, "xlink translate"},
+        {4, 10, "href xy", true},
+        {5, 10, "href xy", true},
+        {2, 316, "href xy"},
+        {3, 46, "xlink xy"},
+        {4, 17, "href translate"},
+        {5, 10, "href xy", false, "prefix"},
+        {5, 10, "xlink xy", true, "utf16"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.niveaux) + " x " + std::to_string(c.eventail) + " " +
+                     c.comment + (c.symbole ? " symbol " : " ") + c.ecrit);
+        segments.Vider();
+        const size_t messages = hote.messages().size();
+        const std::string document = Utilisations(c.niveaux, c.eventail, c.comment, c.symbole);
+        imp.LireSvgDonnees(std::string_view(c.ecrit) == "utf16" ? Utf16(document)
+                           : std::string_view(c.ecrit) == "prefix"
+                               ? QByteArray::fromStdString(Prefixe(document))
+                               : QByteArray::fromStdString(document));
+        EXPECT_EQ(hote.messages().size(), messages);
+        const long copies = std::lround(std::pow(c.eventail, c.niveaux));
+        ASSERT_EQ(Polylignes(), copies);
+        EXPECT_EQ(segments.Nombre, 5 * copies);
+        // The farthest square along each axis, at twice the number of the squares before it.
+        const long enX = std::lround(std::pow(c.eventail, (c.niveaux + 1) / 2));
+        const long enY = std::lround(std::pow(c.eventail, c.niveaux / 2));
+        EXPECT_NEAR(Min(&PointChemin::X), 0, 1e-6);
+        EXPECT_NEAR(Min(&PointChemin::Y), 0, 1e-6);
+        EXPECT_NEAR(Max(&PointChemin::X), 2 * (enX - 1) + 1, 1e-3);
+        EXPECT_NEAR(Max(&PointChemin::Y), 2 * (enY - 1) + 1, 1e-3);
+    }
+}
+
+// Uses that unfold past what one import may hold (1e8 and 1e9 squares in a few kilobytes)
+// are left out with a message, in a moment, and what else the drawing holds comes in; a use
+// that draws what holds it draws nothing, as the renderer would, without a word.
+TEST_F(ImportsSvgTest, UseBombsAreLeftOutWithAMessage) {
+    const std::string partie = "Dessin trop lourd : une partie n'est pas importée.";
+    const std::string rien = "Dessin trop lourd : il n'est pas importé.";
+    const std::string carre =
+        R"(<rect x="-20" y="-20" width="10" height="10" fill="none" stroke="red"/>)";
+    auto avec = [](std::string document, const std::string& corps) {
+        return document.insert(document.size() - 6, corps);
+    };
+    // A square drawn through `n` uses, each the only content of the group the next one names,
+    // then uses of the groups named in `places`.
+    auto chaine = [](int n, std::initializer_list<int> places) {
+        std::string s = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                        R"(<defs><rect id="c0" width="1" height="1" stroke="red"/>)";
+        for (int k = 1; k <= n; ++k)
+            s += "<g id=\"c" + std::to_string(k) + "\"><use href=\"#c" + std::to_string(k - 1) +
+                 "\"/></g>";
+        s += "</defs>";
+        for (const int k : places) s += "<use href=\"#c" + std::to_string(k) + "\"/>";
+        return s + "</svg>";
+    };
+    const struct {
+        const char* nom;
+        std::string document;
+        int polylignes;
+        const std::string* message;
+    } cas[] = {
+        {"1e8 squares", Utilisations(8, 10), 0, &rien},
+        {"1e9 squares in three levels", Utilisations(3, 1000), 0, &rien},
+        {"1e8 squares beside a square", avec(Utilisations(8, 10), carre), 1, &partie},
+        {"1e8 squares twice, then a square",
+         avec(avec(Utilisations(8, 10), R"(<use href="#n8" x="1"/>)"), carre), 1, &partie},
+        {"1e8 squares in UTF-16", Utf16(Utilisations(8, 10)).toStdString(), 0, &rien},
+        {"1e8 squares in a prefixed namespace", Prefixe(Utilisations(8, 10)), 0, &rien},
+        {"1e9 squares, a prefix no namespace declares",
+         std::string(Utilisations(3, 1000)).insert(5, R"(a:b="1" )"), 0, &rien},
+        {"1e9 squares, then bytes past the end", Utilisations(3, 1000) + "<<<", 0, &rien},
+        {"1e9 squares in an inner svg element, then a fault",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)" +
+             Utilisations(3, 1000).substr(0, Utilisations(3, 1000).size() - 6) + "</svg><<<",
+         0, nullptr},
+        {"1e8 squares placed through an entity",
+         R"(<!DOCTYPE svg [<!ENTITY bombe "<use href='#n8'/>">]>)" +
+             std::string(Utilisations(8, 10))
+                 .replace(Utilisations(8, 10).rfind("<use"), 17, "&bombe;"),
+         0, &rien},
+        {"a square through 31 uses", chaine(40, {30}), 1, nullptr},
+        {"a square through 41 uses", chaine(40, {40}), 0, &rien},
+        {"a square through 21 uses, then through 41", chaine(40, {20, 40}), 1, &partie},
+        {"a use of its own group",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+         R"(<g id="a"><rect width="1" height="1" stroke="red"/><use href="#a" x="5"/></g>)"
+         R"(<use href="#a" y="5"/></svg>)",
+         2, nullptr},
+        {"two groups using each other",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><defs>)"
+         R"(<g id="a"><rect width="1" height="1" stroke="red"/><use href="#b"/><use href="#b"/></g>)"
+         R"(<g id="b"><use href="#a" x="2"/><use href="#a" x="4"/></g></defs>)"
+         R"(<use href="#a"/><use href="#b" y="5"/></svg>)",
+         1, nullptr},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        segments.Vider();
+        const size_t messages = hote.messages().size();
+        imp.LireSvgDonnees(QByteArray::fromStdString(c.document));
+        if (c.polylignes >= 0) {
+            EXPECT_EQ(Polylignes(), c.polylignes);
+        }
+        EXPECT_LE(segments.Nombre, 1000);
+        if (c.message) {
+            ASSERT_EQ(hote.messages().size(), messages + 1);
+            EXPECT_EQ(hote.messages().back(), *c.message);
+        } else {
+            EXPECT_EQ(hote.messages().size(), messages);
+        }
+    }
+}
+
+// An arc whose radius dwarfs its chord is all but its chord: from 1e7 to 3e38 times the
+// chord it comes in as the chord, where the renderer would give a wrong curve or nothing;
+// taken the long way round it spans twice its radius, drawn where that stays within reach
+// and refused with a message beyond. Beside it, a shape keeps its place.
+TEST_F(ImportsSvgTest, FarArcRadiiAreDrawnRightOrRefused) {
+    const std::string refus = "Dessin hors des coordonnées représentables : il n'est pas importé.";
+    struct Cas {
+        std::string d;
+        double x0, x1;         // the arc's ends along y = 50; 0 and 0 for a drawing refused
+        double fleche = 1e-3;  // how far from the chord a point may lie
+    };
+    std::vector<Cas> cas;
+    for (const char* r : {"1e7", "1e12", "1e15", "1e20", "1e30", "3e38"}) {
+        cas.push_back({std::string("M50 50 A") + r + " " + r + " 0 0 1 60 50", 50, 60});
+        cas.push_back({std::string("M50 50 a") + r + " " + r + " 0 0 0 10 0", 50, 60});
+    }
+    const std::vector<Cas> autres = {
+        {"M50 50 A1e20 5e19 30 0 0 60 50", 50, 60},
+        // Arcs without their letter after a far one, and one near arc among them.
+        {"M50 50 a1e20 1e20 0 0 1 10 0 1e20,1e20,0,0,1,10,0", 50, 70},
+        {"M50 50 a1e20 1e20 0 0 1 10 0 5 5 0 0 1 10 0", 50, 70, 5 + 1e-3},
+        {"M50 50 A1e20 1e20 0 0 1 60 50 L 70 50", 50, 70},
+        {"M50 50 A1e20 1e20 0 1 1 60 50", 0, 0},
+        {"M50 50 a3e38 3e38 0 1 0 10 0", 0, 0},
+    };
+    cas.insert(cas.end(), autres.begin(), autres.end());
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.d);
+        segments.Vider();
+        const size_t messages = hote.messages().size();
+        imp.LireSvgDonnees(QByteArray::fromStdString(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+            R"(<rect width="20" height="10" fill="none" stroke="black"/><path d=")" +
+            c.d + R"(" fill="none" stroke="red"/></svg>)"));
+        if (c.x1 == 0) {
+            EXPECT_EQ(segments.Nombre, 0);
+            ASSERT_EQ(hote.messages().size(), messages + 1);
+            EXPECT_EQ(hote.messages().back(), refus);
+            continue;
+        }
+        EXPECT_EQ(hote.messages().size(), messages);
+        ASSERT_EQ(Polylignes(), 2);
+        EXPECT_NEAR(Max(&PointChemin::X), c.x1, 1e-4);
+        const auto arc = Polyligne(1);
+        ASSERT_GE(arc.size(), 2u);
+        EXPECT_NEAR(arc.front().X, c.x0, 1e-4);
+        EXPECT_NEAR(arc.back().X, c.x1, 1e-4);
+        for (const PointChemin& p : arc) EXPECT_NEAR(p.Y, 50, c.fleche);
+    }
+
+    // The long way round a radius of 1e7: every point on the circle through both ends, within
+    // what cubic pieces of a quarter turn stand for (0.03 % of the radius).
+    segments.Vider();
+    imp.LireSvgDonnees(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                       R"(<path d="M50 50 A1e7 1e7 0 1 1 60 50" fill="none" stroke="red"/></svg>)");
+    ASSERT_EQ(Polylignes(), 1);
+    const double cy = 50 - std::sqrt(1e14 - 25);  // above the chord, as its sweep turns
+    for (int32_t i = 0; i < segments.Nombre; ++i)
+        EXPECT_NEAR(std::hypot(segments.Points[i].X - 55, segments.Points[i].Y - cy), 1e7, 3e3);
+    EXPECT_NEAR(Min(&PointChemin::Y), cy - 1e7, 3e3);
+    EXPECT_NEAR(Max(&PointChemin::Y), 50, 1e-3);
+}
+
+// A view box or a scale below single precision's normal numbers, which the renderer reads
+// as 0, would import nothing, or other geometry, without a word: refused with a message. Such
+// numbers where they move nothing by a millionth of a pixel (a coordinate of 1e-45 written for
+// 0, a view box width that its height's scale overrides) leave the drawing imported; a view
+// box of 1e-30, which the renderer reads, maps its content as any other.
+TEST_F(ImportsSvgTest, TinyViewBoxesAreRefusedWithAMessage) {
+    const std::string refus = "Dessin hors des coordonnées représentables : il n'est pas importé.";
+    const struct {
+        const char* racine;
+        const char* corps;
+        double x_max;  // 0 for a drawing refused
+    } cas[] = {
+        {R"(width="100" height="100" viewBox="0 0 1e-39 1e-39")",
+         R"(<rect width="1e-39" height="1e-39"/>)", 0},
+        {R"(width="100" height="100" viewBox="0 0 1e-39 1e-39")",
+         R"(<rect width="5e-40" height="5e-40"/>)", 0},
+        {R"(width="100" height="100" viewBox="0 0 1e-39 1e-39")",
+         R"(<rect width="10" height="10"/>)", 0},
+        // Meeting the height, the width of the view box scales nothing: the square is drawn
+        // 100 wide from the middle.
+        {R"(width="100" height="100" viewBox="0 0 0.000000000000000000000000000000000000001 1")",
+         R"(<rect width="1" height="1"/>)", 150},
+        {R"(width="100" height="100")",
+         R"s(<g transform="scale(1e38)"><rect width="2e-39" height="2e-39"/></g>)s", 0},
+        {R"(width="100" height="100" viewBox="0 0 1e-30 1e-30")",
+         R"(<rect width="5e-31" height="5e-31"/>)", 50},
+        {R"(width="100" height="100")", R"(<rect x="1e-45" width="20" height="10"/>)", 20},
+        {R"(width="100" height="100")", R"(<path d="M0 0 L20 -1.4e-45 L20 10 Z"/>)", 20},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.racine) + c.corps);
+        segments.Vider();
+        const size_t messages = hote.messages().size();
+        imp.LireSvgDonnees(
+            QByteArray::fromStdString(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") +
+                                      c.racine + ">" + c.corps + "</svg>"));
+        if (c.x_max == 0) {
+            EXPECT_EQ(segments.Nombre, 0);
+            ASSERT_EQ(hote.messages().size(), messages + 1);
+            EXPECT_EQ(hote.messages().back(), refus);
+        } else {
+            EXPECT_EQ(hote.messages().size(), messages);
+            EXPECT_EQ(Polylignes(), 1);
+            EXPECT_NEAR(Max(&PointChemin::X), c.x_max, 1e-3);
         }
     }
 }

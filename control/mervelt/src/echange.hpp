@@ -1,7 +1,7 @@
 #pragma once
 // What the gear and rack dialogs share: their window and preview box, their saved
-// settings, the exchange between their fields and their members, the clamping of
-// values, and the preview of an outline.
+// settings, the clamping of values, and the preview of an outline (the exchange between
+// their fields and their members is the vectorisation dialog's too: mervelt/champs.hpp).
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "mervelt/champs.hpp"
 #include "suite/forms/form.hpp"
 
 class CChemin;
@@ -31,24 +32,6 @@ struct Reglage {
 // and the members back into the key, in the list's order; the local machine's key.
 void lire_reglages(const std::vector<Reglage>& reglages);
 void ecrire_reglages(const std::vector<Reglage>& reglages);
-
-// One field bound to one member.
-struct Liaison {
-    std::string controle;
-    std::variant<double*, float*, int32_t*> membre;
-    bool caseACocher = false;  // a check box holding 0 or 1
-};
-
-// Members into fields (lire false) or fields into members (lire true). A field that does
-// not hold a number is reported once per exchange and its member keeps its value.
-void echanger(suite::forms::Form& f, const std::vector<Liaison>& liaisons, bool lire);
-
-// The number in a field: blanks around it allowed, a point as decimal separator, the
-// whole text used; false for anything else (no infinity, no NaN).
-bool LireReel(const std::string& texte, double& valeur);
-bool LireEntier(const std::string& texte, int32_t& valeur);
-// A number as a field shows it: 15 significant digits for doubles, 6 for singles.
-std::string texte_reel(double v, int chiffres);
 
 // Below the range gives the low bound (NaN too), above it the high bound.
 double borner(double v, double bas, double haut);

@@ -61,7 +61,8 @@ public:
     // Outline tracing hands potrace pieces of about this many outline edges, cut along
     // blank rows and columns, rather than a picture of many separate shapes whole.
     static constexpr int64_t MorceauBords = 100'000;
-    // One import appends at most this many points; the rest of a hostile file is dropped.
+    // One import appends at most this many points; the rest of a hostile file is dropped (the
+    // SVG import says so).
     static constexpr int32_t PointsMax = 20'000'000;
 
     Importateur(CChemin& segments, bool& contourExterieur);
@@ -120,6 +121,7 @@ private:
     CChemin& m_Segments;
     bool& m_ContourExterieur;
     int32_t m_Limite = PointsMax;  // points this import may still append
+    bool m_PointsLaisses = false;  // some were not, past the limit
 };
 
 // Outside files are read only when they are regular files: a FIFO would block the read and
