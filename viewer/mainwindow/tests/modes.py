@@ -42,8 +42,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (DELAI, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, ecarts, fenetres, grille, menu, occupe, signature,
+from ombrix_x import (DELAI, Lancement, boites, cliquer_dans, conclure,  # noqa: E402
+                      demarrer, dossier_programme, ecarts, grille, menu, occupe, signature,
                       touche, vue_stable)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
@@ -126,13 +126,14 @@ def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
     # Z dégagement").
     fin = time.monotonic() + DELAI
     while time.monotonic() < fin:
-        autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
+        autres = [f for f in boites(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
         if not autres and lanc.attendre_fermeture(d[0], 0.5):
             return
         for f in autres:
-            lanc.attendre_peinte(f)
-            boites_vues.append(f[1])
-            touche(f[0], "Return")
+            # A box gone before it was painted was answered already.
+            if lanc.attendre_boite(f):
+                boites_vues.append(f[1])
+                touche(f[0], "Return")
     faute(f"'{sortie}' left the settings dialog open")
 
 
@@ -298,11 +299,11 @@ try:
 
         def repondre():
             """Answers the boxes an open shows; whether the stock height was asked (None when
-            there was no box)."""
+            there was no box). The file dialog's completer shows its list in a window named
+            after the program too: a popup, never answered (boites)."""
             hauteur = None
-            for f in fenetres(lanc.p.pid):
-                if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
-                    lanc.attendre_peinte(f)
+            for f in boites(lanc.p.pid):
+                if f[1] in ("Pièce brute", "VAKOR", "ombrix") and lanc.attendre_boite(f):
                     touche(f[0], "Return")
                     hauteur = hauteur or f[1] == "Pièce brute"
             return hauteur

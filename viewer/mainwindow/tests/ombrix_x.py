@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import faute, fermer_fenetre, xdo  # noqa: E402
+from ecran_x import est_boite, faute, fermer_fenetre, montree, xdo  # noqa: E402
 
 
 class config:
@@ -169,6 +169,12 @@ def fenetres(pid):
     return out
 
 
+def boites(pid):
+    """fenetres(pid) less what is no dialog or message box: the main window, menus, a
+    completer's list (Qt names it after the program, as it may name a box), tooltips."""
+    return [f for f in fenetres(pid) if est_boite(f[0])]
+
+
 def touche(w, k):
     xdo("windowfocus", "--sync", str(w), "key", "--clearmodifiers", k)
 
@@ -269,7 +275,7 @@ class Lancement:
     def repondre(self, attente=0.5):
         """Answers the boxes up now with Return; returns their titles."""
         vues = []
-        for w, nom, *_ in fenetres(self.p.pid):
+        for w, nom, *_ in boites(self.p.pid):
             if nom == "VAKOR":
                 vues.append(nom)
                 touche(w, "Return")
@@ -300,29 +306,31 @@ class Lancement:
         return xdo("getwindowname", str(self.principale[0]))
 
     def dialogue(self, attente=DELAI):
-        """The first visible window other than the main one and the boxes, once it is
-        painted (what the pointer does then falls on its controls)."""
+        """The first dialog up other than the message boxes, once it is painted (what the
+        pointer does then falls on its controls); None when none came."""
         fin = time.time() + attente
         while time.time() < fin:
-            autres = [f for f in fenetres(self.p.pid)
+            autres = [f for f in boites(self.p.pid)
                       if f[0] != self.principale[0] and f[1] and f[1] != "VAKOR"]
-            if autres:
-                self.attendre_peinte(autres[0])
+            # One that went meanwhile is no answer: the next look finds what came instead.
+            if autres and self.attendre_boite(autres[0]):
                 return autres[0]
             time.sleep(0.1)
         return None
 
-    def stable(self, lire, voulu=None, pendant=None, delai=DELAI):
+    def stable(self, lire, voulu=None, pendant=None, delai=DELAI, fenetre=None):
         """What lire() reads of the screen (a value and the grab it came from) once two
         readings in a row agree with the program at rest between them, or have stayed the
         same for TENUE seconds over three readings, and the value holds voulu(value, grab)
-        when given: (True, value, grab) then, (False, the last ones) at the deadline or once
-        the program ended. pendant() runs before each reading (answering boxes); when it did
-        something, the readings start afresh."""
+        when given: (True, value, grab) then, (False, the last ones) at the deadline, once
+        the program ended, or once the window read (`fenetre`, given) is gone. pendant()
+        runs before each reading (answering boxes); when it did something, the readings
+        start afresh."""
         fin = time.monotonic() + delai
         avant, depuis, fois, repos = None, 0, 0, False
         while True:
-            fini = time.monotonic() > fin or self.p.poll() is not None
+            fini = (time.monotonic() > fin or self.p.poll() is not None
+                    or (fenetre is not None and not montree(fenetre)))
             if pendant and pendant() and not fini:
                 avant, fois = None, 0
                 self.au_repos()
@@ -347,16 +355,23 @@ class Lancement:
             g = grille(w, 0, 0, larg, haut)
             return (g.mots if g else None), g
 
-        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai)[0]
+        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai,
+                           fenetre=w)[0]
+
+    def attendre_boite(self, fenetre, delai=DELAI):
+        """Waits until a box or dialog is painted (attendre_peinte); whether it is still up
+        to be answered then, painted or at the deadline (False once it has gone)."""
+        return self.attendre_peinte(fenetre, delai) or montree(fenetre[0])
 
     def attendre_fermeture(self, w, attente=DELAI):
+        """Waits until window w is gone (destroyed or hidden); False when it is still up
+        after `attente` s."""
         fin = time.time() + attente
         while time.time() < fin:
-            if str(w) not in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name",
-                                 "").split():
+            if not montree(w):
                 return True
             time.sleep(0.1)
-        return False
+        return not montree(w)
 
     def fermer(self):
         """Closes the main window as a window manager would, answers the boxes that come,
@@ -423,7 +438,7 @@ def vue_stable(lanc, zone, voulu=None, fond_au_coin=False, mesure=None, pendant=
         g = grille(w, 0, 0, larg, haut)
         return (mesure(g, zone) if g else None), g
 
-    return lanc.stable(lire, voulu, pendant, delai)
+    return lanc.stable(lire, voulu, pendant, delai, fenetre=w)
 
 
 def teintes(image, zone):
