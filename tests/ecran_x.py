@@ -341,6 +341,10 @@ class EcranX:
     def env(self):
         env = {k: v for k, v in os.environ.items() if k != "XAUTHORITY"}
         env["DISPLAY"] = self.nom
+        # Whether the server is at work is part of whether a program at rest has drawn
+        # (a display picked by -displayfd may have no lock file to find its server by).
+        if self.serveur:
+            env["SUITE_XVFB_PID"] = str(self.serveur.pid)
         return env
 
     def xdo(self, *args):

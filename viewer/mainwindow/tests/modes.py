@@ -25,8 +25,8 @@ real X events (xdotool) and the pointer is left where the gesture left it:
    context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
    with Return) is drawn with the pointer held still.
 4. Keys pressed while a long program that cuts is being opened (its stock height answered,
-   the material removal under way): Escape, then Alt+2, shows the plan view of the stock;
-   so does Alt+2 alone, once the removal is over.
+   the material removal under way, its progress bar up): Escape, then Alt+2, shows the plan
+   view of the stock; so does Alt+2 alone, once the removal is over.
 The screen is read once the program rests (no thread of it or of the X server running or
 waiting for a processor, next to no CPU time spent) and shows what is expected, or at a
 deadline of two minutes: a busy program leaves its last picture up, which two grabs agree on.
@@ -43,7 +43,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, Lancement, boites, cliquer_dans, conclure,  # noqa: E402
-                      demarrer, dossier_programme, ecarts, grille, menu, occupe, signature,
+                      demarrer, dossier_programme, ecarts, grille, menu, signature,
                       touche, vue_stable)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
@@ -359,10 +359,17 @@ try:
                 if lanc.nom() == avant_nom:
                     faute(f"the caption did not change after {par}")
 
+        def progression(lanc):
+            """How many pixels of the removal's progress bar (dark blue, in the tool strip)
+            the main window shows."""
+            g = grille(lanc.principale[0], 0, 0, lanc.principale[2], BARRE)
+            return g.couleurs((0, 0, g.larg, g.haut)).get(0x000080, 0) if g else 0
+
         if "longue" in parties:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
-            coupes_au_hasard(longue, 600000)
+            # Long enough that its removal lasts seconds at rest, which the keys fall into.
+            coupes_au_hasard(longue, 200000)
             # Its reading and its removal take minutes on a loaded machine.
             LONGUE = 300
 
@@ -382,10 +389,20 @@ try:
                 debut = time.monotonic()
                 while time.monotonic() - debut < LONGUE and not repondre():
                     time.sleep(0.1)
-                # The box gone, the removal runs: the keys go while the program is at work.
+                # The box gone, the program still reads with its window disabled (keys then
+                # go nowhere, as a user's would), then removes the material in the window
+                # given back, its progress bar up: the keys go once the bar shows.
                 debut = time.monotonic()
-                while time.monotonic() - debut < 10 and not occupe(lanc.p.pid):
+                barre = 0
+                while time.monotonic() - debut < LONGUE and lanc.p.poll() is None:
+                    barre = progression(lanc)
+                    if barre:
+                        break
                     time.sleep(0.02)
+                print(f"{quoi}: the removal's bar up after {time.monotonic() - debut:.1f} s "
+                      f"({barre} pixels)")
+                if not barre:
+                    faute(f"the removal showed no progress bar: {quoi}")
                 for k in touches_pendant:
                     touche(lanc.principale[0], k)
                 # The plan view of the stock (its cuts at one depth are drawn grey, which the

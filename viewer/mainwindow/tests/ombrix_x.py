@@ -37,9 +37,10 @@ REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 # How long the program may take to show what it was asked, on a loaded machine.
 DELAI = 120
 # A picture that stayed the same this long, over three grabs, is what the program shows
-# even when it was never seen at rest: on a machine loaded several times over, its main
-# thread waits for a processor at most looks.
-TENUE = 3
+# even when it was never seen at rest (au_repos): long, for a program at work may leave
+# its picture unchanged for seconds (a dialog's changes applied, the view redrawn the same),
+# and drops a key that comes meanwhile.
+TENUE = 20
 
 
 def demarrer(ombrix, langue, *outils):
@@ -186,18 +187,27 @@ def octets(chemin):
 
 # --- one run of the program ----------------------------------------------------------------------
 def serveur_x():
-    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None: the
-    lock file of display :N holds its server's pid (the display number Xvfb picked itself is
-    on no command line)."""
+    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None:
+    the one sous_x.py started says its pid; otherwise the lock file of display :N holds its
+    server's pid (the display number Xvfb picked itself is on no command line)."""
+    def xvfb(pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                programme = f.read().split(b"\0")[0]
+        except OSError:
+            return None
+        return pid if os.path.basename(programme) == b"Xvfb" else None
+
+    try:
+        return xvfb(int(os.environ["SUITE_XVFB_PID"]))
+    except (KeyError, ValueError):
+        pass
     numero = os.environ.get("DISPLAY", "").partition(":")[2].split(".")[0]
     try:
         with open(f"/tmp/.X{int(numero)}-lock") as f:
-            pid = int(f.read().strip())
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            programme = f.read().split(b"\0")[0]
+            return xvfb(int(f.read().strip()))
     except (OSError, ValueError):
         return None
-    return pid if os.path.basename(programme) == b"Xvfb" else None
 
 
 def _temps_cpu(pid):
@@ -209,6 +219,24 @@ def _temps_cpu(pid):
         return 0
     champs = ligne[ligne.rindex(")") + 2:].split()
     return int(champs[11]) + int(champs[12])
+
+
+def _demandes(pid):
+    """{thread: nanoseconds it ran or waited for a processor so far} of a process's threads
+    ({} once it is gone)."""
+    vus = {}
+    try:
+        fils = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return vus
+    for t in fils:
+        try:
+            with open(f"/proc/{pid}/task/{t}/schedstat") as f:
+                couru, attendu = f.read().split()[:2]
+            vus[t] = int(couru) + int(attendu)
+        except (OSError, ValueError):
+            pass
+    return vus
 
 
 def occupe(pid):
@@ -244,13 +272,17 @@ class Lancement:
 
     def au_repos(self, duree=0.15):
         """Whether the program, and the X server that draws for it, rest for `duree` seconds:
-        neither's main thread running or waiting for a processor at two looks in a row, and
-        little CPU time spent (the window's 20 ms timer costs some on a loaded machine). A
-        busy program leaves its last picture on the screen, and two grabs of it agree: only
-        a program at rest has shown what it was asked."""
+        neither's main thread running or waiting for a processor at two looks in a row,
+        little CPU time spent (the window's 20 ms timer costs some on a loaded machine), and
+        their threads running or waiting for a processor less than half of the time. A busy
+        program leaves its last picture on the screen, and two grabs of it agree: only a
+        program at rest has shown what it was asked, and takes the next key (one that comes
+        while another is still at work is dropped, as the window is made to)."""
         pids = [self.p.pid] + ([self.serveur] if self.serveur else [])
         avant = sum(map(_temps_cpu, pids))
-        fin = time.monotonic() + duree
+        demandes = [_demandes(p) for p in pids]
+        debut = time.monotonic()
+        fin = debut + duree
         deja = False
         while True:
             maintenant = any(map(occupe, pids))
@@ -262,7 +294,16 @@ class Lancement:
                 break
             time.sleep(0.025)
         # Clock ticks of 10 ms: a fifth of the time at most.
-        return sum(map(_temps_cpu, pids)) - avant <= max(2, duree * 100 / 5)
+        if sum(map(_temps_cpu, pids)) - avant > max(2, duree * 100 / 5):
+            return False
+        # A program at work is always running or waiting for a processor, however loaded
+        # the machine, in one of its threads or the server's (a main thread that waits on
+        # the server or on its drawing threads sleeps meanwhile); one at rest wakes for its
+        # timer now and then: less than half of the time, over all of them.
+        ecoule = time.monotonic() - debut
+        demande = sum(n - avant_p.get(t, n) for p, avant_p in zip(pids, demandes)
+                      for t, n in _demandes(p).items())
+        return demande <= ecoule * 1e9 / 2
 
     def attendre_repos(self, delai=DELAI):
         """Waits until the program rests (au_repos); False when it never did within delai s."""
