@@ -2,11 +2,14 @@
 """Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
 through tests/sous_x.py).
 
-    modes.py OMBRIX SAMPLE LOCALE [vues|gestes|longue]
+    modes.py OMBRIX SAMPLE LOCALE [vues|vues_2d|gestes|longue|longue_echap|longue_alt2]
 
-"vues" runs the first part, "gestes" the second and third, "longue" the fourth, each in a
-program of its own (all by default). The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
-real X events (xdotool) and the pointer is left where the gesture left it:
+"vues" runs the first part's table of transitions, "vues_2d" its ways in and out of the
+settings dialog from each 2D view, "gestes" the second and third parts, "longue" the
+fourth ("longue_echap" its Escape then Alt+2, "longue_alt2" its Alt+2 alone), each in a
+program of its own (all by default). The program starts in a fresh program folder in LOCALE
+on SAMPLE; everything is done with real X events (xdotool) and the pointer is left where the
+gesture left it:
 
 1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
    3D view, the settings dialog's "Vue 2D" and "Vue 3D" with "Poursuivre"), and every way
@@ -48,7 +51,7 @@ from ombrix_x import (DELAI, Lancement, boites, cliquer_dans, conclure,  # noqa:
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
-parties = sys.argv[4:5] or ["vues", "gestes", "longue"]
+parties = sys.argv[4:5] or ["vues", "vues_2d", "gestes", "longue"]
 demarrer(ombrix, langue, "xdotool")
 
 # The titles of the boxes the settings dialog showed on its way out, in order.
@@ -216,11 +219,11 @@ try:
         if mode != "3D":
             faute(f"the job is not drawn in 3D at the start ({mode})")
 
-        if "vues" in parties:
+        if "vues" in parties or "vues_2d" in parties:
             # ---- 1. the table of transitions -------------------------------------------------
             # A fourth field keeps the plan views' pixels ("garder") or compares them with the
             # kept ones ("pareil").
-            transitions = [
+            table = [
                 ("Alt+2", touches("alt+2"), "plan", "garder"),
                 # Out of the plan views and back by a long way: the framing stays the same.
                 ("F7, Annuler", dialogue("F7", "Annuler"), "plan"),
@@ -253,10 +256,11 @@ try:
                 ("'Vue 3D'", reglages(VUE_3D), "3D"),
             ]
             # Into the settings dialog and out of it from each 2D view, and the link's re-centring:
-            # each way leaves the view showing the job in the same mode.
+            # each way leaves the view showing the job in the same mode (a program of its own).
+            table_2d = []
             for touche_vue, vue_2d in (("alt+2", "plan"), ("alt+3", "iso")):
-                transitions.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
-                transitions += [
+                table_2d.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
+                table_2d += [
                     ("F7, Annuler", dialogue("F7", "Annuler"), vue_2d),
                     ("F7, Escape", dialogue("F7", "Escape"), vue_2d),
                     ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), vue_2d),
@@ -264,13 +268,15 @@ try:
                     ("'centrage'", lien("centrage"), vue_2d),
                 ]
             # "Annuler" after a view button gives back the mode the window was in.
-            transitions += [
+            table_2d += [
                 ("Alt+4", touches("alt+4"), "3D"),
                 ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
                 ("Alt+2", touches("alt+2"), "plan"),
                 ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
                 ("Alt+4", touches("alt+4"), "3D"),
             ]
+            transitions = ((table if "vues" in parties else []) +
+                           (table_2d if "vues_2d" in parties else []))
             plan_premier = None
             for geste, faire, attendu, *pixels_plan in transitions:
                 avant = mode
@@ -365,7 +371,10 @@ try:
             g = grille(lanc.principale[0], 0, 0, lanc.principale[2], BARRE)
             return g.couleurs((0, 0, g.larg, g.haut)).get(0x000080, 0) if g else 0
 
-        if "longue" in parties:
+        longues = [(cas, touches_pendant) for cas, touches_pendant in (
+            ("longue_echap", ["Escape", "alt+2"]), ("longue_alt2", ["alt+2"]))
+            if "longue" in parties or cas in parties]
+        if longues:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
             # Long enough that its removal lasts seconds at rest, which the keys fall into.
@@ -421,9 +430,10 @@ try:
                 touches("alt+4")(lanc)
                 lanc.attendre_repos()
 
-            pendant_l_enlevement("Escape during the removal of a long open, then Alt+2",
-                                 ["Escape", "alt+2"])
-            pendant_l_enlevement("Alt+2 during the removal of a long open", ["alt+2"])
+            quoi = {"longue_echap": "Escape during the removal of a long open, then Alt+2",
+                    "longue_alt2": "Alt+2 during the removal of a long open"}
+            for cas, touches_pendant in longues:
+                pendant_l_enlevement(quoi[cas], touches_pendant)
         lanc.fermer()
     if fautes and lanc:
         print(lanc.journal())

@@ -251,6 +251,26 @@ def occupe(pid):
     return ligne[ligne.rindex(")") + 2:][:1] in "RD"
 
 
+def au_travail(pid):
+    """Whether a thread of the process is running or waiting for a processor (or the disk):
+    its main thread, or one that draws for it while the main thread waits. On a loaded
+    machine a thread may wait for a processor a good part of a second, spending nothing
+    meanwhile: only its state shows it at work."""
+    try:
+        fils = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False
+    for t in fils:
+        try:
+            with open(f"/proc/{pid}/task/{t}/stat") as f:
+                ligne = f.read()
+        except OSError:
+            continue
+        if ligne[ligne.rindex(")") + 2:][:1] in "RD":
+            return True
+    return False
+
+
 class Lancement:
     """One ombrix in program folder `prog`, its windows and the boxes it showed."""
 
@@ -272,7 +292,7 @@ class Lancement:
 
     def au_repos(self, duree=0.15):
         """Whether the program, and the X server that draws for it, rest for `duree` seconds:
-        neither's main thread running or waiting for a processor at two looks in a row,
+        none of their threads running or waiting for a processor at two looks in a row,
         little CPU time spent (the window's 20 ms timer costs some on a loaded machine), and
         their threads running or waiting for a processor less than half of the time. A busy
         program leaves its last picture on the screen, and two grabs of it agree: only a
@@ -285,7 +305,7 @@ class Lancement:
         fin = debut + duree
         deja = False
         while True:
-            maintenant = any(map(occupe, pids))
+            maintenant = any(map(au_travail, pids))
             if maintenant and deja:
                 time.sleep(0.05)
                 return False
@@ -299,7 +319,8 @@ class Lancement:
         # A program at work is always running or waiting for a processor, however loaded
         # the machine, in one of its threads or the server's (a main thread that waits on
         # the server or on its drawing threads sleeps meanwhile); one at rest wakes for its
-        # timer now and then: less than half of the time, over all of them.
+        # timer now and then: less than half of the time, over all of them. (A thread's
+        # times grow once it runs: one kept waiting all along is seen by its state above.)
         ecoule = time.monotonic() - debut
         demande = sum(n - avant_p.get(t, n) for p, avant_p in zip(pids, demandes)
                       for t, n in _demandes(p).items())
