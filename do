@@ -78,8 +78,13 @@ cmd_build() {
   fi
   local gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
-  # A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
-  command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap. The
+  # test programs' precompiled header is cached too when ccache is told that the header's
+  # macros and dates may be taken as they are.
+  if command -v ccache >/dev/null; then
+    local cc="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+    extra+=("-DCMAKE_CXX_COMPILER_LAUNCHER=$cc" "-DCMAKE_C_COMPILER_LAUNCHER=$cc")
+  fi
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" -DCMAKE_BUILD_TYPE=$type "${extra[@]}"
   fi

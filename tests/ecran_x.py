@@ -9,6 +9,8 @@
         x.texte(w)             the text of a message box, selected with the mouse
 
     attendre(condition, delai)  polls until condition() is true or delai seconds have passed
+                                (or, given tant_que, until tant_que() turns false: a window
+                                waited on that has gone)
     arreter(processus)          stops a process and waits for it
 
 On the display a test was started on ($DISPLAY, under sous_x.py):
@@ -16,6 +18,11 @@ On the display a test was started on ($DISPLAY, under sous_x.py):
     xdo(*args)                  xdotool's answer
     pixels(w, x, y, l, h)       a rectangle of window w as rows of (r, g, b)
     fermer_fenetre(w)           WM_DELETE_WINDOW, as EcranX.fermer
+    montree(w)                  whether window w still exists and is shown
+    nature(w)                   what kind of window w is: "boite" (a dialog or a message
+                                box), "popup" (a menu, a completer's list, a tooltip),
+                                "fenetre" (any other), None once it is gone
+    est_boite(w)                nature(w) == "boite": what a test may answer or close
 
 What a test script saw go wrong:
     exiger("xdotool", ...)      ends the script when a tool it drives is missing
@@ -55,14 +62,17 @@ def xdo(*args, env=None):
     return r.stdout.strip()
 
 
-def attendre(condition, delai, pas=0.3):
+def attendre(condition, delai, pas=0.3, tant_que=None):
     """condition()'s first true value, polled every `pas` seconds for at most `delai`;
-    None when it never came."""
+    None when it never came. Given tant_que, the wait also ends (None) as soon as
+    tant_que() is false: what it waits on has gone, and will not come back."""
     fin = time.monotonic() + delai
     while True:
         v = condition()
         if v or time.monotonic() >= fin:
             return v or None
+        if tant_que is not None and not tant_que():
+            return condition() or None
         time.sleep(pas)
 
 
@@ -100,6 +110,17 @@ def _xlib():
         x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                 ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XDestroyImage.argtypes = [ctypes.c_void_p]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        x.XGetTransientForHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                           ctypes.POINTER(ctypes.c_ulong)]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XGetAtomName.restype = ctypes.c_void_p
+        x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         _x11 = x
     return _x11
 
@@ -144,6 +165,102 @@ def pixels(w, x, y, larg, haut):
     return [[(brut[b + 4 * c + 2], brut[b + 4 * c + 1], brut[b + 4 * c])
              for c in range(largeur)]
             for b in (l * ligne_octets for l in range(hauteur))]
+
+
+class _Attributs(ctypes.Structure):
+    """XWindowAttributes."""
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+_VISIBLE = 2  # IsViewable: mapped, and its parents too
+
+
+def _attributs(ecran, w):
+    """The window's attributes, None once it is gone (the error is swallowed)."""
+    a = _Attributs()
+    if not ecran or not _xlib().XGetWindowAttributes(ecran, w, ctypes.byref(a)):
+        return None
+    return a
+
+
+def _types(ecran, w):
+    """The names in the window's _NET_WM_WINDOW_TYPE, the first the one meant."""
+    x = _xlib()
+    type_reel, format_reel = ctypes.c_ulong(), ctypes.c_int()
+    n, reste, donnees = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    propriete = x.XInternAtom(ecran, b"_NET_WM_WINDOW_TYPE", 0)
+    atome = x.XInternAtom(ecran, b"ATOM", 0)
+    if x.XGetWindowProperty(ecran, w, propriete, 0, 32, 0, atome, ctypes.byref(type_reel),
+                            ctypes.byref(format_reel), ctypes.byref(n), ctypes.byref(reste),
+                            ctypes.byref(donnees)) != 0:
+        return []
+    try:
+        if not donnees.value or format_reel.value != 32:
+            return []
+        atomes = ctypes.cast(donnees, ctypes.POINTER(ctypes.c_ulong))[:n.value]
+    finally:
+        if donnees.value:
+            x.XFree(donnees)
+    noms = []
+    for a in atomes:
+        p = x.XGetAtomName(ecran, a)
+        if p:
+            noms.append(ctypes.string_at(p).decode().removeprefix("_NET_WM_WINDOW_TYPE_"))
+            x.XFree(p)
+    return noms
+
+
+# The window types of a toolkit's short-lived windows: menus, a completer's or a combo's
+# list, tooltips. A test answers none of them.
+_TYPES_POPUP = {"MENU", "DROPDOWN_MENU", "POPUP_MENU", "COMBO", "TOOLTIP", "NOTIFICATION", "DND",
+                "SPLASH", "UTILITY", "TOOLBAR", "DOCK", "DESKTOP"}
+
+
+def _nature(ecran, w):
+    a = _attributs(ecran, w)
+    if a is None or a.map_state != _VISIBLE:
+        return None
+    types = _types(ecran, w)
+    # Override-redirect windows (Qt's popups and tooltips) are placed by their program, past
+    # any window manager: never a dialog.
+    if a.override_redirect or (types and types[0] in _TYPES_POPUP):
+        return "popup"
+    parent = ctypes.c_ulong()
+    transitoire = _xlib().XGetTransientForHint(ecran, w, ctypes.byref(parent)) and parent.value
+    if (types and types[0] == "DIALOG") or transitoire:
+        return "boite"
+    return "fenetre"
+
+
+def montree(w):
+    """Whether window w on $DISPLAY still exists and is shown (a popup is hidden or destroyed
+    the moment it is done with; a grab of it then reads nothing)."""
+    a = _attributs(_ecran(), w)
+    return a is not None and a.map_state == _VISIBLE
+
+
+def nature(w):
+    """What window w on $DISPLAY is: "boite" for a dialog or a message box (a window of the
+    dialog type, or one its program made transient for another, as toolkits make them; a
+    program's main window too when it is a dialog), "popup" for a menu, a completer's list or
+    a tooltip (override-redirect, or of a popup's type, whatever else it says: Qt makes a
+    completer's list transient for its dialog, of the normal type), "fenetre" for any other
+    window, None once it is gone or hidden."""
+    return _nature(_ecran(), w)
+
+
+def est_boite(w):
+    """Whether window w on $DISPLAY is a dialog or a message box, shown now."""
+    return nature(w) == "boite"
 
 
 class _ClientMessage(ctypes.Structure):
@@ -224,6 +341,10 @@ class EcranX:
     def env(self):
         env = {k: v for k, v in os.environ.items() if k != "XAUTHORITY"}
         env["DISPLAY"] = self.nom
+        # Whether the server is at work is part of whether a program at rest has drawn
+        # (a display picked by -displayfd may have no lock file to find its server by).
+        if self.serveur:
+            env["SUITE_XVFB_PID"] = str(self.serveur.pid)
         return env
 
     def xdo(self, *args):
@@ -242,7 +363,23 @@ class EcranX:
         self.xdo("key", "--clearmodifiers", k)
 
     def fermer(self, w):
-        _fermer(self.ecran, w)
+        _fermer(self._connexion(), w)
+
+    def _connexion(self):
+        # A display named but not started here (one a test was given) is opened when first
+        # asked about.
+        if not self.ecran and self.nom:
+            self.ecran = _xlib().XOpenDisplay(self.nom.encode()) or None
+        return self.ecran
+
+    def montree(self, w):
+        """Whether window w still exists and is shown (ecran_x.montree on this display)."""
+        a = _attributs(self._connexion(), w)
+        return a is not None and a.map_state == _VISIBLE
+
+    def nature(self, w):
+        """ecran_x.nature on this display."""
+        return _nature(self._connexion(), w) if self._connexion() else None
 
     def texte(self, w):
         """A message box's text as the user selects it: a triple click on its first line
@@ -260,11 +397,12 @@ class EcranX:
 
         meilleur = ""
         fin = time.monotonic() + 120
-        while time.monotonic() < fin:
+        # A box gone meanwhile (answered by its program, or never a box) has nothing to read.
+        while time.monotonic() < fin and self.montree(w):
             # The text begins beside the icon, a line's height below the top.
             self.xdo("mousemove", "--window", str(w), str(largeur // 2), "20")
             self.xdo("click", "--repeat", "3", "--delay", "80", "1")
-            lu = attendre(primaire, 10) or ""
+            lu = attendre(primaire, 10, tant_que=lambda: self.montree(w)) or ""
             if len(lu) > len(meilleur):
                 meilleur = lu
             if " " in meilleur.strip():

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """etages.py ROOT: the floors of the library in ROOT, as the table of floors of ROOT/README.md
-gives them (from the top floor down, each with its files), hold: every file of ROOT/src and
-ROOT/include/dxf stands on a floor, and includes (with "..." or <...>, by any path) only files
-of its own floor or of the floors below. Prints each include that reaches up, and each file
-without a floor; exits 1 if there is one, 0 otherwise."""
+gives them (from the top floor down, each with its files), hold: every file under ROOT/src
+and ROOT/include, whatever its ending and however deep, stands on a floor, and includes (with
+"..." or <...>, by any path) only files of its own floor or of the floors below. Prints each
+include that reaches up or reaches a file of the library on no floor, and each file without
+a floor; exits 1 if there is one, 0 otherwise."""
 import os
 import re
 import sys
@@ -46,22 +47,29 @@ def main():
         print(f"{root}/README.md: no table of floors")
         return 1
     faults = []
-    for folder in ("src", os.path.join("include", "dxf")):
-        for name in sorted(os.listdir(os.path.join(root, folder))):
-            if not name.endswith((".hpp", ".cpp")):
-                continue
-            path = os.path.join(folder, name)
-            if path not in rank:
-                faults.append(f"{path}: on no floor of README.md")
-                continue
-            with open(os.path.join(root, path), encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    m = re.match(r'\s*#\s*include\s*(<[^>]+>|"[^"]+")', line)
-                    if not m:
-                        continue
-                    target = resolve(root, folder, m.group(1))
-                    if target in rank and rank[target] > rank[path]:
-                        faults.append(f"{path}:{number}: includes {m.group(1)}, a floor above")
+    # Every file the compiler may read: a header of any ending (.h, .inc, .ipp…) or one in a
+    # subfolder is as much a floor's as the others.
+    paths = [path for top in ("src", "include")
+             for path in sorted(os.path.relpath(os.path.join(folder, name), root)
+                                for folder, _, names in os.walk(os.path.join(root, top))
+                                for name in names)]
+    for path in paths:
+        if path not in rank:
+            faults.append(f"{path}: on no floor of README.md")
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = re.match(r'\s*#\s*include\s*(<[^>]+>|"[^"]+")', line)
+                if not m:
+                    continue
+                target = resolve(root, os.path.dirname(path), m.group(1))
+                # A file outside the library (the system's, another library's) is not ours.
+                if target is None or target.startswith(".."):
+                    continue
+                if target not in rank:
+                    faults.append(f"{path}:{number}: includes {m.group(1)}, on no floor")
+                elif rank[target] > rank[path]:
+                    faults.append(f"{path}:{number}: includes {m.group(1)}, a floor above")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -182,7 +182,8 @@ class Seance:
         a box was up)."""
         principale, boite = None, False
         for w, nom in self.ecran.fenetres(self.p.pid):
-            if nom == self.titre_boite:
+            # A popup (a menu, a completer's list) may bear the box's name: it is no box.
+            if nom == self.titre_boite and self.ecran.nature(w) == "boite":
                 boite = True
                 # A box answered a moment ago may still be going away.
                 if time.monotonic() - self.repondues.get(w, -60) < 5:

@@ -26,7 +26,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
+from ecran_x import attendre, est_boite, faute, fautes, montree, xdo  # noqa: E402
 
 hote, langue = sys.argv[1], sys.argv[2]
 ecran_x.exiger("xdotool")
@@ -66,19 +66,22 @@ def lancer(*args):
 
 
 def fenetre(p, nom):
-    """The process's visible window named `nom`, once it shows; None if it never did."""
+    """The process's dialog named `nom`, once it shows; None if it never did. A popup (a
+    tooltip, a completer's list) is no dialog, whatever its name."""
     def vue():
         for w in xdo("search", "--onlyvisible", "--pid", str(p.pid), "--name", "").split():
-            if xdo("getwindowname", w) == nom:
+            if xdo("getwindowname", w) == nom and est_boite(int(w)):
                 return int(w)
         return None
     return attendre(vue, DELAI)
 
 
-def montre(voir, attendu):
-    """What voir() reads of a window once it reads `attendu`, or at the deadline."""
+def montre(voir, attendu, w=None):
+    """What voir() reads of a window once it reads `attendu`, at the deadline, or once the
+    window w (given) has gone."""
     vu = []
-    attendre(lambda: vu.append(voir()) or vu[-1] == attendu, DELAI)
+    attendre(lambda: vu.append(voir()) or vu[-1] == attendu, DELAI,
+             tant_que=w and (lambda: montree(w)))
     return vu[-1]
 
 
@@ -157,7 +160,7 @@ if not w:
     p.kill()
 else:
     champs = lambda: (texte(w, MODULE), texte(w, CLIQUETS))  # noqa: E731
-    vu = montre(champs, ("sombre", "grise"))
+    vu = montre(champs, ("sombre", "grise"), w)
     print(f"{langue}: gear dialog: Module {vu[0]}, Nombre de cliquets {vu[1]}")
     if vu != ("sombre", "grise"):
         faute(f"before the ratchet: Module and Nombre de cliquets show {vu}")
@@ -166,7 +169,7 @@ else:
     if vu != "Entrez un nombre.":
         faute(f"letters in the gear dialog's module: box {vu!r}")
     clic(w, *CLIQUET)
-    vu = montre(champs, ("grise", "sombre"))
+    vu = montre(champs, ("grise", "sombre"), w)
     print(f"{langue}: after 'A cliquet': Module {vu[0]}, Nombre de cliquets {vu[1]}")
     if vu != ("grise", "sombre"):
         faute(f"after 'A cliquet': Module and Nombre de cliquets show {vu}")
@@ -186,7 +189,7 @@ if not w:
     faute("the vectorisation dialog never showed")
     p.kill()
 else:
-    vu = montre(lambda: texte(w, OUVRIR), "sombre")
+    vu = montre(lambda: texte(w, OUVRIR), "sombre", w)
     print(f"{langue}: vectorisation dialog: the 'Ouvrir' button shows {vu} text")
     if vu != "sombre":
         faute(f"the 'Ouvrir' button shows {vu} text")

@@ -2,11 +2,14 @@
 """Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
 through tests/sous_x.py).
 
-    modes.py OMBRIX SAMPLE LOCALE [vues|gestes|longue]
+    modes.py OMBRIX SAMPLE LOCALE [vues|vues_2d|gestes|longue|longue_echap|longue_alt2]
 
-"vues" runs the first part, "gestes" the second and third, "longue" the fourth, each in a
-program of its own (all by default). The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
-real X events (xdotool) and the pointer is left where the gesture left it:
+"vues" runs the first part's table of transitions, "vues_2d" its ways in and out of the
+settings dialog from each 2D view, "gestes" the second and third parts, "longue" the
+fourth ("longue_echap" its Escape then Alt+2, "longue_alt2" its Alt+2 alone), each in a
+program of its own (all by default). The program starts in a fresh program folder in LOCALE
+on SAMPLE; everything is done with real X events (xdotool) and the pointer is left where the
+gesture left it:
 
 1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
    3D view, the settings dialog's "Vue 2D" and "Vue 3D" with "Poursuivre"), and every way
@@ -25,8 +28,8 @@ real X events (xdotool) and the pointer is left where the gesture left it:
    context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
    with Return) is drawn with the pointer held still.
 4. Keys pressed while a long program that cuts is being opened (its stock height answered,
-   the material removal under way): Escape, then Alt+2, shows the plan view of the stock;
-   so does Alt+2 alone, once the removal is over.
+   the material removal under way, its progress bar up): Escape, then Alt+2, shows the plan
+   view of the stock; so does Alt+2 alone, once the removal is over.
 The screen is read once the program rests (no thread of it or of the X server running or
 waiting for a processor, next to no CPU time spent) and shows what is expected, or at a
 deadline of two minutes: a busy program leaves its last picture up, which two grabs agree on.
@@ -42,13 +45,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (DELAI, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, ecarts, fenetres, grille, menu, occupe, signature,
+from ombrix_x import (DELAI, Lancement, boites, cliquer_dans, conclure,  # noqa: E402
+                      demarrer, dossier_programme, ecarts, grille, menu, signature,
                       touche, vue_stable)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
-parties = sys.argv[4:5] or ["vues", "gestes", "longue"]
+parties = sys.argv[4:5] or ["vues", "vues_2d", "gestes", "longue"]
 demarrer(ombrix, langue, "xdotool")
 
 # The titles of the boxes the settings dialog showed on its way out, in order.
@@ -126,13 +129,14 @@ def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
     # Z dégagement").
     fin = time.monotonic() + DELAI
     while time.monotonic() < fin:
-        autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
+        autres = [f for f in boites(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
         if not autres and lanc.attendre_fermeture(d[0], 0.5):
             return
         for f in autres:
-            lanc.attendre_peinte(f)
-            boites_vues.append(f[1])
-            touche(f[0], "Return")
+            # A box gone before it was painted was answered already.
+            if lanc.attendre_boite(f):
+                boites_vues.append(f[1])
+                touche(f[0], "Return")
     faute(f"'{sortie}' left the settings dialog open")
 
 
@@ -215,11 +219,11 @@ try:
         if mode != "3D":
             faute(f"the job is not drawn in 3D at the start ({mode})")
 
-        if "vues" in parties:
+        if "vues" in parties or "vues_2d" in parties:
             # ---- 1. the table of transitions -------------------------------------------------
             # A fourth field keeps the plan views' pixels ("garder") or compares them with the
             # kept ones ("pareil").
-            transitions = [
+            table = [
                 ("Alt+2", touches("alt+2"), "plan", "garder"),
                 # Out of the plan views and back by a long way: the framing stays the same.
                 ("F7, Annuler", dialogue("F7", "Annuler"), "plan"),
@@ -252,10 +256,11 @@ try:
                 ("'Vue 3D'", reglages(VUE_3D), "3D"),
             ]
             # Into the settings dialog and out of it from each 2D view, and the link's re-centring:
-            # each way leaves the view showing the job in the same mode.
+            # each way leaves the view showing the job in the same mode (a program of its own).
+            table_2d = []
             for touche_vue, vue_2d in (("alt+2", "plan"), ("alt+3", "iso")):
-                transitions.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
-                transitions += [
+                table_2d.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
+                table_2d += [
                     ("F7, Annuler", dialogue("F7", "Annuler"), vue_2d),
                     ("F7, Escape", dialogue("F7", "Escape"), vue_2d),
                     ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), vue_2d),
@@ -263,13 +268,15 @@ try:
                     ("'centrage'", lien("centrage"), vue_2d),
                 ]
             # "Annuler" after a view button gives back the mode the window was in.
-            transitions += [
+            table_2d += [
                 ("Alt+4", touches("alt+4"), "3D"),
                 ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
                 ("Alt+2", touches("alt+2"), "plan"),
                 ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
                 ("Alt+4", touches("alt+4"), "3D"),
             ]
+            transitions = ((table if "vues" in parties else []) +
+                           (table_2d if "vues_2d" in parties else []))
             plan_premier = None
             for geste, faire, attendu, *pixels_plan in transitions:
                 avant = mode
@@ -298,11 +305,11 @@ try:
 
         def repondre():
             """Answers the boxes an open shows; whether the stock height was asked (None when
-            there was no box)."""
+            there was no box). The file dialog's completer shows its list in a window named
+            after the program too: a popup, never answered (boites)."""
             hauteur = None
-            for f in fenetres(lanc.p.pid):
-                if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
-                    lanc.attendre_peinte(f)
+            for f in boites(lanc.p.pid):
+                if f[1] in ("Pièce brute", "VAKOR", "ombrix") and lanc.attendre_boite(f):
                     touche(f[0], "Return")
                     hauteur = hauteur or f[1] == "Pièce brute"
             return hauteur
@@ -358,10 +365,20 @@ try:
                 if lanc.nom() == avant_nom:
                     faute(f"the caption did not change after {par}")
 
-        if "longue" in parties:
+        def progression(lanc):
+            """How many pixels of the removal's progress bar (dark blue, in the tool strip)
+            the main window shows."""
+            g = grille(lanc.principale[0], 0, 0, lanc.principale[2], BARRE)
+            return g.couleurs((0, 0, g.larg, g.haut)).get(0x000080, 0) if g else 0
+
+        longues = [(cas, touches_pendant) for cas, touches_pendant in (
+            ("longue_echap", ["Escape", "alt+2"]), ("longue_alt2", ["alt+2"]))
+            if "longue" in parties or cas in parties]
+        if longues:
             # ---- 4. Keys while a long open works ---------------------------------------------
             longue = os.path.join(racine, "longue.iso")
-            coupes_au_hasard(longue, 600000)
+            # Long enough that its removal lasts seconds at rest, which the keys fall into.
+            coupes_au_hasard(longue, 200000)
             # Its reading and its removal take minutes on a loaded machine.
             LONGUE = 300
 
@@ -381,10 +398,20 @@ try:
                 debut = time.monotonic()
                 while time.monotonic() - debut < LONGUE and not repondre():
                     time.sleep(0.1)
-                # The box gone, the removal runs: the keys go while the program is at work.
+                # The box gone, the program still reads with its window disabled (keys then
+                # go nowhere, as a user's would), then removes the material in the window
+                # given back, its progress bar up: the keys go once the bar shows.
                 debut = time.monotonic()
-                while time.monotonic() - debut < 10 and not occupe(lanc.p.pid):
+                barre = 0
+                while time.monotonic() - debut < LONGUE and lanc.p.poll() is None:
+                    barre = progression(lanc)
+                    if barre:
+                        break
                     time.sleep(0.02)
+                print(f"{quoi}: the removal's bar up after {time.monotonic() - debut:.1f} s "
+                      f"({barre} pixels)")
+                if not barre:
+                    faute(f"the removal showed no progress bar: {quoi}")
                 for k in touches_pendant:
                     touche(lanc.principale[0], k)
                 # The plan view of the stock (its cuts at one depth are drawn grey, which the
@@ -403,9 +430,10 @@ try:
                 touches("alt+4")(lanc)
                 lanc.attendre_repos()
 
-            pendant_l_enlevement("Escape during the removal of a long open, then Alt+2",
-                                 ["Escape", "alt+2"])
-            pendant_l_enlevement("Alt+2 during the removal of a long open", ["alt+2"])
+            quoi = {"longue_echap": "Escape during the removal of a long open, then Alt+2",
+                    "longue_alt2": "Alt+2 during the removal of a long open"}
+            for cas, touches_pendant in longues:
+                pendant_l_enlevement(quoi[cas], touches_pendant)
         lanc.fermer()
     if fautes and lanc:
         print(lanc.journal())

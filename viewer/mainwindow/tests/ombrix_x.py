@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import faute, fermer_fenetre, xdo  # noqa: E402
+from ecran_x import est_boite, faute, fermer_fenetre, montree, xdo  # noqa: E402
 
 
 class config:
@@ -37,9 +37,10 @@ REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 # How long the program may take to show what it was asked, on a loaded machine.
 DELAI = 120
 # A picture that stayed the same this long, over three grabs, is what the program shows
-# even when it was never seen at rest: on a machine loaded several times over, its main
-# thread waits for a processor at most looks.
-TENUE = 3
+# even when it was never seen at rest (au_repos): long, for a program at work may leave
+# its picture unchanged for seconds (a dialog's changes applied, the view redrawn the same),
+# and drops a key that comes meanwhile.
+TENUE = 20
 
 
 def demarrer(ombrix, langue, *outils):
@@ -169,6 +170,12 @@ def fenetres(pid):
     return out
 
 
+def boites(pid):
+    """fenetres(pid) less what is no dialog or message box: the main window, menus, a
+    completer's list (Qt names it after the program, as it may name a box), tooltips."""
+    return [f for f in fenetres(pid) if est_boite(f[0])]
+
+
 def touche(w, k):
     xdo("windowfocus", "--sync", str(w), "key", "--clearmodifiers", k)
 
@@ -180,18 +187,27 @@ def octets(chemin):
 
 # --- one run of the program ----------------------------------------------------------------------
 def serveur_x():
-    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None: the
-    lock file of display :N holds its server's pid (the display number Xvfb picked itself is
-    on no command line)."""
+    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None:
+    the one sous_x.py started says its pid; otherwise the lock file of display :N holds its
+    server's pid (the display number Xvfb picked itself is on no command line)."""
+    def xvfb(pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                programme = f.read().split(b"\0")[0]
+        except OSError:
+            return None
+        return pid if os.path.basename(programme) == b"Xvfb" else None
+
+    try:
+        return xvfb(int(os.environ["SUITE_XVFB_PID"]))
+    except (KeyError, ValueError):
+        pass
     numero = os.environ.get("DISPLAY", "").partition(":")[2].split(".")[0]
     try:
         with open(f"/tmp/.X{int(numero)}-lock") as f:
-            pid = int(f.read().strip())
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            programme = f.read().split(b"\0")[0]
+            return xvfb(int(f.read().strip()))
     except (OSError, ValueError):
         return None
-    return pid if os.path.basename(programme) == b"Xvfb" else None
 
 
 def _temps_cpu(pid):
@@ -205,6 +221,24 @@ def _temps_cpu(pid):
     return int(champs[11]) + int(champs[12])
 
 
+def _demandes(pid):
+    """{thread: nanoseconds it ran or waited for a processor so far} of a process's threads
+    ({} once it is gone)."""
+    vus = {}
+    try:
+        fils = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return vus
+    for t in fils:
+        try:
+            with open(f"/proc/{pid}/task/{t}/schedstat") as f:
+                couru, attendu = f.read().split()[:2]
+            vus[t] = int(couru) + int(attendu)
+        except (OSError, ValueError):
+            pass
+    return vus
+
+
 def occupe(pid):
     """Whether the main thread of the process (a window's events, an X server's requests) is
     running or waiting for a processor (or the disk). The threads that draw for it are seen
@@ -215,6 +249,26 @@ def occupe(pid):
     except OSError:
         return False
     return ligne[ligne.rindex(")") + 2:][:1] in "RD"
+
+
+def au_travail(pid):
+    """Whether a thread of the process is running or waiting for a processor (or the disk):
+    its main thread, or one that draws for it while the main thread waits. On a loaded
+    machine a thread may wait for a processor a good part of a second, spending nothing
+    meanwhile: only its state shows it at work."""
+    try:
+        fils = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return False
+    for t in fils:
+        try:
+            with open(f"/proc/{pid}/task/{t}/stat") as f:
+                ligne = f.read()
+        except OSError:
+            continue
+        if ligne[ligne.rindex(")") + 2:][:1] in "RD":
+            return True
+    return False
 
 
 class Lancement:
@@ -238,16 +292,20 @@ class Lancement:
 
     def au_repos(self, duree=0.15):
         """Whether the program, and the X server that draws for it, rest for `duree` seconds:
-        neither's main thread running or waiting for a processor at two looks in a row, and
-        little CPU time spent (the window's 20 ms timer costs some on a loaded machine). A
-        busy program leaves its last picture on the screen, and two grabs of it agree: only
-        a program at rest has shown what it was asked."""
+        none of their threads running or waiting for a processor at two looks in a row,
+        little CPU time spent (the window's 20 ms timer costs some on a loaded machine), and
+        their threads running or waiting for a processor less than half of the time. A busy
+        program leaves its last picture on the screen, and two grabs of it agree: only a
+        program at rest has shown what it was asked, and takes the next key (one that comes
+        while another is still at work is dropped, as the window is made to)."""
         pids = [self.p.pid] + ([self.serveur] if self.serveur else [])
         avant = sum(map(_temps_cpu, pids))
-        fin = time.monotonic() + duree
+        demandes = [_demandes(p) for p in pids]
+        debut = time.monotonic()
+        fin = debut + duree
         deja = False
         while True:
-            maintenant = any(map(occupe, pids))
+            maintenant = any(map(au_travail, pids))
             if maintenant and deja:
                 time.sleep(0.05)
                 return False
@@ -256,7 +314,17 @@ class Lancement:
                 break
             time.sleep(0.025)
         # Clock ticks of 10 ms: a fifth of the time at most.
-        return sum(map(_temps_cpu, pids)) - avant <= max(2, duree * 100 / 5)
+        if sum(map(_temps_cpu, pids)) - avant > max(2, duree * 100 / 5):
+            return False
+        # A program at work is always running or waiting for a processor, however loaded
+        # the machine, in one of its threads or the server's (a main thread that waits on
+        # the server or on its drawing threads sleeps meanwhile); one at rest wakes for its
+        # timer now and then: less than half of the time, over all of them. (A thread's
+        # times grow once it runs: one kept waiting all along is seen by its state above.)
+        ecoule = time.monotonic() - debut
+        demande = sum(n - avant_p.get(t, n) for p, avant_p in zip(pids, demandes)
+                      for t, n in _demandes(p).items())
+        return demande <= ecoule * 1e9 / 2
 
     def attendre_repos(self, delai=DELAI):
         """Waits until the program rests (au_repos); False when it never did within delai s."""
@@ -269,7 +337,7 @@ class Lancement:
     def repondre(self, attente=0.5):
         """Answers the boxes up now with Return; returns their titles."""
         vues = []
-        for w, nom, *_ in fenetres(self.p.pid):
+        for w, nom, *_ in boites(self.p.pid):
             if nom == "VAKOR":
                 vues.append(nom)
                 touche(w, "Return")
@@ -300,29 +368,31 @@ class Lancement:
         return xdo("getwindowname", str(self.principale[0]))
 
     def dialogue(self, attente=DELAI):
-        """The first visible window other than the main one and the boxes, once it is
-        painted (what the pointer does then falls on its controls)."""
+        """The first dialog up other than the message boxes, once it is painted (what the
+        pointer does then falls on its controls); None when none came."""
         fin = time.time() + attente
         while time.time() < fin:
-            autres = [f for f in fenetres(self.p.pid)
+            autres = [f for f in boites(self.p.pid)
                       if f[0] != self.principale[0] and f[1] and f[1] != "VAKOR"]
-            if autres:
-                self.attendre_peinte(autres[0])
+            # One that went meanwhile is no answer: the next look finds what came instead.
+            if autres and self.attendre_boite(autres[0]):
                 return autres[0]
             time.sleep(0.1)
         return None
 
-    def stable(self, lire, voulu=None, pendant=None, delai=DELAI):
+    def stable(self, lire, voulu=None, pendant=None, delai=DELAI, fenetre=None):
         """What lire() reads of the screen (a value and the grab it came from) once two
         readings in a row agree with the program at rest between them, or have stayed the
         same for TENUE seconds over three readings, and the value holds voulu(value, grab)
-        when given: (True, value, grab) then, (False, the last ones) at the deadline or once
-        the program ended. pendant() runs before each reading (answering boxes); when it did
-        something, the readings start afresh."""
+        when given: (True, value, grab) then, (False, the last ones) at the deadline, once
+        the program ended, or once the window read (`fenetre`, given) is gone. pendant()
+        runs before each reading (answering boxes); when it did something, the readings
+        start afresh."""
         fin = time.monotonic() + delai
         avant, depuis, fois, repos = None, 0, 0, False
         while True:
-            fini = time.monotonic() > fin or self.p.poll() is not None
+            fini = (time.monotonic() > fin or self.p.poll() is not None
+                    or (fenetre is not None and not montree(fenetre)))
             if pendant and pendant() and not fini:
                 avant, fois = None, 0
                 self.au_repos()
@@ -347,16 +417,23 @@ class Lancement:
             g = grille(w, 0, 0, larg, haut)
             return (g.mots if g else None), g
 
-        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai)[0]
+        return self.stable(lire, lambda mots, _: len(set(mots)) > 1, delai=delai,
+                           fenetre=w)[0]
+
+    def attendre_boite(self, fenetre, delai=DELAI):
+        """Waits until a box or dialog is painted (attendre_peinte); whether it is still up
+        to be answered then, painted or at the deadline (False once it has gone)."""
+        return self.attendre_peinte(fenetre, delai) or montree(fenetre[0])
 
     def attendre_fermeture(self, w, attente=DELAI):
+        """Waits until window w is gone (destroyed or hidden); False when it is still up
+        after `attente` s."""
         fin = time.time() + attente
         while time.time() < fin:
-            if str(w) not in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name",
-                                 "").split():
+            if not montree(w):
                 return True
             time.sleep(0.1)
-        return False
+        return not montree(w)
 
     def fermer(self):
         """Closes the main window as a window manager would, answers the boxes that come,
@@ -423,7 +500,7 @@ def vue_stable(lanc, zone, voulu=None, fond_au_coin=False, mesure=None, pendant=
         g = grille(w, 0, 0, larg, haut)
         return (mesure(g, zone) if g else None), g
 
-    return lanc.stable(lire, voulu, pendant, delai)
+    return lanc.stable(lire, voulu, pendant, delai, fenetre=w)
 
 
 def teintes(image, zone):

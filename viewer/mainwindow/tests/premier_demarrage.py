@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, conclure, demarrer,  # noqa: E402
                       dossier_programme, fenetres, octets, touche, vue_stable)
-from ecran_x import EcranX, attendre, faute, fermer_fenetre  # noqa: E402
+from ecran_x import EcranX, attendre, est_boite, faute, fermer_fenetre, montree  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool", "xclip")
@@ -61,11 +61,15 @@ class Seance(Lancement):
 
     def regarder(self):
         """One look: answers the boxes up now. Returns (main window or None, whether a box
-        was up, the other windows)."""
+        was up, the other dialogs). Menus, a completer's list and tooltips are none of them."""
         principale, boite, autres = None, False, []
         for f in fenetres(self.p.pid):
             w, nom = f[0], f[1]
-            if nom == "VAKOR":
+            if nom.startswith("Parlo"):
+                principale = f
+            elif not est_boite(w):
+                continue
+            elif nom == "VAKOR":
                 boite = True
                 # A box answered a moment ago may still be going away.
                 if time.monotonic() - self.repondues.get(w, -60) < 5:
@@ -74,8 +78,6 @@ class Seance(Lancement):
                     self.textes.append(ecran.texte(w).strip())
                 self.repondues[w] = time.monotonic()
                 touche(w, "Return")
-            elif nom.startswith("Parlo"):
-                principale = f
             elif nom:
                 autres.append(f)
         return principale, boite, autres
@@ -198,7 +200,7 @@ try:
         print(f"F7: '{d[1]}' {d[2]}x{d[3]}")
         # "&Poursuivre": its access key, as a user's Alt+P.
         touche(d[0], "alt+p")
-        ferme = attendre(lambda: not [g for g in fenetres(s.p.pid) if g[0] == d[0]], DELAI)
+        ferme = attendre(lambda: not montree(d[0]), DELAI)
         sauve = attendre(lambda: os.stat(chemin).st_mtime > 946684800, DELAI)
         print(f"'Poursuivre': dialog {'closed' if ferme else 'STILL OPEN'}, PARLO.SET "
               f"{'saved' if sauve else 'NOT SAVED'}, boxes {s.textes}")

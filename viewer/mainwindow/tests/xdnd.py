@@ -5,15 +5,21 @@ file manager would.
 
 `cible` is the target's top-level window, (x, y) the drop point in root coordinates.
 The source offers "text/uri-list", sends enter, position and drop, answers the target's
-request for the data, and waits for the target's status and finish messages. `accepted`
-is the target's status answer to the position (None when it gave none), `finished` its
-report that it took the data (None when it never said).
+request for the data, and waits for the target's status and finish messages, as long as
+the target is shown. `accepted` is the target's status answer to the position (None when
+it gave none), `finished` its report that it took the data (None when it never said).
 """
 import ctypes
 import ctypes.util
 import os
+import sys
 import time
 import urllib.parse
+
+# The suite's X helpers live at the top of the tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests"))
+from ecran_x import montree  # noqa: E402
 
 VERSION = 5
 ClientMessage, SelectionRequest, SelectionNotify = 33, 30, 31
@@ -105,7 +111,7 @@ def deposer(cible, x, y, chemins, delai=10.0):
     envoyer("XdndPosition", [source, 0, (x << 16) | y, 0, atome("XdndActionCopy")])
     accepte = termine = None
     fin = time.time() + delai
-    while time.time() < fin and termine is None:
+    while time.time() < fin and termine is None and montree(cible):
         while x11.XPending(d):
             e = XEvent()
             x11.XNextEvent(d, ctypes.byref(e))

@@ -1,3 +1,5 @@
 #include "dxf/bas.hpp"
 #include "dxf/haut.hpp"
 #include "../include/dxf/haut.hpp"
+#include "outils/aide.h"
+#include "perdu.inc"
