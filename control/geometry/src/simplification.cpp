@@ -685,13 +685,17 @@ void SimplificationSuivie::Ajouter(const PointChemin& p) {
                     for (; N - d >= Troncon + 1 && !Coupe; d += Troncon)
                         Vider(false, d, Troncon + 1);
                     double* v = Place->coordonnees;
-                    if (!Coupe) std::copy(v + size_t(d) * 3, v + size_t(N) * 3, v);
-                    N -= d;
+                    if (!Coupe) {
+                        std::copy(v + size_t(d) * 3, v + size_t(N) * 3, v);
+                        N -= d;
+                    }
                 } else if (Long && N == Troncon + 1) {
                     Vider(false, 0, N);
                     double* v = Place->coordonnees;
-                    if (!Coupe) std::copy(v + size_t(N - 1) * 3, v + size_t(N) * 3, v);
-                    N = 1;
+                    if (!Coupe) {
+                        std::copy(v + size_t(N - 1) * 3, v + size_t(N) * 3, v);
+                        N = 1;
+                    }
                 }
                 if (Coupe) return;
             }
