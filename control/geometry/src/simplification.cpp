@@ -357,6 +357,60 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
     douglas_peucker<D>(points, n, tolerance, cles, balayer, pile);
 }
 
+// Whether Douglas-Peucker surely keeps every point of a plane polyline, found in one pass: its
+// points are the corners, in turn, of a convex polygon (closed by the chord from its last point
+// to its first, or by its last point lying on its first), and each point that is not an end lies
+// farther from the line through its two neighbours than the tolerance. A chord between a point
+// before it and a point after it is then a diagonal of that polygon, on the far side of that line,
+// so no range can hold it within the tolerance. Arcs, circles and ellipses sampled more finely
+// than the thinning's tolerance are such polylines: measured range by range, a circle of a
+// million points cost twenty measures a point. The margins cover the rounding of the measures.
+bool tous_gardes(const double* p, int64_t n, double tolerance) {
+    if (n < 8 || !(tolerance >= 0)) return false;
+    double m = 0;
+    for (int64_t i = 0; i < 2 * n; ++i) {
+        if (!std::isfinite(p[i])) return false;
+        m = std::max(m, std::abs(p[i]));
+    }
+    const double marge = 1e-9 * m, seuil = tolerance * (1 + 1e-9) + marge;
+    // A last point on the first, or as near as rounding leaves a circle's end, closes the polygon.
+    const bool ferme = std::abs(p[0] - p[2 * (n - 1)]) <= 0.1 * marge &&
+                       std::abs(p[1] - p[2 * (n - 1) + 1]) <= 0.1 * marge;
+    const int64_t k = ferme ? n - 1 : n;  // the polygon's corners
+    const double marge2 = marge * marge, seuil2 = seuil * seuil;
+    double sens = 0;
+    int changements = 0;  // of the sign of the edges' dy, all round: twice for a single turn
+    double dernier_dy = 0;
+    for (int64_t i = 0; i < k; ++i) {
+        const double* a = p + 2 * (i == 0 ? k - 1 : i - 1);
+        const double* b = p + 2 * i;
+        const double* c = p + 2 * (i + 1 == k ? 0 : i + 1);
+        const double ex = c[0] - a[0], ey = c[1] - a[1];
+        const double croix = ex * (b[1] - a[1]) - ey * (b[0] - a[0]);
+        const double l2 = ex * ex + ey * ey;
+        // Every corner turns the same way, clear of rounding; a point that is not an end of the
+        // polyline is farther than the tolerance from its neighbours' line.
+        const bool bout = i == 0 || (!ferme && i == k - 1);
+        if (!(croix * croix > (bout ? marge2 : seuil2) * l2)) return false;
+        if (sens == 0) sens = croix;
+        if ((croix > 0) != (sens > 0)) return false;
+        const double dy = c[1] - b[1];
+        if (dy != 0) {
+            if (dernier_dy != 0 && (dy > 0) != (dernier_dy > 0)) ++changements;
+            dernier_dy = dy;
+        }
+    }
+    // The edges' directions go round once, not twice: the first edge's sign against the last's.
+    for (int64_t i = 0; i < k; ++i) {
+        const double dy = p[2 * (i + 1 == k ? 0 : i + 1) + 1] - p[2 * i + 1];
+        if (dy != 0) {
+            if ((dy > 0) != (dernier_dy > 0)) ++changements;
+            break;
+        }
+    }
+    return changements == 2;
+}
+
 // What thinning a polyline needs beside its points, kept from one polyline to the next: a
 // path of many polylines allocates it once.
 struct Atelier {
@@ -375,21 +429,40 @@ struct Atelier {
     }
 };
 
-// The radial pass writes into `sortie` and the kept points are packed there in place (a
-// kept point never moves forward): a dense ring needs no second copy of its points.
+// Polylines of more points than Longue the radial pass keeps are thinned in runs of Troncon.
+constexpr int64_t Longue = 1 << 18, Troncon = 1024;
+
+// Douglas-Peucker over the `n` points at `v`, the kept ones packed there in place (a kept point
+// never moves forward); returns the end of what is kept. A polyline longer than Longue is thinned
+// in runs of `troncon` points that share their ends: a run's ranges split at most its depth deep,
+// so a ring of a million points that keeps nearly all of them costs ten measures a point, not
+// twenty, and the run is all that must be held of it while it comes. Each run's end is kept.
+template <int D>
+double* garder(double* v, int64_t n, double tolerance, Atelier& atelier, bool balayer,
+               int64_t troncon) {
+    if constexpr (D == 2)
+        if (tous_gardes(v, n, tolerance)) return v + n * D;
+    atelier.cles.assign(size_t(n), 0);
+    uint8_t* cles = atelier.cles.data();
+    for (int64_t a = 0; a + 1 < n; a += troncon) {
+        const int64_t b = std::min(n - 1, a + troncon);
+        douglas_peucker<D>(v + a * D, b - a + 1, tolerance, cles + a, balayer, atelier.pile);
+    }
+    double* gardes = v;
+    for (int64_t i = 0; i < n; ++i)
+        if (cles[i])
+            for (int k = 0; k < D; ++k) *gardes++ = v[i * D + k];
+    return gardes;
+}
+
+// The radial pass writes into `sortie`, and what Douglas-Peucker keeps is packed there: a dense
+// ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance,
                    Atelier& atelier, bool balayer = false) {
     if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const int64_t n = (radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
-    atelier.cles.assign(size_t(n), 0);
-    uint8_t* cles = atelier.cles.data();
-    douglas_peucker<D>(sortie, n, tolerance, cles, balayer, atelier.pile);
-    double* gardes = sortie;
-    for (int64_t i = 0; i < n; ++i)
-        if (cles[i])
-            for (int k = 0; k < D; ++k) *gardes++ = sortie[i * D + k];
-    return gardes;
+    return garder<D>(sortie, n, tolerance, atelier, balayer, n > Longue ? Troncon : n);
 }
 
 template <int D>
@@ -544,11 +617,14 @@ void SimplifierChemin(CChemin& chemin, double tolerance) {
     chemin.Nombre = int32_t(ecrits - points);
 }
 
-// The polyline being handed over, its coordinates scaled as amincir scales them (X, Y and Z of
-// each point in turn) in room that grows by moving its pages, never by copying them.
+// The run of the polyline being handed over that the radial pass keeps, its coordinates scaled as
+// amincir scales them (X, Y and Z of each point in turn), in room that grows by moving its pages,
+// never by copying them: a run holds at most Troncon + 1 points, however long the polyline.
 struct SimplificationSuivie::Outils : Atelier {
     double* coordonnees = nullptr;
     size_t place = 0;  // doubles
+    double attente[3] =
+        {};  // the last point in, kept whatever its distance if it ends the polyline
     Outils() = default;
     Outils(const Outils&) = delete;
     Outils& operator=(const Outils&) = delete;
@@ -566,6 +642,11 @@ struct SimplificationSuivie::Outils : Atelier {
         }
         return coordonnees;
     }
+    void garder(const double* p, int32_t& n) {
+        double* v = agrandir(size_t(n + 1) * 3);
+        for (int k = 0; k < 3; ++k) v[size_t(n) * 3 + k] = p[k];
+        ++n;
+    }
 };
 
 SimplificationSuivie::SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond)
@@ -573,65 +654,123 @@ SimplificationSuivie::SimplificationSuivie(CChemin& chemin, double tolerance, in
 
 SimplificationSuivie::~SimplificationSuivie() = default;
 
+// The radial pass and Douglas-Peucker run as Simplifier runs them on the whole polyline, a run of
+// Troncon + 1 points at a time: the points the radial pass keeps are known as they come (a point
+// is measured from the last one kept, and only the polyline's last is kept whatever its
+// distance), and each run is thinned alone there too. Its rank and colour, those of its last
+// point, are written once it ends.
 void SimplificationSuivie::Ajouter(const PointChemin& p) {
-    if (N > 0 && p.Premier == 1) Terminer();
+    if (Entrees > 0 && p.Premier == 1) Terminer();
     if (Coupe) return;
-    if (N < 2) Premiers[N] = p;
-    const size_t i = size_t(N) * 3;
-    double* v = Place->agrandir(i + 3);
-    v[i] = p.X * 10000;
-    v[i + 1] = p.Y * 10000;
-    v[i + 2] = p.Z * 10000;
-    if (N == 0) {
-        HauteurBits = std::bit_cast<uint64_t>(p.Z);
-        Plat = std::isfinite(v[i + 2]);
-    } else if (std::bit_cast<uint64_t>(p.Z) != HauteurBits) {
-        Plat = false;
+    if (Entrees < 2) Premiers[Entrees] = p;
+    const double s[3] = {p.X * 10000, p.Y * 10000, p.Z * 10000};
+    if (Entrees == 0) {
+        Debut = Chemin.Nombre;
+        Suite = false;
+        Long = false;
+        N = 0;
+        Place->garder(s, N);
+    } else {
+        if (Entrees >= 2) {
+            // The point before is not the last: the radial pass keeps it or not, in space (the
+            // same distance to the bit as in the plane when the heights are equal).
+            const double t = Tolerance * 10000;
+            const double* reference = Place->coordonnees + size_t(N - 1) * 3;
+            if (t == 0 || distance_carree<3>(Place->attente, reference) >= t * t) {
+                Place->garder(Place->attente, N);
+                // Once the polyline is known to be long, each run as soon as it is in.
+                if (N == Longue && !Long) {
+                    Long = true;
+                    int32_t d = 0;
+                    for (; N - d >= Troncon + 1 && !Coupe; d += Troncon)
+                        Vider(false, d, Troncon + 1);
+                    double* v = Place->coordonnees;
+                    if (!Coupe) {
+                        std::copy(v + size_t(d) * 3, v + size_t(N) * 3, v);
+                        N -= d;
+                    }
+                } else if (Long && N == Troncon + 1) {
+                    Vider(false, 0, N);
+                    double* v = Place->coordonnees;
+                    if (!Coupe) {
+                        std::copy(v + size_t(N - 1) * 3, v + size_t(N) * 3, v);
+                        N = 1;
+                    }
+                }
+                if (Coupe) return;
+            }
+        }
+        for (int k = 0; k < 3; ++k) Place->attente[k] = s[k];
     }
     Rang = p.Rang;
     Couleur = p.Couleur;
-    ++N;
+    ++Entrees;
 }
 
-void SimplificationSuivie::Terminer() {
-    if (N == 0 || Coupe) {
+// Thins the `m` points held from `debut` on as a run and writes them to the path, all but the
+// last unless it ends the polyline: that one starts the next run, left in its place (what the
+// run keeps is packed from its start, and reaches that place only with that very point).
+void SimplificationSuivie::Vider(bool dernier, int32_t debut, int32_t m) {
+    double* v = Place->coordonnees + size_t(debut) * 3;
+    const uint64_t hauteur = std::bit_cast<uint64_t>(v[2]);
+    bool plat = std::isfinite(v[2]);
+    for (int32_t i = 1; i < m && plat; ++i)
+        plat = std::bit_cast<uint64_t>(v[size_t(i) * 3 + 2]) == hauteur;
+    // As amincir<2> or amincir<3>: in the plane when every point has the same height.
+    const int D = plat ? 2 : 3;
+    const double z = v[2];
+    if (plat)
+        for (int32_t i = 1; i < m; ++i) {
+            v[size_t(i) * 2] = v[size_t(i) * 3];
+            v[size_t(i) * 2 + 1] = v[size_t(i) * 3 + 1];
+        }
+    const double t = Tolerance * 10000;
+    const int64_t n = t == 0 ? m
+                      : plat ? (garder<2>(v, m, t, *Place, true, m) - v) / 2
+                             : (garder<3>(v, m, t, *Place, true, m) - v) / 3;
+    const int64_t ecrits = dernier ? n : n - 1;
+    // A polyline that would take the path past its ceiling is left out, and all that follows.
+    if (ecrits > int64_t(Plafond) - Chemin.Nombre) {
+        Chemin.Nombre = Debut;
+        Coupe = true;
         N = 0;
         return;
     }
-    const int32_t avant = Chemin.Nombre;
-    if (N <= 2) {
-        for (int32_t i = 0; i < N; ++i) {
+    for (int64_t i = 0; i < ecrits; ++i) {
+        PointChemin p = point_garde(v, D, i, z, Rang, Couleur);
+        p.Premier = i == 0 && !Suite ? 1 : 0;
+        Chemin.Ajouter(p);
+    }
+    Suite = true;
+}
+
+void SimplificationSuivie::Terminer() {
+    if (Entrees == 0 || Coupe) {
+        Entrees = 0;
+        return;
+    }
+    const int32_t avant = Debut;
+    if (Entrees <= 2) {
+        for (int32_t i = 0; i < Entrees; ++i) {
             PointChemin p = Premiers[i];
             p.Rang = Rang;
             p.Couleur = Couleur;
             Chemin.Ajouter(p);
         }
-    } else {
-        // As amincir<2> or amincir<3>: in the plane when every point has the same height.
-        const int D = Plat ? 2 : 3;
-        double* v = Place->coordonnees;
-        const double z = v[2];
-        if (Plat)
-            for (int32_t i = 1; i < N; ++i) {
-                v[size_t(i) * 2] = v[size_t(i) * 3];
-                v[size_t(i) * 2 + 1] = v[size_t(i) * 3 + 1];
-            }
-        const double* fin = v + size_t(N) * D;
-        const double* gardes = Plat ? Simplifier<2>(v, fin, v, Tolerance * 10000, *Place, true)
-                                    : Simplifier<3>(v, fin, v, Tolerance * 10000, *Place, true);
-        const int64_t n = (gardes - v) / D;
-        // A polyline that would take the path past its ceiling is left out, and all that
-        // follows.
-        if (n > int64_t(Plafond) - Chemin.Nombre) {
+        if (Chemin.Nombre > Plafond) {
+            Chemin.Nombre = avant;
             Coupe = true;
-            N = 0;
-            return;
         }
-        for (int64_t i = 0; i < n; ++i) Chemin.Ajouter(point_garde(v, D, i, z, Rang, Couleur));
+    } else {
+        Place->garder(Place->attente, N);
+        // A long polyline's last run; a short one whole.
+        Vider(true, 0, N);
+        if (!Coupe)
+            for (int32_t i = avant; i < Chemin.Nombre; ++i) {
+                Chemin.Points[i].Rang = Rang;
+                Chemin.Points[i].Couleur = Couleur;
+            }
     }
+    Entrees = 0;
     N = 0;
-    if (Chemin.Nombre > Plafond) {
-        Chemin.Nombre = avant;
-        Coupe = true;
-    }
 }

@@ -63,6 +63,67 @@ TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
     }
 }
 
+// Closed or open curves sampled more finely than the tolerance keep every point, found without
+// splitting range after range; what they keep must be what the plain search keeps, on those
+// curves and on ones whose every point stands off its neighbours' line without being convex.
+TEST(SimplifierPolyligne, CurvesThatKeepEveryPointKeepThePointsOfThePlainSearch) {
+    using std::numbers::pi;
+    struct Cas {
+        const char* nom;
+        std::vector<double> v;
+    };
+    std::vector<Cas> cas;
+    auto courbe = [&](const char* nom, int n, auto point) {
+        Cas c{nom, {}};
+        for (int i = 0; i <= n; ++i) {
+            const auto [x, y] = point(double(i) / n);
+            c.v.insert(c.v.end(), {x, y});
+        }
+        cas.push_back(std::move(c));
+    };
+    courbe("circle", 1000, [](double t) {
+        return std::pair(1e7 * std::cos(2 * pi * t), 1e7 * std::sin(2 * pi * t));
+    });
+    courbe("arc far off", 1000, [](double t) {
+        return std::pair(4e9 + 2e5 * std::cos(2 * t), -3e9 + 2e5 * std::sin(2 * t));
+    });
+    courbe("ellipse, clockwise", 1000, [](double t) {
+        return std::pair(3e6 * std::cos(2 * pi * t), 2e5 * std::sin(-2 * pi * t));
+    });
+    // Twice round, and nine tenths of a turn that closes in on itself.
+    courbe("twice round", 60, [](double t) {
+        return std::pair((1000 + 40 * t) * std::cos(4 * pi * t),
+                         (1000 + 40 * t) * std::sin(4 * pi * t));
+    });
+    courbe("spiral", 40, [](double t) {
+        return std::pair((1000 - 900 * t) * std::cos(1.8 * pi * t),
+                         (1000 - 900 * t) * std::sin(1.8 * pi * t));
+    });
+    // A star of ten points drawn three times round, squashed into a strip.
+    courbe("star", 10, [](double t) {
+        const double a = 2 * pi * 3 * double(std::lround(t * 10)) / 10 + 0.1;
+        return std::pair(t == 1 ? 1000 * std::cos(0.1) : 1000 * std::cos(a),
+                         t == 1 ? 0.3 * std::sin(0.1) : 0.3 * std::sin(a));
+    });
+    // Once round, but turning left and right in turn.
+    courbe("zigzag", 12, [](double t) {
+        const int k = int(std::lround(t * 12));
+        return std::pair(k == 0 || k == 12 ? 0.25 : (k % 2) * 0.5, 10.0 * k);
+    });
+    for (const Cas& c : cas) {
+        for (double tolerance : {0.3, 1.0, 30.0, 200.0}) {
+            std::vector<double> r(c.v.size()), attendu;
+            r.resize(
+                size_t(ReductionRadiale(c.v.data(), c.v.data() + c.v.size(), r.data(), tolerance) -
+                       r.data()));
+            const std::vector<uint8_t> cles = cles_balayees(r, tolerance);
+            for (size_t i = 0; i < cles.size(); ++i)
+                if (cles[i]) attendu.insert(attendu.end(), {r[2 * i], r[2 * i + 1]});
+            EXPECT_EQ(SurPlace(c.v, tolerance), attendu) << c.nom << ", tolerance " << tolerance;
+        }
+    }
+}
+
 TEST(SimplifierPolyligne, TableOfCases) {
     struct Cas {
         std::vector<double> entree;

@@ -288,8 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                0.01f, 5352333},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
                0.05f, 3317390},
-        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13324},
-        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1174354},
+        // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
+        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13931},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1175782},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,
                3275492},
         Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054}),
@@ -323,9 +324,21 @@ std::vector<PointChemin> reference(const std::string& fichier, float precision) 
 // Each polyline is simplified as it reaches the segments: the same points, to the bit, as the
 // whole path simplified at the end, on drawings in inches, millimetres and metres with layers,
 // faces, marks, runs that go on across entities, one-point and two-point polylines, heights
-// that differ within a polyline and a binary drawing.
+// that differ within a polyline and a binary drawing; a circle long enough to be thinned a run at
+// a time at a thousandth, an arc, and a 3D polyline flat along its first half only.
 TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
+    std::string longues =
+        "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\nA\n10\n5\n20\n7\n40\n9000\n"
+        "0\nARC\n8\nB\n10\n-3\n20\n1\n40\n700\n50\n10\n51\n300\n"
+        "0\nPOLYLINE\n8\nC\n66\n1\n70\n8\n";
+    for (int i = 0; i < 6000; ++i)
+        longues += "0\nVERTEX\n8\nC\n10\n" + std::to_string(i * 0.01) + "\n20\n" +
+                   std::to_string((i % 5) * 0.002) + "\n30\n" +
+                   std::to_string(i < 3000 ? 0 : (i % 3) * 0.003) + "\n70\n32\n";
+    longues += "0\nSEQEND\n0\nENDSEC\n0\nEOF\n";
+    std::ofstream(dossier / "longues.dxf", std::ios::binary) << longues;
     const std::string fichiers[] = {
+        (dossier / "longues.dxf").string(),
         Donnee("r2000_style.dxf").string(),
         Donnee("r2000_binary.dxf").string(),
         Donnee("sans_entete.dxf").string(),

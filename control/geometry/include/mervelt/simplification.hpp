@@ -35,9 +35,9 @@ void SimplifierPolyligne3D(CChemin& chemin, double tolerance);
 void SimplifierChemin(CChemin& chemin, double tolerance);
 
 // The same simplification done as a path is filled, one polyline at a time: the path never
-// holds more than what was kept, and only the polyline being handed over is held beside it (its
-// coordinates, 24 bytes a point). A polyline that would take the path past `plafond` points is
-// left out, and everything after it (Coupe).
+// holds more than what was kept, and beside it only a run of the polyline being handed over (its
+// coordinates, 24 bytes a point, at most 262,144 points). A polyline that would take the path
+// past `plafond` points is left out, and everything after it (Coupe).
 class SimplificationSuivie {
 public:
     SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond = INT32_MAX);
@@ -53,14 +53,17 @@ public:
 
 private:
     struct Outils;  // what thinning a polyline needs beside its points, kept between them
+    void Vider(bool dernier, int32_t debut, int32_t m);
     CChemin& Chemin;
     double Tolerance;
     int32_t Plafond;
     std::unique_ptr<Outils> Place;
-    int32_t N = 0;            // points of the polyline being handed over
+    int32_t Entrees = 0;      // points of the polyline being handed over
+    int32_t N = 0;            // points of its run held
+    int32_t Debut = 0;        // where it starts in the path
+    bool Suite = false;       // a run of it is in the path
+    bool Long = false;        // it is thinned in runs
     PointChemin Premiers[2];  // its first two, as they came
-    uint64_t HauteurBits = 0;
-    bool Plat = true;  // its points share one height, to the bit
     int32_t Rang = 0, Couleur = 0;
 };
 
