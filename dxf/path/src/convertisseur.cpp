@@ -185,10 +185,6 @@ void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
 
 // ---------------------------------------------------------------- converter
 
-CConvertisseurDxf::CConvertisseurDxf() = default;
-
-CConvertisseurDxf::~CConvertisseurDxf() { liberer_collecteurs(); }
-
 void CConvertisseurDxf::liberer_collecteurs() {
     for (CCollecteurCalque*& c : Collecteurs) {
         delete c;
@@ -198,8 +194,12 @@ void CConvertisseurDxf::liberer_collecteurs() {
         delete c;
         c = nullptr;
     }
-    Contenus.clear();
     EnCours = nullptr;
+}
+
+bool CConvertisseurDxf::interrompre() {
+    if (!Interrompu && Interrompre && ++Questions % 1024 == 0 && Interrompre()) Interrompu = true;
+    return Interrompu;
 }
 
 bool CConvertisseurDxf::RemplirChemin(CChemin& chemin) {

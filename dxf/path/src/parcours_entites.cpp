@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
-#include "contenu_bloc.hpp"
+#include "blocs.hpp"
 #include "convertisseur_outils.hpp"
 
 // The walk of a drawing's entities: each goes to the conversion of its kind (the simple
 // shapes and arcs beside the layers' collectors, the polylines, the splines and texts in files
 // of their own), INSERTs to the blocks' (blocs.cpp), and what it made is charged to the walk's
 // work and points.
+
+CConvertisseurDxf::CConvertisseurDxf() : Blocs(std::make_unique<BlocsConvertis>()) {}
+
+CConvertisseurDxf::~CConvertisseurDxf() { liberer_collecteurs(); }
 
 void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     liberer_collecteurs();
@@ -19,24 +23,7 @@ void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     SplinesDesordre = 0;
     Questions = 0;
     Travail = dessin.TravailPermis();
-    // The copies each block is placed as, over every INSERT of the drawing.
-    Placements.clear();
-    auto compter = [this](const dxfList<dxfEntity*>& entites) {
-        for (const dxfEntity* e : entites) {
-            if (e->Type() != dxfTYPE_INSERT) continue;
-            const auto* insert = static_cast<const dxfInsert*>(e);
-            if (!insert->Bloc) continue;
-            int64_t& n = Placements[insert->Bloc];
-            n = somme_bornee(n, insert->Copies());
-        }
-    };
-    for (const dxfSection* s : dessin.Sections) {
-        if (s->Type() == dxfTYPE_ENTITIES_SECTION)
-            compter(static_cast<const dxfEntitiesSection*>(s)->Entites);
-        else if (s->Type() == dxfTYPE_BLOCKS_SECTION)
-            for (const dxfBlock* b : static_cast<const dxfBlocksSection*>(s)->Blocs)
-                compter(b->Entites);
-    }
+    Blocs->Commencer(dessin);
 }
 
 void CConvertisseurDxf::Finir() {
@@ -60,13 +47,8 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
 bool CConvertisseurDxf::Visiter(dxfTraversal& parcours, dxfEntity* entite) {
     if (interrompre()) return false;
     if (entite && entite->Type() == dxfTYPE_INSERT && static_cast<const dxfInsert*>(entite)->Bloc)
-        return inserer(parcours, *static_cast<dxfInsert*>(entite));
+        return Blocs->Inserer(*this, parcours, *static_cast<dxfInsert*>(entite));
     return ConvertirEntite(entite, parcours);
-}
-
-bool CConvertisseurDxf::interrompre() {
-    if (!Interrompu && Interrompre && ++Questions % 1024 == 0 && Interrompre()) Interrompu = true;
-    return Interrompu;
 }
 
 bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours) {

@@ -132,6 +132,7 @@ private:
 };
 
 struct ContenuBloc;
+class BlocsConvertis;
 
 // A transform as the collectors apply it to points, the same bits as dxfTransform's own
 // products: the identity's (a -0 becomes +0) and an affine one's (no division by its last row,
@@ -500,26 +501,17 @@ private:
     void terminer_polyligne_sans_sommets(dxfTraversal& parcours);
     void liberer_collecteurs();
 
-    // Blocks and their copies (blocs.cpp).
-    bool inserer(dxfTraversal& parcours, dxfInsert& insert);
-    // The content of the INSERT's block, made the first time it is asked for (null when the
-    // conversion was ended meanwhile).
-    const ContenuBloc* contenu(dxfInsert& insert, const dxfTraversal& parcours);
-    // The INSERT's copies of `contenu` from the walk's state, each whole or not at all.
-    void placer(dxfTraversal& parcours, const dxfInsert& insert, const ContenuBloc& contenu);
-    // One copy of `contenu` under `t`, known to fit.
-    void rejouer(const ContenuBloc& contenu, const dxfTransform& t, uint32_t couleurBloc,
-                 int32_t couleurInsert);
     CCollecteurCalque* collecteur_rang(int32_t rang, int32_t couleur);
     // True once Interrompre, asked now and then, said to end.
     bool interrompre();
 
-    ContenuBloc* EnCours = nullptr;  // the content of the block being made, if any
+    // The drawing's blocks: each INSERT of the walk is handed to them, with the converter,
+    // and they own the content of each block, made once (blocs.cpp).
+    friend class BlocsConvertis;
+    std::unique_ptr<BlocsConvertis> Blocs;
+    // The content of the block being made, if any: the collectors below record into it.
+    ContenuBloc* EnCours = nullptr;
     CCollecteurCalque* CollecteursContenu[NombreCalques] = {};
-    std::unordered_map<const dxfBlock*, std::unique_ptr<ContenuBloc>> Contenus;
-    // The copies each block is placed as by the INSERTs of the drawing: one placed once is
-    // walked as it stands, with no content kept.
-    std::unordered_map<const dxfBlock*, int64_t> Placements;
     uint32_t Questions = 0;  // steps since Interrompre was last asked
 
     // A POLYLINE read without group 66 has its VERTEX entities delivered after it
