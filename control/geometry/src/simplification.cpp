@@ -95,6 +95,34 @@ double* radiale(const double* debut, const double* fin, double* sortie, double t
     return sortie;
 }
 
+// An upper bound of distance_segment from bounds of a point's distance to the chord's line and of
+// its overshoot past the chord's ends, with margins for the rounding of the measures and the
+// single-precision projection of distance_segment.
+double borne_carree(double ligne, double depasse, double longueur) {
+    const double borne = ligne * ligne + depasse * depasse;
+    return borne * (1 + 1e-9) + 1e-9 * longueur * longueur;
+}
+
+// A range's chord as the search trees measure against it: its ends, its length and its direction,
+// and the farthest point found so far.
+struct Portee {
+    int64_t a, b;
+    const double *s0, *s1;
+    double longueur = 0, vx = 0, vy = 0;
+    double maximum = -1;
+    int64_t indice = -1;
+
+    Portee(const double* P, int64_t debut, int64_t fin)
+        : a(debut), b(fin), s0(P + 2 * debut), s1(P + 2 * fin) {
+        const double dx = s1[0] - s0[0], dy = s1[1] - s0[1];
+        longueur = std::sqrt(dx * dx + dy * dy);
+        if (longueur > 0) {
+            vx = dx / longueur;
+            vy = dy / longueur;
+        }
+    }
+};
+
 // Convex hulls of runs of consecutive plane points, kept in a binary tree over the
 // polyline, so that the point farthest from a chord is found without measuring every
 // point between its ends. A dense ring of hooked teeth splits its Douglas-Peucker
@@ -113,14 +141,8 @@ public:
     // The farthest point from the chord a-b among a+1 .. b-1, by distance_segment, the
     // later one of equal distances, as a plain scan would find it.
     std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
-        Requete q{a, b, P + 2 * a, P + 2 * b};
-        const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
-        q.longueur = std::sqrt(vx * vx + vy * vy);
-        if (q.longueur > 0) {
-            q.vx = vx / q.longueur;
-            q.vy = vy / q.longueur;
-            q.angle = std::atan2(q.vy, q.vx);
-        }
+        Requete q(P, a, b);
+        if (q.longueur > 0) q.angle = std::atan2(q.vy, q.vx);
         visiter(0, q);
         return {q.maximum, q.indice};
     }
@@ -139,13 +161,9 @@ private:
         size_t taille = 0;
         bool enveloppe = false;
     };
-    struct Requete {
-        int64_t a, b;
-        const double *s0, *s1;
-        double longueur = 0, vx = 0, vy = 0;
+    struct Requete : Portee {
+        using Portee::Portee;
         double angle = 0;  // of (vx, vy)
-        double maximum = -1;
-        int64_t indice = -1;
     };
 
     const double* P;
@@ -281,8 +299,7 @@ private:
                                        support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
         const double depasse = std::max({support(n, q.vx, q.vy, q.angle) - t - q.longueur,
                                          support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
-        const double borne = ligne * ligne + depasse * depasse;
-        return borne * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
+        return borne_carree(ligne, depasse, q.longueur);
     }
 
     void visiter(int32_t indice, Requete& q) {
@@ -334,13 +351,7 @@ public:
     // The farthest point from the chord a-b among a+1 .. b-1 by distance_segment, the later one
     // of equal distances, as a plain scan finds it.
     std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
-        Requete q{a, b, P + 2 * a, P + 2 * b};
-        const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
-        q.longueur = std::sqrt(vx * vx + vy * vy);
-        if (q.longueur > 0) {
-            q.vx = vx / q.longueur;
-            q.vy = vy / q.longueur;
-        }
+        Requete q(P, a, b);
         // The middle point first: on a curve it is near the farthest, and the bound of most runs
         // falls below it at once.
         const int64_t m = a + (b - a) / 2;
@@ -353,13 +364,7 @@ public:
 private:
     static constexpr int64_t Feuille = 32;
 
-    struct Requete {
-        int64_t a, b;
-        const double *s0, *s1;
-        double longueur = 0, vx = 0, vy = 0;
-        double maximum = -1;
-        int64_t indice = -1;
-    };
+    using Requete = Portee;
 
     const double* P;
     std::vector<Noeud>& N;
@@ -436,10 +441,8 @@ private:
             depasse = std::max({depasse, -t, t - q.longueur});
             g = std::max({g, std::fabs(wx), std::fabs(wy)});
         }
-        ligne = ligne + n.epaisseur + 1e-12 * g;
-        depasse = depasse + n.epaisseur + 1e-12 * g;
-        const double b = ligne * ligne + depasse * depasse;
-        return b * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
+        return borne_carree(ligne + n.epaisseur + 1e-12 * g, depasse + n.epaisseur + 1e-12 * g,
+                            q.longueur);
     }
 
     // The farthest point, whatever the order the nodes are visited in: a farther one, or an
