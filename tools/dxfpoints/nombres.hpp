@@ -121,9 +121,17 @@ inline char* ecrire_reel(char* s, double v) {
     // double; a is no power of two, whose lower gap would be half the upper one).
     uint64_t bas = I - Hi - static_cast<uint64_t>((-X) >> S);
     uint64_t haut = I + Hi + (((R << 30) + Hf) >> S);
-    // The coarsest grid 10^j u that still has a point in [bas, haut].
-    int j = 0;
-    while (j < 17) {
+    // The coarsest grid 10^j u that still has a point in [bas, haut]. The interval is a few dozen
+    // units wide at most: the grid of 100 u is tried first, and when it has none, 10 u is the
+    // only one left to try.
+    int j = 0, dernier = 1;
+    if ((bas + 99) / 100 <= haut / 100) {
+        bas = (bas + 99) / 100;
+        haut /= 100;
+        j = 2;
+        dernier = 17;
+    }
+    while (j < dernier) {
         const uint64_t b = (bas + 9) / 10, h = haut / 10;
         if (b > h) break;
         bas = b;
