@@ -348,6 +348,15 @@ public:
         construire(0, n);
     }
 
+    // Whether the chord a-b is one the search serves: its squared length stays well within single
+    // precision, where distance_segment measures it (a chord too short or too long for it, which
+    // only hostile coordinates give, is scanned).
+    bool sert(int64_t a, int64_t b) const {
+        const double dx = P[2 * b] - P[2 * a], dy = P[2 * b + 1] - P[2 * a + 1];
+        const double c2 = dx * dx + dy * dy;
+        return c2 > 0x1p-100 && c2 < 0x1p100;
+    }
+
     // The farthest point from the chord a-b among a+1 .. b-1 by distance_segment, the later one
     // of equal distances, as a plain scan finds it.
     std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
@@ -507,8 +516,9 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
         if (recherche != Recherche::BALAYAGE &&
             n >= (recherche == Recherche::ENVELOPPES ? 4096 : Bandes::Balayage) &&
             std::all_of(points, points + 2 * n, [&](double v) {
-                // The runs' measures square coordinates: they must stay finite.
-                return recherche == Recherche::ENVELOPPES ? std::isfinite(v) : std::fabs(v) < 1e150;
+                // The runs' measures, and distance_segment in single precision, square differences
+                // of coordinates: they must stay finite.
+                return recherche == Recherche::ENVELOPPES ? std::isfinite(v) : std::fabs(v) < 1e18;
             })) {
             if (recherche == Recherche::ENVELOPPES)
                 arbre.emplace(points, n);
@@ -524,7 +534,7 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
         int64_t indice = -1;
         if (arbre && b - a > Enveloppes::Balayage) {
             std::tie(maximum, indice) = arbre->plus_loin(a, b);
-        } else if (bandes && b - a > Bandes::Balayage) {
+        } else if (bandes && b - a > Bandes::Balayage && bandes->sert(a, b)) {
             std::tie(maximum, indice) = bandes->plus_loin(a, b);
         } else {
             const Corde<D> corde(points + a * D, points + b * D);
