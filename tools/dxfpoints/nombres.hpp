@@ -98,36 +98,60 @@ inline char* ecrire_reel(char* s, double v) {
         std::memcpy(d, t + 18 - longueur, 8);  // at most eight digits below 2^24
         return d + longueur;
     }
-    static constexpr double Puissances[8] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    int e10 = 0;  // decimal exponent of a
-    while (e10 < 7 && a >= Puissances[e10]) ++e10;
+    // The decimal exponent of a from its binary one: 2^E <= a < 2^(E + 1) holds at most one
+    // power of ten.
+    static constexpr double Puissances[9] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static constexpr int8_t Log2[24] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3,
+                                        3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 6};
+    int e10 = Log2[23 - k];  // decimal exponent of a
+    e10 += a >= Puissances[e10];
     using detail::Dix;
-    // In units u = 10^(e10 - 16), the seventeen-digit grid: a = P / 2^S and the
-    // double's half gap h = B / 2^S (2^-53 of the binary magnitude), exactly.
+    // In units u = 10^(e10 - 16), the seventeen-digit grid: a = I + R / 2^k, I of at most 57
+    // bits, and the double's half gap h (2^-53 of the binary magnitude) = Hn / 2^(30 + k), at most
+    // a few dozen units: a's whole and fractional units are worked apart in 64 bits.
     using u128 = unsigned __int128;
+    const u128 Q = static_cast<u128>(m) * Dix[16 - e10];
+    const uint64_t I = static_cast<uint64_t>(Q >> k);
+    const uint64_t R = static_cast<uint64_t>(Q) & ((uint64_t{1} << k) - 1);
     const int S = 30 + k;
-    const u128 P = (static_cast<u128>(m) * Dix[16 - e10]) << 30;
-    const u128 B = Dix[16 - e10];
-    const u128 un = static_cast<u128>(1) << S;
+    const uint64_t Hn = Dix[16 - e10];
+    const uint64_t Hi = Hn >> S, Hf = Hn & ((uint64_t{1} << S) - 1);
+    const int64_t X = static_cast<int64_t>(R << 30) - static_cast<int64_t>(Hf);
     // Grid points that read back as a (the interval is closed: m is even as a
     // double; a is no power of two, whose lower gap would be half the upper one).
-    uint64_t bas = static_cast<uint64_t>((P - B + un - 1) >> S);
-    uint64_t haut = static_cast<uint64_t>((P + B) >> S);
-    // The coarsest grid 10^j u that still has a point in [bas, haut].
-    int j = 0;
-    while (j < 17) {
+    uint64_t bas = I - Hi - static_cast<uint64_t>((-X) >> S);
+    uint64_t haut = I + Hi + (((R << 30) + Hf) >> S);
+    // The coarsest grid 10^j u that still has a point in [bas, haut]. The interval is a few dozen
+    // units wide at most: the grid of 100 u is tried first, and when it has none, 10 u is the
+    // only one left to try.
+    int j = 0, dernier = 1;
+    if ((bas + 99) / 100 <= haut / 100) {
+        bas = (bas + 99) / 100;
+        haut /= 100;
+        j = 2;
+        dernier = 17;
+    }
+    while (j < dernier) {
         const uint64_t b = (bas + 9) / 10, h = haut / 10;
         if (b > h) break;
         bas = b;
         haut = h;
         ++j;
     }
-    // Its point nearest to a, ties to even.
-    const uint64_t entier = static_cast<uint64_t>(P >> S);  // a in units u, rounded down
-    const uint64_t q = entier / Dix[j];
-    const u128 reste = (static_cast<u128>(entier - q * Dix[j]) << S) | (P & (un - 1));
-    const u128 moitie = static_cast<u128>(Dix[j]) << (S - 1);
-    uint64_t c = q + ((reste > moitie) | ((reste == moitie) & (q & 1)));
+    // Its point nearest to a, ties to even: the rest of a below the grid's step, against half
+    // the step, in units of 2^-k.
+    const uint64_t q = I / Dix[j];
+    const uint64_t r = I - q * Dix[j];
+    bool plus;
+    if (j <= 11) {
+        const uint64_t reste = (r << k) | R, moitie = Dix[j] << (k - 1);
+        plus = reste > moitie || (reste == moitie && (q & 1));
+    } else {
+        const u128 reste = (static_cast<u128>(r) << k) | R, moitie = static_cast<u128>(Dix[j])
+                                                                     << (k - 1);
+        plus = reste > moitie || (reste == moitie && (q & 1));
+    }
+    uint64_t c = q + plus;
     if (c > haut) c = haut;
     if (c < bas) c = bas;
     // c 10^(j + e10 - 16): its digits with the point after the units, as the

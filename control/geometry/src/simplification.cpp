@@ -95,6 +95,34 @@ double* radiale(const double* debut, const double* fin, double* sortie, double t
     return sortie;
 }
 
+// An upper bound of distance_segment from bounds of a point's distance to the chord's line and of
+// its overshoot past the chord's ends, with margins for the rounding of the measures and the
+// single-precision projection of distance_segment.
+double borne_carree(double ligne, double depasse, double longueur) {
+    const double borne = ligne * ligne + depasse * depasse;
+    return borne * (1 + 1e-9) + 1e-9 * longueur * longueur;
+}
+
+// A range's chord as the search trees measure against it: its ends, its length and its direction,
+// and the farthest point found so far.
+struct Portee {
+    int64_t a, b;
+    const double *s0, *s1;
+    double longueur = 0, vx = 0, vy = 0;
+    double maximum = -1;
+    int64_t indice = -1;
+
+    Portee(const double* P, int64_t debut, int64_t fin)
+        : a(debut), b(fin), s0(P + 2 * debut), s1(P + 2 * fin) {
+        const double dx = s1[0] - s0[0], dy = s1[1] - s0[1];
+        longueur = std::sqrt(dx * dx + dy * dy);
+        if (longueur > 0) {
+            vx = dx / longueur;
+            vy = dy / longueur;
+        }
+    }
+};
+
 // Convex hulls of runs of consecutive plane points, kept in a binary tree over the
 // polyline, so that the point farthest from a chord is found without measuring every
 // point between its ends. A dense ring of hooked teeth splits its Douglas-Peucker
@@ -113,14 +141,8 @@ public:
     // The farthest point from the chord a-b among a+1 .. b-1, by distance_segment, the
     // later one of equal distances, as a plain scan would find it.
     std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
-        Requete q{a, b, P + 2 * a, P + 2 * b};
-        const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
-        q.longueur = std::sqrt(vx * vx + vy * vy);
-        if (q.longueur > 0) {
-            q.vx = vx / q.longueur;
-            q.vy = vy / q.longueur;
-            q.angle = std::atan2(q.vy, q.vx);
-        }
+        Requete q(P, a, b);
+        if (q.longueur > 0) q.angle = std::atan2(q.vy, q.vx);
         visiter(0, q);
         return {q.maximum, q.indice};
     }
@@ -139,13 +161,9 @@ private:
         size_t taille = 0;
         bool enveloppe = false;
     };
-    struct Requete {
-        int64_t a, b;
-        const double *s0, *s1;
-        double longueur = 0, vx = 0, vy = 0;
+    struct Requete : Portee {
+        using Portee::Portee;
         double angle = 0;  // of (vx, vy)
-        double maximum = -1;
-        int64_t indice = -1;
     };
 
     const double* P;
@@ -281,8 +299,7 @@ private:
                                        support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
         const double depasse = std::max({support(n, q.vx, q.vy, q.angle) - t - q.longueur,
                                          support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
-        const double borne = ligne * ligne + depasse * depasse;
-        return borne * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
+        return borne_carree(ligne, depasse, q.longueur);
     }
 
     void visiter(int32_t indice, Requete& q) {
@@ -308,22 +325,207 @@ private:
     }
 };
 
+// Runs of consecutive plane points, each held as the chord from its first point to its last and
+// how far its points lie from that chord at most (its thickness), in a binary tree over the
+// polyline. Every point of a run lies within that thickness of the chord, so its distance to any
+// segment is bounded from the chord's two ends: on a curve sampled finely, whose runs are thin,
+// the point farthest from a range's chord is found among the few runs near it. A circle of ten
+// thousand points split range after range cost ten measures a point.
+class Bandes {
+public:
+    // Ranges up to this many points are scanned.
+    static constexpr int64_t Balayage = 128;
+    struct Noeud {
+        int64_t debut, fin;  // points debut .. fin - 1
+        double epaisseur;
+        int32_t gauche, droite;
+    };
+
+    // `noeuds`: room kept from one polyline to the next.
+    Bandes(const double* points, int64_t n, std::vector<Noeud>& noeuds) : P(points), N(noeuds) {
+        N.clear();
+        N.reserve(size_t(2 * (n / Feuille + 1)));
+        construire(0, n);
+    }
+
+    // Whether the chord a-b is one the search serves: its squared length stays well within single
+    // precision, where distance_segment measures it (a chord too short or too long for it, which
+    // only hostile coordinates give, is scanned).
+    bool sert(int64_t a, int64_t b) const {
+        const double dx = P[2 * b] - P[2 * a], dy = P[2 * b + 1] - P[2 * a + 1];
+        const double c2 = dx * dx + dy * dy;
+        return c2 > 0x1p-100 && c2 < 0x1p100;
+    }
+
+    // The farthest point from the chord a-b among a+1 .. b-1 by distance_segment, the later one
+    // of equal distances, as a plain scan finds it.
+    std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
+        Requete q(P, a, b);
+        // The middle point first: on a curve it is near the farthest, and the bound of most runs
+        // falls below it at once.
+        const int64_t m = a + (b - a) / 2;
+        q.maximum = Corde<2>(q.s0, q.s1).distance(P + 2 * m);
+        q.indice = m;
+        visiter(0, q);
+        return {q.maximum, q.indice};
+    }
+
+private:
+    static constexpr int64_t Feuille = 32;
+
+    using Requete = Portee;
+
+    const double* P;
+    std::vector<Noeud>& N;
+
+    // Distance from p to the segment a-b, exactly but for the rounding of doubles.
+    static double ecart(const double* a, const double* b, const double* p) {
+        const double vx = b[0] - a[0], vy = b[1] - a[1], wx = p[0] - a[0], wy = p[1] - a[1];
+        const double c1 = wx * vx + wy * vy, c2 = vx * vx + vy * vy;
+        if (c1 <= 0 || !(c2 > 0)) return std::sqrt(wx * wx + wy * wy);
+        if (c2 <= c1) {
+            const double ux = p[0] - b[0], uy = p[1] - b[1];
+            return std::sqrt(ux * ux + uy * uy);
+        }
+        return std::fabs(wx * vy - wy * vx) / std::sqrt(c2);
+    }
+    // Margin over the rounding of an ecart between points of extent `g`.
+    static double arrondi(double e, double g) { return e * (1 + 1e-9) + 1e-12 * g; }
+
+    int32_t construire(int64_t debut, int64_t fin) {
+        const int32_t indice = int32_t(N.size());
+        N.push_back(Noeud{debut, fin, 0, -1, -1});
+        const double* a = P + 2 * debut;
+        const double* b = P + 2 * (fin - 1);
+        const double vx = b[0] - a[0], vy = b[1] - a[1];
+        const double c2 = vx * vx + vy * vy, g = std::sqrt(c2);
+        double e = 0;
+        if (fin - debut <= Feuille) {
+            // Each point's distance is at most the root of the squares of its distance to the
+            // chord's line and of its overshoot past the chord's ends: at most that of the
+            // largest of each, both found in units of the chord's length without a root apiece.
+            if (c2 > 0) {
+                double croix = 0, depasse = 0;
+                for (int64_t i = debut + 1; i + 1 < fin; ++i) {
+                    const double wx = P[2 * i] - a[0], wy = P[2 * i + 1] - a[1];
+                    const double t = wx * vx + wy * vy;
+                    croix = std::max(croix, std::fabs(wx * vy - wy * vx));
+                    depasse = std::max({depasse, -t, t - c2});
+                }
+                e = std::sqrt(croix * croix + depasse * depasse) / g;
+            } else {
+                for (int64_t i = debut + 1; i + 1 < fin; ++i)
+                    e = std::max(e, ecart(a, b, P + 2 * i));
+            }
+        } else {
+            const int64_t milieu = debut + (fin - debut) / 2;
+            const int32_t gauche = construire(debut, milieu), droite = construire(milieu, fin);
+            N[size_t(indice)].gauche = gauche;
+            N[size_t(indice)].droite = droite;
+            // A child's chord lies within the larger distance of its ends from this one.
+            for (const int32_t k : {gauche, droite}) {
+                const Noeud& c = N[size_t(k)];
+                const double* ca = P + 2 * c.debut;
+                const double* cb = P + 2 * (c.fin - 1);
+                e = std::max(e,
+                             c.epaisseur + std::max(ecart(a, b, ca), ecart(a, b, cb)) +
+                                 1e-12 * (g + std::fabs(cb[0] - ca[0]) + std::fabs(cb[1] - ca[1])));
+            }
+        }
+        N[size_t(indice)].epaisseur = arrondi(e, g);
+        return indice;
+    }
+
+    // An upper bound of distance_segment over the node's points: their distance to the chord's
+    // line and their overshoot past its ends, each at most that of the run's chord ends and its
+    // thickness, with margins for the rounding of both measures (and the single-precision
+    // projection of distance_segment).
+    double borne(const Noeud& n, const Requete& q) const {
+        if (!(q.longueur > 0)) return std::numeric_limits<double>::infinity();
+        double ligne = 0, depasse = 0, g = q.longueur;
+        for (const int64_t i : {n.debut, n.fin - 1}) {
+            const double wx = P[2 * i] - q.s0[0], wy = P[2 * i + 1] - q.s0[1];
+            const double t = wx * q.vx + wy * q.vy;
+            ligne = std::max(ligne, std::fabs(wx * q.vy - wy * q.vx));
+            depasse = std::max({depasse, -t, t - q.longueur});
+            g = std::max({g, std::fabs(wx), std::fabs(wy)});
+        }
+        return borne_carree(ligne + n.epaisseur + 1e-12 * g, depasse + n.epaisseur + 1e-12 * g,
+                            q.longueur);
+    }
+
+    // The farthest point, whatever the order the nodes are visited in: a farther one, or an
+    // equally far later one, replaces the one found.
+    void visiter(int32_t indice, Requete& q) {
+        const Noeud& n = N[size_t(indice)];
+        const int64_t debut = std::max(n.debut, q.a + 1), fin = std::min(n.fin, q.b);
+        if (debut >= fin) return;
+        // A node that reaches out of the range holds points that may lie far from its chord: its
+        // bound would tell nothing.
+        if (debut == n.debut && fin == n.fin) {
+            const double limite = borne(n, q);
+            if (limite < q.maximum || (limite == q.maximum && fin - 1 <= q.indice)) return;
+        }
+        if (n.gauche < 0) {
+            const Corde<2> corde(q.s0, q.s1);
+            for (int64_t i = debut; i < fin; ++i) {
+                const double d = corde.distance(P + 2 * i);
+                if (d > q.maximum || (d == q.maximum && i > q.indice)) {
+                    q.maximum = d;
+                    q.indice = i;
+                }
+            }
+            return;
+        }
+        // The nearer child to the middle first.
+        const int64_t m = q.a + (q.b - q.a) / 2;
+        const Noeud& g = N[size_t(n.gauche)];
+        if (m < g.fin) {
+            visiter(n.gauche, q);
+            visiter(n.droite, q);
+        } else {
+            visiter(n.droite, q);
+            visiter(n.gauche, q);
+        }
+    }
+};
+
 using Pile = std::vector<std::pair<int64_t, int64_t>>;
 
-// `balayer`: every range is measured point by point, whatever its length. `pile`: the ranges
-// still to split, room kept from one polyline to the next.
+// How the farthest point of a range is found: through hulls on long polylines (Enveloppes),
+// through thin runs (Bandes), or by measuring every point whatever the range's length.
+enum class Recherche { ENVELOPPES, BANDES, BALAYAGE };
+
+// What Douglas-Peucker needs beside the points, room kept from one polyline to the next: the
+// ranges still to split, and the runs of Bandes.
+struct Memoire {
+    Pile pile;
+    std::vector<Bandes::Noeud> bandes;
+};
+
 template <int D>
-void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles, bool balayer,
-                     Pile& pile) {
+void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
+                     Recherche recherche, Memoire& memoire) {
     if (n < 1) return;
     const double t2 = tolerance * tolerance;
     cles[0] = cles[n - 1] = 1;
-    // Short polylines are scanned: the tree would cost more than it saves.
+    // Short polylines are scanned: the trees would cost more than they save.
     std::optional<Enveloppes> arbre;
+    std::optional<Bandes> bandes;
     if constexpr (D == 2)
-        if (!balayer && n >= 4096 &&
-            std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
-            arbre.emplace(points, n);
+        if (recherche != Recherche::BALAYAGE &&
+            n >= (recherche == Recherche::ENVELOPPES ? 4096 : Bandes::Balayage) &&
+            std::all_of(points, points + 2 * n, [&](double v) {
+                // The runs' measures, and distance_segment in single precision, square differences
+                // of coordinates: they must stay finite.
+                return recherche == Recherche::ENVELOPPES ? std::isfinite(v) : std::fabs(v) < 1e18;
+            })) {
+            if (recherche == Recherche::ENVELOPPES)
+                arbre.emplace(points, n);
+            else
+                bandes.emplace(points, n, memoire.bandes);
+        }
+    Pile& pile = memoire.pile;
     pile.assign(1, {0, n - 1});
     while (!pile.empty()) {
         const auto [a, b] = pile.back();
@@ -332,6 +534,8 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
         int64_t indice = -1;
         if (arbre && b - a > Enveloppes::Balayage) {
             std::tie(maximum, indice) = arbre->plus_loin(a, b);
+        } else if (bandes && b - a > Bandes::Balayage && bandes->sert(a, b)) {
+            std::tie(maximum, indice) = bandes->plus_loin(a, b);
         } else {
             const Corde<D> corde(points + a * D, points + b * D);
             for (int64_t i = a + 1; i < b; ++i) {
@@ -352,9 +556,9 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
 
 template <int D>
 void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
-                     bool balayer = false) {
-    Pile pile;
-    douglas_peucker<D>(points, n, tolerance, cles, balayer, pile);
+                     Recherche recherche = Recherche::ENVELOPPES) {
+    Memoire memoire;
+    douglas_peucker<D>(points, n, tolerance, cles, recherche, memoire);
 }
 
 // Whether Douglas-Peucker surely keeps every point of a plane polyline, found in one pass: its
@@ -415,7 +619,7 @@ bool tous_gardes(const double* p, int64_t n, double tolerance) {
 // path of many polylines allocates it once.
 struct Atelier {
     std::vector<uint8_t> cles;
-    Pile pile;
+    Memoire memoire;
     // Room for one polyline's coordinates, never zeroed: each is written before it is read.
     std::unique_ptr<double[]> valeurs;
     size_t capacite = 0;
@@ -438,7 +642,7 @@ constexpr int64_t Longue = 1 << 18, Troncon = 1024;
 // so a ring of a million points that keeps nearly all of them costs ten measures a point, not
 // twenty, and the run is all that must be held of it while it comes. Each run's end is kept.
 template <int D>
-double* garder(double* v, int64_t n, double tolerance, Atelier& atelier, bool balayer,
+double* garder(double* v, int64_t n, double tolerance, Atelier& atelier, Recherche recherche,
                int64_t troncon) {
     if constexpr (D == 2)
         if (tous_gardes(v, n, tolerance)) return v + n * D;
@@ -446,7 +650,7 @@ double* garder(double* v, int64_t n, double tolerance, Atelier& atelier, bool ba
     uint8_t* cles = atelier.cles.data();
     for (int64_t a = 0; a + 1 < n; a += troncon) {
         const int64_t b = std::min(n - 1, a + troncon);
-        douglas_peucker<D>(v + a * D, b - a + 1, tolerance, cles + a, balayer, atelier.pile);
+        douglas_peucker<D>(v + a * D, b - a + 1, tolerance, cles + a, recherche, atelier.memoire);
     }
     double* gardes = v;
     for (int64_t i = 0; i < n; ++i)
@@ -459,10 +663,10 @@ double* garder(double* v, int64_t n, double tolerance, Atelier& atelier, bool ba
 // ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance,
-                   Atelier& atelier, bool balayer = false) {
+                   Atelier& atelier, Recherche recherche = Recherche::ENVELOPPES) {
     if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const int64_t n = (radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
-    return garder<D>(sortie, n, tolerance, atelier, balayer, n > Longue ? Troncon : n);
+    return garder<D>(sortie, n, tolerance, atelier, recherche, n > Longue ? Troncon : n);
 }
 
 template <int D>
@@ -485,7 +689,7 @@ void ApproximationDP(const double* points, int64_t nombreValeurs, double toleran
 }
 void approximation_dp_balayee(const double* points, int64_t nombreValeurs, double tolerance,
                               uint8_t* cles) {
-    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
+    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, Recherche::BALAYAGE);
 }
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
     return distance_segment<2>(s0, s1, p);
@@ -571,7 +775,9 @@ PointChemin* amincir(const PointChemin* points, int32_t n, double tolerance, int
     }
     const double z = points[0].Z * 10000;
     const int64_t gardes =
-        (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, true) - v) / D;
+        (Simplifier<D>(v, v + size_t(n) * D, v, tolerance * 10000, atelier, Recherche::BANDES) -
+         v) /
+        D;
     for (int64_t i = 0; i < gardes; ++i) *sortie++ = point_garde(v, D, i, z, rang, couleur);
     return sortie;
 }
@@ -726,8 +932,8 @@ void SimplificationSuivie::Vider(bool dernier, int32_t debut, int32_t m) {
         }
     const double t = Tolerance * 10000;
     const int64_t n = t == 0 ? m
-                      : plat ? (garder<2>(v, m, t, *Place, true, m) - v) / 2
-                             : (garder<3>(v, m, t, *Place, true, m) - v) / 3;
+                      : plat ? (garder<2>(v, m, t, *Place, Recherche::BANDES, m) - v) / 2
+                             : (garder<3>(v, m, t, *Place, Recherche::BANDES, m) - v) / 3;
     const int64_t ecrits = dernier ? n : n - 1;
     // A polyline that would take the path past its ceiling is left out, and all that follows.
     if (ecrits > int64_t(Plafond) - Chemin.Nombre) {

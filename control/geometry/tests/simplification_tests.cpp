@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -227,6 +228,71 @@ TEST(SimplifierChemin, GivesEachPolylineWhatItsOwnThinningGives) {
         EXPECT_TRUE(std::memcmp(&a.X, &p.X, 3 * sizeof(double)) == 0 && a.Premier == p.Premier &&
                     a.Rang == p.Rang && a.Couleur == p.Couleur)
             << "point " << i;
+    }
+}
+
+// Curves as the DXF import hands them over, at its tolerance: samples a tenth of a millimetre
+// apart in single precision, which the thinning mostly drops, its ranges searched through thin
+// runs of points. Each must keep what the plain search over each polyline alone keeps.
+TEST(SimplifierChemin, SampledCurvesKeepThePointsOfThePlainSearch) {
+    using std::numbers::pi;
+    struct Cas {
+        const char* nom;
+        int n;
+        std::function<std::pair<double, double>(double)> point;  // t from 0 to 1
+    };
+    auto f = [](double v) { return double(float(v)); };
+    const Cas cas[] = {
+        {"circle of 20 mm", 1257,
+         [&](double t) {
+             return std::pair(f(30 + 20 * std::cos(2 * pi * t)), f(40 + 20 * std::sin(2 * pi * t)));
+         }},
+        {"circle of 200 mm", 12566,
+         [&](double t) {
+             return std::pair(f(-500 + 200 * std::cos(2 * pi * t)), f(200 * std::sin(2 * pi * t)));
+         }},
+        {"arc of 120 mm, a third of a turn", 2513,
+         [&](double t) { return std::pair(f(120 * std::cos(2 * t)), f(120 * std::sin(2 * t))); }},
+        {"ellipse 150 x 40 mm", 6000,
+         [&](double t) {
+             return std::pair(f(150 * std::cos(2 * pi * t)), f(40 * std::sin(2 * pi * t)));
+         }},
+        {"arc 100 km off", 3000,
+         [&](double t) {
+             return std::pair(f(1e5 + 90 * std::cos(3 * t)), f(-7e4 + 90 * std::sin(3 * t)));
+         }},
+        {"wave", 5000,
+         [&](double t) { return std::pair(f(300 * t), f(0.02 * std::sin(40 * pi * t))); }},
+        {"spiral", 4000,
+         [&](double t) {
+             return std::pair(f((5 + 60 * t) * std::cos(12 * pi * t)),
+                              f((5 + 60 * t) * std::sin(12 * pi * t)));
+         }},
+        // Equal distances everywhere: the later of equal ones splits.
+        {"steps", 3000,
+         [](double t) {
+             const int i = int(std::lround(t * 3000));
+             return std::pair(0.1 * i, 0.0015 * (i % 4));
+         }},
+        {"ring, closed on itself", 2000,
+         [&](double t) {
+             return std::pair(f(10 * std::cos(2 * pi * t)), f(10 * std::sin(2 * pi * t)));
+         }},
+    };
+    for (const Cas& k : cas) {
+        CChemin c, seul;
+        for (int i = 0; i <= k.n; ++i) {
+            const auto [x, y] = k.point(double(i) / k.n);
+            c.Ajouter(Pt(x, y, 1.5, i == 0));
+        }
+        seul.Copier(c);
+        SimplifierPolyligne3D(seul, 0.001);
+        SimplifierChemin(c, 0.001);
+        ASSERT_EQ(c.Nombre, seul.Nombre) << k.nom;
+        EXPECT_LT(c.Nombre, k.n) << k.nom;
+        for (int32_t i = 0; i < c.Nombre; ++i)
+            ASSERT_TRUE(c.Points[i].X == seul.Points[i].X && c.Points[i].Y == seul.Points[i].Y)
+                << k.nom << ", point " << i;
     }
 }
 

@@ -274,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, 0.01f, 2898743},
         Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, 0.01f,
                1582199},
+        Entier{"brides_cao_2250", [] { return dessins_travail::plaque_brides(2250, true); }, 0.01f,
+               2399773},
         Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, 0.01f,
                3220663},
         Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, 0.01f,
@@ -290,9 +292,11 @@ INSTANTIATE_TEST_SUITE_P(
                0.05f, 3317390},
         // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
         Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13931},
-        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1175782},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1175744},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,
-               3275492},
+               3273237},
+        Entier{"chiffres_7500", [] { return dessins_travail::textes_chiffres_binaire(7500); }, 0.1f,
+               4879337},
         Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054}),
     [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 

@@ -336,6 +336,19 @@ bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
     return true;
 }
 
+// The finest step the piece's samples can hold apart: a unit in the last place of its largest
+// coordinate. Far from the origin a finer step only computes samples that round onto each other,
+// tens of them for each point the thinning keeps; near it the precision's step is the coarser.
+float pas_tenu(const PuitsTexte& k, const CheminGraphique::Sommet& p,
+               const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r) {
+    const float grandeur =
+        std::max({std::fabs(k.DernierX), std::fabs(k.DernierY), std::fabs(p.X), std::fabs(p.Y),
+                  std::fabs(q.X), std::fabs(q.Y), std::fabs(r.X), std::fabs(r.Y)});
+    if (!std::isfinite(grandeur)) return 0.0f;
+    const float ulp = std::nextafter(grandeur, INFINITY) - grandeur;
+    return std::isfinite(ulp) ? ulp : 0.0f;
+}
+
 }  // namespace
 
 int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace,
@@ -411,7 +424,8 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
             } else {
-                contours::aplatir_bezier_pas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
+                contours::aplatir_bezier_pas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y,
+                                             std::max(pas, pas_tenu(k, p, q, r)),
                                              CChemin::EchantillonsBezierMax);
             }
             // The bound holds for this piece's samples only (a line or a new

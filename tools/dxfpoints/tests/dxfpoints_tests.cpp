@@ -232,11 +232,11 @@ class DxfPointsEntier : public testing::TestWithParam<Entier> {};
 // 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes and a circle of 33; an
 // ASSY two), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490
 // holes of 3 mm (39 points a hole at 0.05 and the outline's 5, 54 at 0.03), 3,000 circles, arcs
-// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 3,000 and 4,500 such
+// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 2,250, 3,000 and 4,500 such
 // curves as CAD programs write them, with handles (150 bytes a curve) and bare (95): their bytes
 // buy the points, and their samples are paid by their points; a thousand splines of 300 control
 // points at 0.05, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's lettering
-// two and three metres high, a binary drawing of two lines of 5,000 digits a metre high and a
+// two and three metres high, a binary drawing of two lines of 5,000 and of 7,500 digits a metre high and a
 // machine maker's drawing of blocks. Their times and memory are the benchmark's
 // (bench_dxf_blocs).
 TEST_P(DxfPointsEntier, ComesOutWhole) {
@@ -268,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, "0.01", 14568268},
         Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, "0.01",
                8185450},
+        Entier{"brides_cao_2250", [] { return dessins_travail::plaque_brides(2250, true); }, "0.01",
+               12279821},
         Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, "0.01",
                16362578},
         Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, "0.01",
@@ -285,10 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
         Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, "0.1",
                7885672},
         Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, "0.01", 5847071},
-        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, "0.0001", 5414398},
-        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, "0.0001", 7728789},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, "0.0001", 5414303},
+        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, "0.0001", 7720617},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); },
-               "0.1", 3316548},
+               "0.1", 3304736},
+        Entier{"chiffres_7500", [] { return dessins_travail::textes_chiffres_binaire(7500); },
+               "0.1", 4928854},
         Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, "0.1", 815249}),
     [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 
