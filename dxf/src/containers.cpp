@@ -122,10 +122,6 @@ float dxfXYZ::Angle(const dxfXYZ& autre) const {
     return std::acos(c);
 }
 
-void dxfTransform::Identite() {
-    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
 void dxfTransform::Multiplier(const dxfTransform& autre) {
     float r[16];
     for (int i = 0; i < 4; ++i)

@@ -270,7 +270,11 @@ struct dxfXYZ {
 struct dxfTransform {
     float m[16];
     dxfTransform() { Identite(); }
-    void Identite();
+    // Here, not out of line: a walk makes transforms for every copy it expands.
+    void Identite() {
+        static constexpr float identite[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(m, identite, sizeof m);
+    }
     void Multiplier(const dxfTransform& autre);  // this = this x other
     dxfXYZ TransformerPoint(const dxfXYZ& p) const;
     static dxfTransform translation(float x, float y, float z);
