@@ -927,7 +927,9 @@ struct SimplificationSuivie::Outils : Atelier {
     double* coordonnees = nullptr;
     size_t place = 0;  // doubles
     double attente[3] =
-        {};  // the last point in, kept whatever its distance if it ends the polyline
+        {};             // the last point in, kept whatever its distance if it ends the polyline
+    double t2 = 0;      // the square of the scaled tolerance
+    bool tout = false;  // a tolerance of zero: the radial pass keeps every point
     Outils() = default;
     Outils(const Outils&) = delete;
     Outils& operator=(const Outils&) = delete;
@@ -953,7 +955,11 @@ struct SimplificationSuivie::Outils : Atelier {
 };
 
 SimplificationSuivie::SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond)
-    : Chemin(chemin), Tolerance(tolerance), Plafond(plafond), Place(std::make_unique<Outils>()) {}
+    : Chemin(chemin), Tolerance(tolerance), Plafond(plafond), Place(std::make_unique<Outils>()) {
+    const double t = tolerance * 10000;
+    Place->t2 = t * t;
+    Place->tout = t == 0;
+}
 
 SimplificationSuivie::~SimplificationSuivie() = default;
 
@@ -963,6 +969,27 @@ SimplificationSuivie::~SimplificationSuivie() = default;
 // distance), and each run is thinned alone there too. Its rank and colour, those of its last
 // point, are written once it ends.
 void SimplificationSuivie::Ajouter(const PointChemin& p) {
+    // A point inside a polyline that is neither long nor cut, its point before within the room
+    // held: the radial pass alone, its values kept apart from the members they cannot change.
+    if (Entrees >= 2 && p.Premier != 1 && !Coupe && !Long && N < Longue - 1) {
+        Outils& o = *Place;
+        double* v = o.coordonnees + size_t(N) * 3;
+        const double* attente = o.attente;
+        if (o.tout || distance_carree<3>(attente, v - 3) >= o.t2) {
+            if (size_t(N + 1) * 3 > o.place) v = o.agrandir(size_t(N + 1) * 3) + size_t(N) * 3;
+            v[0] = attente[0];
+            v[1] = attente[1];
+            v[2] = attente[2];
+            ++N;
+        }
+        o.attente[0] = p.X * 10000;
+        o.attente[1] = p.Y * 10000;
+        o.attente[2] = p.Z * 10000;
+        Rang = p.Rang;
+        Couleur = p.Couleur;
+        ++Entrees;
+        return;
+    }
     if (Entrees > 0 && p.Premier == 1) Terminer();
     if (Coupe) return;
     if (Entrees < 2) Premiers[Entrees] = p;
