@@ -969,8 +969,8 @@ SimplificationSuivie::~SimplificationSuivie() = default;
 // distance), and each run is thinned alone there too. Its rank and colour, those of its last
 // point, are written once it ends.
 void SimplificationSuivie::Ajouter(const PointChemin& p) {
-    // A point inside a polyline that is neither long nor cut, its point before within the room
-    // held: the radial pass alone, its values kept apart from the members they cannot change.
+    // A point inside a polyline that is neither long nor cut: the radial pass alone, what it reads
+    // held in locals (a coordinate stored may, for all the compiler knows, change a member).
     if (Entrees >= 2 && p.Premier != 1 && !Coupe && !Long && N < Longue - 1) {
         Outils& o = *Place;
         double* v = o.coordonnees + size_t(N) * 3;
