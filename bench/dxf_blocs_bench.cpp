@@ -62,16 +62,20 @@ std::vector<Dessin> dessins() {
         {"brides_nues_2250", plaque_brides(2250, false), "0.01"},
         {"brides_nues_3000", plaque_brides(3000, false), "0.01"},
         {"brides_nues_4500", plaque_brides(4500, false), "0.01"},
+        {"brides_cao_6750", plaque_brides(6750, true), "0.01"},
+        {"brides_nues_6750", plaque_brides(6750, false), "0.01"},
         {"splines_1000x300", splines_longues(1000, 300), "0.05"},
         {"contours_1000", splines_contours(1000, 300), "0.05"},
         {"contours_1500", splines_contours(1500, 300), "0.05"},
         {"splines_glyphes", splines_glyphes(50000), "0.1"},
+        {"splines_glyphes_75000", splines_glyphes(75000), "0.1"},
         {"splines_metre", splines_metre(), "0.01"},
         {"enseigne", enseigne(), "0.0001"},
         {"enseigne_3000", enseigne(3000), "0.0001"},
         {"chiffres_5000", textes_chiffres_binaire(5000), "0.1"},
         {"chiffres_7500", textes_chiffres_binaire(7500), "0.1"},
         {"blocs_machine", blocs_machine(), "0.1"},
+        {"blocs_machine_8", blocs_machine(8), "0.1"},
         // Small and hostile: each must stop, and say so; or hold nothing to draw. Many large
         // circles in 1 KB, 32 KB and 1 MB; blocks of blocks as a fuzzer finds them, in 24 and
         // 31 KB.

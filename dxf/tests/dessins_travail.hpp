@@ -498,8 +498,8 @@ inline std::string tableau_rembourre(size_t octets, bool vide) {
 }
 
 // A drawing as a machine maker's sample: one INSERT of a block that holds entities and inserts
-// six other blocks, 35 curves of large radius in all.
-inline std::string blocs_machine() {
+// six other blocks, `courbes` curves of large radius in each (35 in all by default).
+inline std::string blocs_machine(int courbes = 5) {
     Ecrivain e;
     e.g(0, "SECTION");
     e.g(2, "BLOCKS");
@@ -507,8 +507,8 @@ inline std::string blocs_machine() {
         e.g(0, "BLOCK");
         e.g(2, "P" + std::to_string(b));
         e.xyz(10, 0, 0);
-        for (int k = 0; k < 5; ++k) {
-            const double r = 900 + 37 * (5 * b + k);
+        for (int k = 0; k < courbes; ++k) {
+            const double r = 900 + 37 * (courbes * b + k);
             e.g(0, k % 3 == 0 ? "CIRCLE" : k % 3 == 1 ? "ARC" : "ELLIPSE");
             e.r(10, 10 * k);
             e.r(20, -7 * b);

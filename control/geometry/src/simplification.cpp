@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -65,6 +66,89 @@ struct Corde {
 template <int D>
 double distance_segment(const double* s0, const double* s1, const double* p) {
     return Corde<D>(s0, s1).distance(p);
+}
+
+// The farthest point found so far of a range, the later one of equal distances.
+struct Loin {
+    double maximum;
+    int64_t indice;
+};
+
+using V4d = double __attribute__((vector_size(32)));
+using V4f = float __attribute__((vector_size(16)));
+using V4l = int64_t __attribute__((vector_size(32)));
+
+// Measures plane points debut .. fin - 1 against the chord s0-s1 as Corde<2>::distance does, the
+// same operations in the same order four points at a time, and keeps in `loin` the farthest, the
+// later of equal ones: every range of Douglas-Peucker is scanned so, and a noisy run is split
+// down to ranges of a few points, each scanned again.
+[[gnu::always_inline]] inline void balayer_plan(const double* P, int64_t debut, int64_t fin,
+                                                const double* s0, const double* s1, Loin& loin) {
+    const Corde<2> corde(s0, s1);
+    int64_t i = debut;
+    if (fin - debut >= 8) {
+        const double x0 = s0[0], y0 = s0[1], x1 = s1[0], y1 = s1[1];
+        const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
+        const float c2f = float(c2);
+        const V4d X0 = {x0, x0, x0, x0}, Y0 = {y0, y0, y0, y0};
+        const V4d X1 = {x1, x1, x1, x1}, Y1 = {y1, y1, y1, y1};
+        const V4d VX = {vx, vx, vx, vx}, VY = {vy, vy, vy, vy}, C2 = {c2, c2, c2, c2};
+        const V4f C2f = {c2f, c2f, c2f, c2f};
+        V4d M = {loin.maximum, loin.maximum, loin.maximum, loin.maximum};
+        V4l I = {loin.indice, loin.indice, loin.indice, loin.indice};
+        V4l rang = {i, i + 1, i + 2, i + 3};
+        const V4l quatre = {4, 4, 4, 4};
+        for (; i + 4 <= fin; i += 4) {
+            V4d a, b;
+            std::memcpy(&a, P + 2 * i, sizeof a);
+            std::memcpy(&b, P + 2 * i + 4, sizeof b);
+            const V4d x = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+            const V4d y = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            const V4d wx = x - X0, wy = y - Y0;
+            const V4d c1 = wx * VX + wy * VY;
+            const V4d d0 = wx * wx + wy * wy;
+            const V4d ux = x - X1, uy = y - Y1;
+            const V4d d1 = ux * ux + uy * uy;
+            const V4d r = __builtin_convertvector(__builtin_convertvector(c1, V4f) / C2f, V4d);
+            const V4d px = x - (X0 + r * VX), py = y - (Y0 + r * VY);
+            V4d d = px * px + py * py;
+            d = C2 <= c1 ? d1 : d;
+            d = c1 <= 0 ? d0 : d;
+            const V4l plus = d >= M;
+            M = plus ? d : M;
+            I = plus ? rang : I;
+            rang += quatre;
+        }
+        for (int k = 0; k < 4; ++k)
+            if (M[k] > loin.maximum || (M[k] == loin.maximum && I[k] > loin.indice)) {
+                loin.maximum = M[k];
+                loin.indice = I[k];
+            }
+    }
+    for (; i < fin; ++i) {
+        const double d = corde.distance(P + 2 * i);
+        if (d > loin.maximum || (d == loin.maximum && i > loin.indice)) {
+            loin.maximum = d;
+            loin.indice = i;
+        }
+    }
+}
+
+[[gnu::target("avx2")]] void balayer_avx2(const double* P, int64_t debut, int64_t fin,
+                                          const double* s0, const double* s1, Loin& loin) {
+    balayer_plan(P, debut, fin, s0, s1, loin);
+}
+void balayer_base(const double* P, int64_t debut, int64_t fin, const double* s0, const double* s1,
+                  Loin& loin) {
+    balayer_plan(P, debut, fin, s0, s1, loin);
+}
+
+using Balayeur = void (*)(const double*, int64_t, int64_t, const double*, const double*, Loin&);
+
+// The scan the processor runs widest: the same measures either way.
+Balayeur balayage() {
+    static const Balayeur choisi = __builtin_cpu_supports("avx2") ? &balayer_avx2 : &balayer_base;
+    return choisi;
 }
 
 template <int D>
@@ -334,7 +418,7 @@ private:
 class Bandes {
 public:
     // Ranges up to this many points are scanned.
-    static constexpr int64_t Balayage = 128;
+    static constexpr int64_t Balayage = 256;
     struct Noeud {
         int64_t debut, fin;  // points debut .. fin - 1
         double epaisseur;
@@ -342,7 +426,8 @@ public:
     };
 
     // `noeuds`: room kept from one polyline to the next.
-    Bandes(const double* points, int64_t n, std::vector<Noeud>& noeuds) : P(points), N(noeuds) {
+    Bandes(const double* points, int64_t n, std::vector<Noeud>& noeuds, Balayeur balayeur)
+        : P(points), N(noeuds), balayer(balayeur) {
         N.clear();
         N.reserve(size_t(2 * (n / Feuille + 1)));
         construire(0, n);
@@ -377,6 +462,7 @@ private:
 
     const double* P;
     std::vector<Noeud>& N;
+    const Balayeur balayer;
 
     // Distance from p to the segment a-b, exactly but for the rounding of doubles.
     static double ecart(const double* a, const double* b, const double* p) {
@@ -467,14 +553,12 @@ private:
             if (limite < q.maximum || (limite == q.maximum && fin - 1 <= q.indice)) return;
         }
         if (n.gauche < 0) {
-            const Corde<2> corde(q.s0, q.s1);
-            for (int64_t i = debut; i < fin; ++i) {
-                const double d = corde.distance(P + 2 * i);
-                if (d > q.maximum || (d == q.maximum && i > q.indice)) {
-                    q.maximum = d;
-                    q.indice = i;
-                }
-            }
+            // Ascending, the later of equal distances replaces the one found: a point of this
+            // run found farther, or as far and later.
+            Loin loin{q.maximum, q.indice};
+            balayer(P, debut, fin, q.s0, q.s1, loin);
+            q.maximum = loin.maximum;
+            q.indice = loin.indice;
             return;
         }
         // The nearer child to the middle first.
@@ -497,10 +581,11 @@ using Pile = std::vector<std::pair<int64_t, int64_t>>;
 enum class Recherche { ENVELOPPES, BANDES, BALAYAGE };
 
 // What Douglas-Peucker needs beside the points, room kept from one polyline to the next: the
-// ranges still to split, and the runs of Bandes.
+// ranges still to split, and the runs of Bandes; and how plane ranges are scanned.
 struct Memoire {
     Pile pile;
     std::vector<Bandes::Noeud> bandes;
+    Balayeur balayer = balayage();
 };
 
 template <int D>
@@ -523,7 +608,7 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
             if (recherche == Recherche::ENVELOPPES)
                 arbre.emplace(points, n);
             else
-                bandes.emplace(points, n, memoire.bandes);
+                bandes.emplace(points, n, memoire.bandes, memoire.balayer);
         }
     Pile& pile = memoire.pile;
     pile.assign(1, {0, n - 1});
@@ -536,6 +621,11 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
             std::tie(maximum, indice) = arbre->plus_loin(a, b);
         } else if (bandes && b - a > Bandes::Balayage && bandes->sert(a, b)) {
             std::tie(maximum, indice) = bandes->plus_loin(a, b);
+        } else if (D == 2 && b - a > 8 && recherche != Recherche::BALAYAGE) {
+            Loin loin{0, -1};
+            memoire.balayer(points, a + 1, b, points + a * D, points + b * D, loin);
+            maximum = loin.maximum;
+            indice = loin.indice;
         } else {
             const Corde<D> corde(points + a * D, points + b * D);
             for (int64_t i = a + 1; i < b; ++i) {
@@ -546,10 +636,11 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
                 }
             }
         }
+        // A range of two points has nothing to split.
         if (indice > 0 && maximum > t2) {
             cles[indice] = 1;
-            pile.emplace_back(indice, b);
-            pile.emplace_back(a, indice);
+            if (b - indice > 1) pile.emplace_back(indice, b);
+            if (indice - a > 1) pile.emplace_back(a, indice);
         }
     }
 }
@@ -691,6 +782,12 @@ void approximation_dp_balayee(const double* points, int64_t nombreValeurs, doubl
                               uint8_t* cles) {
     douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, Recherche::BALAYAGE);
 }
+void approximation_dp_etroite(const double* points, int64_t nombreValeurs, double tolerance,
+                              uint8_t* cles) {
+    Memoire memoire;
+    memoire.balayer = &balayer_base;
+    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, Recherche::ENVELOPPES, memoire);
+}
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
     return distance_segment<2>(s0, s1, p);
 }
@@ -830,7 +927,9 @@ struct SimplificationSuivie::Outils : Atelier {
     double* coordonnees = nullptr;
     size_t place = 0;  // doubles
     double attente[3] =
-        {};  // the last point in, kept whatever its distance if it ends the polyline
+        {};             // the last point in, kept whatever its distance if it ends the polyline
+    double t2 = 0;      // the square of the scaled tolerance
+    bool tout = false;  // a tolerance of zero: the radial pass keeps every point
     Outils() = default;
     Outils(const Outils&) = delete;
     Outils& operator=(const Outils&) = delete;
@@ -856,7 +955,11 @@ struct SimplificationSuivie::Outils : Atelier {
 };
 
 SimplificationSuivie::SimplificationSuivie(CChemin& chemin, double tolerance, int32_t plafond)
-    : Chemin(chemin), Tolerance(tolerance), Plafond(plafond), Place(std::make_unique<Outils>()) {}
+    : Chemin(chemin), Tolerance(tolerance), Plafond(plafond), Place(std::make_unique<Outils>()) {
+    const double t = tolerance * 10000;
+    Place->t2 = t * t;
+    Place->tout = t == 0;
+}
 
 SimplificationSuivie::~SimplificationSuivie() = default;
 
@@ -866,6 +969,27 @@ SimplificationSuivie::~SimplificationSuivie() = default;
 // distance), and each run is thinned alone there too. Its rank and colour, those of its last
 // point, are written once it ends.
 void SimplificationSuivie::Ajouter(const PointChemin& p) {
+    // A point inside a polyline that is neither long nor cut: the radial pass alone, what it reads
+    // held in locals (a coordinate stored may, for all the compiler knows, change a member).
+    if (Entrees >= 2 && p.Premier != 1 && !Coupe && !Long && N < Longue - 1) {
+        Outils& o = *Place;
+        double* v = o.coordonnees + size_t(N) * 3;
+        const double* attente = o.attente;
+        if (o.tout || distance_carree<3>(attente, v - 3) >= o.t2) {
+            if (size_t(N + 1) * 3 > o.place) v = o.agrandir(size_t(N + 1) * 3) + size_t(N) * 3;
+            v[0] = attente[0];
+            v[1] = attente[1];
+            v[2] = attente[2];
+            ++N;
+        }
+        o.attente[0] = p.X * 10000;
+        o.attente[1] = p.Y * 10000;
+        o.attente[2] = p.Z * 10000;
+        Rang = p.Rang;
+        Couleur = p.Couleur;
+        ++Entrees;
+        return;
+    }
     if (Entrees > 0 && p.Premier == 1) Terminer();
     if (Coupe) return;
     if (Entrees < 2) Premiers[Entrees] = p;

@@ -64,6 +64,43 @@ TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
     }
 }
 
+// Ranges are scanned four points at a time where the processor allows, two otherwise: both must
+// keep what measuring one point after another keeps, ties to the later point included. Arcs of a
+// large circle whose coordinates are rounded to single precision, as a drawing's are (a noisy run
+// split down to ranges of a few points), zigzags of many equal distances, ranges of every length
+// from 3 to 40 points, and a point that is no number.
+TEST(ApproximationDP, RangesScannedSeveralPointsAtATimeKeepThePointsOfThePlainSearch) {
+    std::vector<std::vector<double>> lignes;
+    for (const double rayon : {1e6, 2e3}) {
+        std::vector<double> v;
+        for (int i = 0; i < 6000; ++i) {
+            const double t = i * 1e-5;
+            v.insert(v.end(), {double(float(rayon * std::cos(t))) * 10000,
+                               double(float(rayon * std::sin(t))) * 10000});
+        }
+        lignes.push_back(std::move(v));
+    }
+    for (int periode = 3; periode <= 40; ++periode) {
+        std::vector<double> v;
+        for (int i = 0; i < 500; ++i)
+            v.insert(v.end(), {double(i), double((i % periode) % 3 == 1 ? 5 : (i / periode) % 2)});
+        lignes.push_back(std::move(v));
+    }
+    lignes.push_back(
+        {0, 0, 1, 3, 2, 0, 3, std::nan(""), 4, 0, 5, 3, 6, 0, 7, 3, 8, 0, 9, 3, 10, 0});
+    for (size_t c = 0; c < lignes.size(); ++c) {
+        const std::vector<double>& l = lignes[c];
+        for (double tolerance : {0.5, 1.0, 4.0, 2000.0}) {
+            std::vector<uint8_t> larges(l.size() / 2, 0), etroites(l.size() / 2, 0);
+            ApproximationDP(l.data(), int64_t(l.size()), tolerance, larges.data());
+            approximation_dp_etroite(l.data(), int64_t(l.size()), tolerance, etroites.data());
+            const std::vector<uint8_t> attendues = cles_balayees(l, tolerance);
+            EXPECT_EQ(larges, attendues) << "polyline " << c << ", tolerance " << tolerance;
+            EXPECT_EQ(etroites, attendues) << "polyline " << c << ", tolerance " << tolerance;
+        }
+    }
+}
+
 // Closed or open curves sampled more finely than the tolerance keep every point, found without
 // splitting range after range; what they keep must be what the plain search keeps, on those
 // curves and on ones whose every point stands off its neighbours' line without being convex.

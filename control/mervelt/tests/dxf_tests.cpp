@@ -240,9 +240,10 @@ class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
 // 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
 // plates of 1,500, 3,000 and 4,500 such curves as CAD programs write them (with handles and
 // subclass markers, and bare), a thousand splines of 300 control points at 0.05, 20 cubic
-// splines 1.4 m long at 0.01 mm, a sign's lettering two metres high, two lines of 5,000 digits a
-// metre high in a binary drawing (what 204b782 imported) and a machine maker's drawing of
-// blocks: every point the converter gives dxfpoints (the same as the build before blocks were
+// splines 1.4 m long at 0.01 mm, 50,000 and 75,000 glyph outlines, a sign's lettering two and
+// three metres high, two lines of 5,000 digits a metre high in a binary drawing (what 204b782
+// imported) and a machine maker's drawing of blocks, with five and eight curves a block: every
+// point the converter gives dxfpoints (the same as the build before blocks were
 // converted once), simplified.
 TEST_P(DxfEntier, ComesOutWhole) {
     const Entier& k = GetParam();
@@ -292,12 +293,18 @@ INSTANTIATE_TEST_SUITE_P(
                0.05f, 3317390},
         // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
         Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13931},
+        Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, 0.1f,
+               4799590},
+        Entier{"splines_glyphes_75000", [] { return dessins_travail::splines_glyphes(75000); },
+               0.1f, 7201803},
         Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1175744},
+        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, 0.0001f, 2387244},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,
                3273237},
         Entier{"chiffres_7500", [] { return dessins_travail::textes_chiffres_binaire(7500); }, 0.1f,
                4879337},
-        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054}),
+        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054},
+        Entier{"blocs_machine_8", [] { return dessins_travail::blocs_machine(8); }, 0.1f, 215811}),
     [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 
 namespace {

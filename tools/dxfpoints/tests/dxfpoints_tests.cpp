@@ -235,9 +235,9 @@ class DxfPointsEntier : public testing::TestWithParam<Entier> {};
 // and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 2,250, 3,000 and 4,500 such
 // curves as CAD programs write them, with handles (150 bytes a curve) and bare (95): their bytes
 // buy the points, and their samples are paid by their points; a thousand splines of 300 control
-// points at 0.05, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's lettering
-// two and three metres high, a binary drawing of two lines of 5,000 and of 7,500 digits a metre high and a
-// machine maker's drawing of blocks. Their times and memory are the benchmark's
+// points at 0.05, 50,000 and 75,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's
+// lettering two and three metres high, a binary drawing of two lines of 5,000 and of 7,500 digits a
+// metre high and a machine maker's drawing of blocks, with five and eight curves a block. Their times and memory are the benchmark's
 // (bench_dxf_blocs).
 TEST_P(DxfPointsEntier, ComesOutWhole) {
     const Entier& c = GetParam();
@@ -286,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                "0.05", 27971688},
         Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, "0.1",
                7885672},
+        Entier{"splines_glyphes_75000", [] { return dessins_travail::splines_glyphes(75000); },
+               "0.1", 11828501},
         Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, "0.01", 5847071},
         Entier{"enseigne", [] { return dessins_travail::enseigne(); }, "0.0001", 5414303},
         Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, "0.0001", 7720617},
@@ -293,7 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
                "0.1", 3304736},
         Entier{"chiffres_7500", [] { return dessins_travail::textes_chiffres_binaire(7500); },
                "0.1", 4928854},
-        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, "0.1", 815249}),
+        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, "0.1", 815249},
+        Entier{"blocs_machine_8", [] { return dessins_travail::blocs_machine(8); }, "0.1",
+               1623070}),
     [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 
 // Small drawings that unfold far beyond their size stop at what their size allows, say what they
