@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -74,81 +73,37 @@ struct Loin {
     int64_t indice;
 };
 
-using V4d = double __attribute__((vector_size(32)));
-using V4f = float __attribute__((vector_size(16)));
-using V4l = int64_t __attribute__((vector_size(32)));
-
-// Measures plane points debut .. fin - 1 against the chord s0-s1 as Corde<2>::distance does, the
-// same operations in the same order four points at a time, and keeps in `loin` the farthest, the
-// later of equal ones: every range of Douglas-Peucker is scanned so, and a noisy run is split
-// down to ranges of a few points, each scanned again.
-[[gnu::always_inline]] inline void balayer_plan(const double* P, int64_t debut, int64_t fin,
-                                                const double* s0, const double* s1, Loin& loin) {
+// Measures plane points debut .. fin - 1 against the chord s0-s1 as Corde<2>::distance does (the
+// same operations in the same order) and keeps in `loin` the farthest, the later of equal ones.
+// Every range of Douglas-Peucker is scanned so, and a noisy run is split down to ranges of a few
+// points: each point's three candidate distances are all computed and the right one picked, so
+// that the scan runs without a jump the processor could mispredict.
+inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const double* s0,
+                         const double* s1, Loin& loin) {
     const Corde<2> corde(s0, s1);
-    int64_t i = debut;
-    if (fin - debut >= 8) {
-        const double x0 = s0[0], y0 = s0[1], x1 = s1[0], y1 = s1[1];
-        const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
-        const float c2f = float(c2);
-        const V4d X0 = {x0, x0, x0, x0}, Y0 = {y0, y0, y0, y0};
-        const V4d X1 = {x1, x1, x1, x1}, Y1 = {y1, y1, y1, y1};
-        const V4d VX = {vx, vx, vx, vx}, VY = {vy, vy, vy, vy}, C2 = {c2, c2, c2, c2};
-        const V4f C2f = {c2f, c2f, c2f, c2f};
-        V4d M = {loin.maximum, loin.maximum, loin.maximum, loin.maximum};
-        V4l I = {loin.indice, loin.indice, loin.indice, loin.indice};
-        V4l rang = {i, i + 1, i + 2, i + 3};
-        const V4l quatre = {4, 4, 4, 4};
-        for (; i + 4 <= fin; i += 4) {
-            V4d a, b;
-            std::memcpy(&a, P + 2 * i, sizeof a);
-            std::memcpy(&b, P + 2 * i + 4, sizeof b);
-            const V4d x = __builtin_shufflevector(a, b, 0, 2, 4, 6);
-            const V4d y = __builtin_shufflevector(a, b, 1, 3, 5, 7);
-            const V4d wx = x - X0, wy = y - Y0;
-            const V4d c1 = wx * VX + wy * VY;
-            const V4d d0 = wx * wx + wy * wy;
-            const V4d ux = x - X1, uy = y - Y1;
-            const V4d d1 = ux * ux + uy * uy;
-            const V4d r = __builtin_convertvector(__builtin_convertvector(c1, V4f) / C2f, V4d);
-            const V4d px = x - (X0 + r * VX), py = y - (Y0 + r * VY);
-            V4d d = px * px + py * py;
-            d = C2 <= c1 ? d1 : d;
-            d = c1 <= 0 ? d0 : d;
-            const V4l plus = d >= M;
-            M = plus ? d : M;
-            I = plus ? rang : I;
-            rang += quatre;
-        }
-        for (int k = 0; k < 4; ++k)
-            if (M[k] > loin.maximum || (M[k] == loin.maximum && I[k] > loin.indice)) {
-                loin.maximum = M[k];
-                loin.indice = I[k];
-            }
+    const double x0 = s0[0], y0 = s0[1], x1 = s1[0], y1 = s1[1];
+    const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
+    const float c2f = float(c2);
+    double maximum = loin.maximum;
+    int64_t indice = loin.indice;
+    for (int64_t i = debut; i < fin; ++i) {
+        const double x = P[2 * i], y = P[2 * i + 1];
+        const double wx = x - x0, wy = y - y0;
+        const double c1 = wx * vx + wy * vy;
+        const double d0 = wx * wx + wy * wy;
+        const double ux = x - x1, uy = y - y1;
+        const double d1 = ux * ux + uy * uy;
+        const double r = double(float(c1) / c2f);
+        const double px = x - (x0 + r * vx), py = y - (y0 + r * vy);
+        double d = px * px + py * py;
+        d = c2 <= c1 ? d1 : d;
+        d = c1 <= 0 ? d0 : d;
+        const bool plus = d > maximum || (d == maximum && i > indice);
+        maximum = plus ? d : maximum;
+        indice = plus ? i : indice;
     }
-    for (; i < fin; ++i) {
-        const double d = corde.distance(P + 2 * i);
-        if (d > loin.maximum || (d == loin.maximum && i > loin.indice)) {
-            loin.maximum = d;
-            loin.indice = i;
-        }
-    }
-}
-
-[[gnu::target("avx2")]] void balayer_avx2(const double* P, int64_t debut, int64_t fin,
-                                          const double* s0, const double* s1, Loin& loin) {
-    balayer_plan(P, debut, fin, s0, s1, loin);
-}
-void balayer_base(const double* P, int64_t debut, int64_t fin, const double* s0, const double* s1,
-                  Loin& loin) {
-    balayer_plan(P, debut, fin, s0, s1, loin);
-}
-
-using Balayeur = void (*)(const double*, int64_t, int64_t, const double*, const double*, Loin&);
-
-// The scan the processor runs widest: the same measures either way.
-Balayeur balayage() {
-    static const Balayeur choisi = __builtin_cpu_supports("avx2") ? &balayer_avx2 : &balayer_base;
-    return choisi;
+    loin.maximum = maximum;
+    loin.indice = indice;
 }
 
 template <int D>
@@ -426,8 +381,7 @@ public:
     };
 
     // `noeuds`: room kept from one polyline to the next.
-    Bandes(const double* points, int64_t n, std::vector<Noeud>& noeuds, Balayeur balayeur)
-        : P(points), N(noeuds), balayer(balayeur) {
+    Bandes(const double* points, int64_t n, std::vector<Noeud>& noeuds) : P(points), N(noeuds) {
         N.clear();
         N.reserve(size_t(2 * (n / Feuille + 1)));
         construire(0, n);
@@ -462,7 +416,6 @@ private:
 
     const double* P;
     std::vector<Noeud>& N;
-    const Balayeur balayer;
 
     // Distance from p to the segment a-b, exactly but for the rounding of doubles.
     static double ecart(const double* a, const double* b, const double* p) {
@@ -556,7 +509,7 @@ private:
             // Ascending, the later of equal distances replaces the one found: a point of this
             // run found farther, or as far and later.
             Loin loin{q.maximum, q.indice};
-            balayer(P, debut, fin, q.s0, q.s1, loin);
+            balayer_plan(P, debut, fin, q.s0, q.s1, loin);
             q.maximum = loin.maximum;
             q.indice = loin.indice;
             return;
@@ -581,11 +534,10 @@ using Pile = std::vector<std::pair<int64_t, int64_t>>;
 enum class Recherche { ENVELOPPES, BANDES, BALAYAGE };
 
 // What Douglas-Peucker needs beside the points, room kept from one polyline to the next: the
-// ranges still to split, and the runs of Bandes; and how plane ranges are scanned.
+// ranges still to split, and the runs of Bandes.
 struct Memoire {
     Pile pile;
     std::vector<Bandes::Noeud> bandes;
-    Balayeur balayer = balayage();
 };
 
 template <int D>
@@ -608,7 +560,7 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
             if (recherche == Recherche::ENVELOPPES)
                 arbre.emplace(points, n);
             else
-                bandes.emplace(points, n, memoire.bandes, memoire.balayer);
+                bandes.emplace(points, n, memoire.bandes);
         }
     Pile& pile = memoire.pile;
     pile.assign(1, {0, n - 1});
@@ -623,7 +575,7 @@ void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t*
             std::tie(maximum, indice) = bandes->plus_loin(a, b);
         } else if (D == 2 && b - a > 8 && recherche != Recherche::BALAYAGE) {
             Loin loin{0, -1};
-            memoire.balayer(points, a + 1, b, points + a * D, points + b * D, loin);
+            balayer_plan(points, a + 1, b, points + a * D, points + b * D, loin);
             maximum = loin.maximum;
             indice = loin.indice;
         } else {
@@ -781,12 +733,6 @@ void ApproximationDP(const double* points, int64_t nombreValeurs, double toleran
 void approximation_dp_balayee(const double* points, int64_t nombreValeurs, double tolerance,
                               uint8_t* cles) {
     douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, Recherche::BALAYAGE);
-}
-void approximation_dp_etroite(const double* points, int64_t nombreValeurs, double tolerance,
-                              uint8_t* cles) {
-    Memoire memoire;
-    memoire.balayer = &balayer_base;
-    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, Recherche::ENVELOPPES, memoire);
 }
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
     return distance_segment<2>(s0, s1, p);

@@ -64,12 +64,12 @@ TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
     }
 }
 
-// Ranges are scanned four points at a time where the processor allows, two otherwise: both must
-// keep what measuring one point after another keeps, ties to the later point included. Arcs of a
+// Short ranges are scanned without jumps, every candidate distance computed and the right one
+// picked: that must keep what the plain measure keeps, ties to the later point included. Arcs of a
 // large circle whose coordinates are rounded to single precision, as a drawing's are (a noisy run
 // split down to ranges of a few points), zigzags of many equal distances, ranges of every length
 // from 3 to 40 points, and a point that is no number.
-TEST(ApproximationDP, RangesScannedSeveralPointsAtATimeKeepThePointsOfThePlainSearch) {
+TEST(ApproximationDP, RangesScannedWithoutJumpsKeepThePointsOfThePlainSearch) {
     std::vector<std::vector<double>> lignes;
     for (const double rayon : {1e6, 2e3}) {
         std::vector<double> v;
@@ -91,12 +91,10 @@ TEST(ApproximationDP, RangesScannedSeveralPointsAtATimeKeepThePointsOfThePlainSe
     for (size_t c = 0; c < lignes.size(); ++c) {
         const std::vector<double>& l = lignes[c];
         for (double tolerance : {0.5, 1.0, 4.0, 2000.0}) {
-            std::vector<uint8_t> larges(l.size() / 2, 0), etroites(l.size() / 2, 0);
-            ApproximationDP(l.data(), int64_t(l.size()), tolerance, larges.data());
-            approximation_dp_etroite(l.data(), int64_t(l.size()), tolerance, etroites.data());
-            const std::vector<uint8_t> attendues = cles_balayees(l, tolerance);
-            EXPECT_EQ(larges, attendues) << "polyline " << c << ", tolerance " << tolerance;
-            EXPECT_EQ(etroites, attendues) << "polyline " << c << ", tolerance " << tolerance;
+            std::vector<uint8_t> cles(l.size() / 2, 0);
+            ApproximationDP(l.data(), int64_t(l.size()), tolerance, cles.data());
+            EXPECT_EQ(cles, cles_balayees(l, tolerance))
+                << "polyline " << c << ", tolerance " << tolerance;
         }
     }
 }

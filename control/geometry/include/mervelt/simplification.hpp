@@ -18,10 +18,6 @@ void ApproximationDP(const double* points, int64_t nombreValeurs, double toleran
 // on short polylines): the reference that its faster search on long ones must match.
 void approximation_dp_balayee(const double* points, int64_t nombreValeurs, double tolerance,
                               uint8_t* cles);
-// The same keys, found with ranges scanned two points at a time, as on a processor without the
-// wider registers the scan otherwise uses.
-void approximation_dp_etroite(const double* points, int64_t nombreValeurs, double tolerance,
-                              uint8_t* cles);
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p);
 
 // The same with points of three coordinates.
