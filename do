@@ -90,14 +90,17 @@ cmd_build() {
   fi
   if [ ${#targets[@]} -gt 0 ]; then
     cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${targets[@]}"
-  else
+  elif [ -n "${SANS_BANCS:-}" ]; then
     cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
+  else
+    cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target all benchmarks
   fi
 }
 
+# The tests' build leaves the benchmarks out: they run no test (./do build builds them).
 cmd_test() {
   deps_if_missing
-  cmd_build "$@"
+  SANS_BANCS=1 cmd_build "$@"
   ( cd "$BUILD_DIR"
     local only=()
     if [ "${1:-}" = "--sanitize" ]; then
@@ -122,7 +125,7 @@ cmd_test() {
 # a number that goes through the locale fails there.
 cmd_test_french() {
   deps_if_missing
-  cmd_build
+  SANS_BANCS=1 cmd_build
   cd "$BUILD_DIR"
   # A test labelled locale_fixee sets its program's locale itself, in both locales: the first
   # pass ran exactly what it would run here.
