@@ -1225,43 +1225,55 @@ TEST_F(Vsftpd, RefusalAndEndAreEachToldOnce) {
         std::string en_plus;
         std::string a_choisir;  // the file to download, "" for the start's listing
         std::string refus, fin;
+        bool inactivite = false;  // the end is the server's idle timeout
     };
     const Cas cas[] = {
         {"deny_file={secret.exe}\n", "secret.exe",
          "Téléchargement de secret.exe interrompu (550 Permission denied.)",
          "le serveur a fermé la connexion"},
-        {"pasv_enable=NO\nidle_session_timeout=2\n", "",
-         "Liste du dossier interrompue (550 Permission denied.)",
-         "le serveur a fermé la connexion : 421 Timeout."},
+        {"pasv_enable=NO\n", "", "Liste du dossier interrompue (550 Permission denied.)",
+         "le serveur a fermé la connexion : 421 Timeout.", true},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.en_plus);
-        TearDown();
-        SetUp();
-        host.log.clear();
-        Installation::ecrire(client() / "prog.exe", "p");
-        Installation::ecrire(client() / "secret.exe", "s");
-        if (!servir({false, 0, false, c.en_plus})) GTEST_SKIP() << pourquoi_pas;
-        Ruvo& v = ouvrir();
-        Form& f = v.form();
-        if (!c.a_choisir.empty()) {
-            ASSERT_TRUE(
-                attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; }, 20000))
+        // The idle timeout must fall after the refusal: a short one keeps the test short, but
+        // on a loaded machine the login alone may outlast it, and the session ends before the
+        // refusal is made. The case is then run again with a longer one.
+        for (const int inactivite : {2, 10, 60}) {
+            const std::string en_plus =
+                c.en_plus +
+                (c.inactivite ? "idle_session_timeout=" + std::to_string(inactivite) + "\n" : "");
+            SCOPED_TRACE(en_plus);
+            TearDown();
+            SetUp();
+            host.log.clear();
+            Installation::ecrire(client() / "prog.exe", "p");
+            Installation::ecrire(client() / "secret.exe", "s");
+            if (!servir({false, 0, false, en_plus})) GTEST_SKIP() << pourquoi_pas;
+            Ruvo& v = ouvrir();
+            Form& f = v.form();
+            if (!c.a_choisir.empty()) {
+                ASSERT_TRUE(
+                    attendre([&] { return v.listage().listings_finis >= 1 && v.CONNECTE; }, 20000))
+                    << ::testing::PrintToString(host.messages());
+                f.list("LST_DW").set_list_index(1);
+                ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
+                f.button("BT_DW").user_click();
+            }
+            ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 70000));
+            if (c.inactivite && inactivite != 60 &&
+                host.messages()[0].starts_with("le serveur a fermé la connexion"))
+                continue;
+            EXPECT_TRUE(host.messages()[0].starts_with(c.refus)) << host.messages()[0];
+            EXPECT_TRUE(v.CONNECTE);
+            if (!c.a_choisir.empty()) vsftpd.reset();
+            ASSERT_TRUE(attendre([&] { return !v.CONNECTE && host.messages().size() > 1; }, 70000))
                 << ::testing::PrintToString(host.messages());
-            f.list("LST_DW").set_list_index(1);
-            ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
-            f.button("BT_DW").user_click();
+            laisser(300);
+            ASSERT_EQ(host.messages().size(), 2u) << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(host.messages()[1].starts_with(c.fin)) << host.messages()[1];
+            EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+            break;
         }
-        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000));
-        EXPECT_TRUE(host.messages()[0].starts_with(c.refus)) << host.messages()[0];
-        EXPECT_TRUE(v.CONNECTE);
-        if (!c.a_choisir.empty()) vsftpd.reset();
-        ASSERT_TRUE(attendre([&] { return !v.CONNECTE && host.messages().size() > 1; }, 20000))
-            << ::testing::PrintToString(host.messages());
-        laisser(300);
-        ASSERT_EQ(host.messages().size(), 2u) << ::testing::PrintToString(host.messages());
-        EXPECT_TRUE(host.messages()[1].starts_with(c.fin)) << host.messages()[1];
-        EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
     }
 }
 

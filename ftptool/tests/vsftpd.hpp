@@ -77,6 +77,9 @@ public:
         fs::permissions(travail / "vide", fs::perms(0755));
         port_ = port_libre();
         const fs::path conf = travail / "vsftpd.conf";
+        // Jailed, its sessions would each get a network namespace of their own: the kernel
+        // makes and drops those under one lock, and on a loaded machine a login waited on it
+        // for over a minute. The client sees the same protocol either way.
         std::ofstream(conf) << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
                             << "listen_port=" << port_ << "\nbackground=NO\n"
                             << "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=NO\n"
@@ -90,7 +93,7 @@ public:
                             << "secure_chroot_dir=" << (travail / "vide").string() << "\n"
                             << "hide_ids=" << (o.noms_groupes ? "YES" : "NO") << "\n"
                             << "delay_successful_login=" << o.delai_login << "\n"
-                            << (o.prison ? "allow_writeable_chroot=YES\n"
+                            << (o.prison ? "allow_writeable_chroot=YES\nisolate_network=NO\n"
                                          : "run_as_launching_user=YES\n")
                             << o.en_plus;
         journal_ = travail / "vsftpd.log";
