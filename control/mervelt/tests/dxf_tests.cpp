@@ -238,8 +238,9 @@ class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
 // PART keeps 329 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL
 // 81), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490 holes of
 // 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
-// plates of 1,500, 3,000 and 4,500 such curves as CAD programs write them (with handles and
-// subclass markers, and bare), a thousand splines of 300 control points at 0.05, 20 cubic
+// plates of 1,500, 3,000, 4,500 and 6,750 such curves as CAD programs write them (with handles
+// and subclass markers, and bare: 6,750 sample 37 million points, of which the thinning keeps
+// 9.3 million), a thousand splines of 300 control points at 0.05, 20 cubic
 // splines 1.4 m long at 0.01 mm, 50,000 and 75,000 glyph outlines, a sign's lettering two and
 // three metres high, two lines of 5,000 digits a metre high in a binary drawing (what 204b782
 // imported) and a machine maker's drawing of blocks, with five and eight curves a block: every
@@ -289,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                0.01f, 3220663},
         Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
                0.01f, 5352333},
+        Entier{"brides_cao_6750", [] { return dessins_travail::plaque_brides(6750, true); }, 0.01f,
+               9278215},
+        Entier{"brides_nues_6750", [] { return dessins_travail::plaque_brides(6750, false); },
+               0.01f, 9278215},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
                0.05f, 3317390},
         // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
