@@ -424,6 +424,15 @@ inline std::string cercles_geants(int nombre) {
     return t + "0\nENDSEC\n0\nEOF\n";
 }
 
+// `nombre` cubic SPLINEs a kilometre long whose control points lie on a line: a million samples
+// each at a thousandth of a millimetre, of which the thinning keeps the two ends.
+inline std::string splines_droites(int nombre) {
+    Ecrivain e;
+    debut(e);
+    for (int i = 0; i < nombre; ++i) spline(e, 3, {{0, i}, {300000, i}, {600000, i}, {1000000, i}});
+    return fin(e);
+}
+
 // A cubic SPLINE of 300 control points zig-zagging 1,000 units whose knots are out of order.
 inline std::string spline_noeuds_desordre() {
     Ecrivain e;

@@ -171,12 +171,14 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         return 0;
     }
     fichier.Fermer();
+    // The converter's layers hold what is kept once thinned: they stop where the segments would.
+    dessin->PointsPlafond = points_gardes(dessin->TailleLue);
     const float facteur = facteur_unites(*dessin);
     {
-        EclaircissementDxf eclaircissement(facteur);
+        auto eclaircissement = std::make_unique<EclaircissementDxf>(facteur);
         CConvertisseurDxf convertisseur;
         convertisseur.CouleurInsert = 7;
-        convertisseur.Eclaircissement = &eclaircissement;
+        convertisseur.Eclaircissement = eclaircissement.get();
         // The precision stays in millimetres whatever the drawing unit.
         convertisseur.Precision = Precision / facteur;
         if (!convertisseur.Convertir(*dessin)) {
@@ -184,10 +186,12 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
             m_Segments.Vider();
             return 0;
         }
-        // The drawing is no longer needed once converted.
+        // The drawing is no longer needed once converted, nor the room of the thinning of runs.
         const int64_t taille = dessin->TailleLue;
         dessin.reset();
         lecteur.reset();
+        convertisseur.Eclaircissement = nullptr;
+        eclaircissement.reset();
         // Each polyline goes to the segments scaled to millimetres and simplified there as soon
         // as its last point is in (as SimplifierChemin simplifies each), while the converter's
         // layers give their memory back: the segments hold only what is kept, within the

@@ -349,17 +349,31 @@ void CConvertisseurDxf::liberer_collecteurs() {
 void CConvertisseurDxf::eclaircir(CCollecteurCalque& c, dxfTravail* travail, bool tout) {
     if (!Eclaircissement) return;
     const auto [entres, gardes] = c.SommetsLignes.Eclaircir(*Eclaircissement, tout);
-    if (!travail || entres == 0) return;
-    const auto n = static_cast<int64_t>(entres), g = static_cast<int64_t>(gardes);
-    travail->PointsReste += n - g;
-    travail->Reste -=
-        std::max<int64_t>(0, n - EchantillonsParPointGarde * g) * CoutEchantillonEclairci;
+    payer_eclaircis(static_cast<int64_t>(entres), static_cast<int64_t>(gardes), travail);
 }
 
 void CConvertisseurDxf::eclaircir_calques(dxfTravail* travail, bool tout) {
     if (!Eclaircissement) return;
+    int64_t entres = 0, gardes = 0;
     for (CCollecteurCalque* c : Collecteurs)
-        if (c) eclaircir(*c, travail, tout);
+        if (c) {
+            const auto [n, g] = c->SommetsLignes.Eclaircir(*Eclaircissement, tout);
+            entres += static_cast<int64_t>(n);
+            gardes += static_cast<int64_t>(g);
+        }
+    payer_eclaircis(entres, gardes, travail);
+}
+
+void CConvertisseurDxf::payer_eclaircis(int64_t entres, int64_t gardes, dxfTravail* travail) {
+    if (!travail || entres == 0) return;
+    // The points dropped are room again; a few samples a point kept are its own cost, the rest
+    // (those computed by curves whose samples their points paid, and the points handed to the
+    // thinning) is work that keeps nothing.
+    travail->PointsReste += entres - gardes;
+    const int64_t libres = EchantillonsParPointGarde * gardes;
+    travail->Reste -= std::max<int64_t>(0, EchantillonsSansTravail - libres) * CoutEchantillon +
+                      std::max<int64_t>(0, entres - libres) * CoutEchantillonEclairci;
+    EchantillonsSansTravail = 0;
 }
 
 bool CConvertisseurDxf::interrompre() {
@@ -631,7 +645,10 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
         }
     }
     trait.Segment(dernier, premier);
-    if (!cercle_borne(centre, r)) TravailEchantillons += evalues * CoutEchantillon;
+    if (!cercle_borne(centre, r))
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 namespace {
@@ -690,7 +707,10 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
         }
     }
     trait.Segment(dernier, point(fin * pi / 180.0));
-    if (!arc_borne(centre, rayon, w)) TravailEchantillons += evalues * CoutEchantillon;
+    if (!arc_borne(centre, rayon, w))
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 double CConvertisseurDxf::balayage_arc(double debut, double& fin) {
@@ -850,7 +870,10 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
         }
     }
     trait.Segment(dernier, point(f));
-    if (!g.Bornee) TravailEchantillons += evalues * CoutEchantillon;
+    if (!g.Bornee)
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 // ---------------------------------------------------------------- units

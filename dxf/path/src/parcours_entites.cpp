@@ -21,6 +21,7 @@ void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     EnAttente = PolyligneEnAttente{};
     Interrompu = false;
     SplinesDesordre = 0;
+    EchantillonsSansTravail = 0;
     Questions = 0;
     Travail = dessin.TravailPermis();
     Blocs->Commencer(dessin);

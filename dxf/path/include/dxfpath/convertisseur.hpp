@@ -467,8 +467,9 @@ public:
     // When set, each layer's line runs are thinned by it as soon as they are whole, after the
     // entity (or the copies of an INSERT) that made them: the points it drops go back to the
     // walk's points, and the samples beyond EchantillonsParPointGarde a point it keeps are
-    // charged to the work (CoutEchantillonEclairci each), so that a drawing whose samples are
-    // all thinned away does not sample without end. Unset: every point is kept.
+    // charged to the work (those the curves computed CoutEchantillon each, those handed to the
+    // thinning CoutEchantillonEclairci), so that a drawing whose samples are all thinned away
+    // does not sample without end. Unset: every point is kept.
     EclaircissementLignes* Eclaircissement = nullptr;
     // Asked now and then inside long work (a SPLINE's samples, a walk's entities and copies):
     // true ends the conversion, which then fails. Unset: never.
@@ -480,6 +481,9 @@ public:
     // being converted.
     int64_t PointsFaits = 0;
     int64_t TravailEchantillons = 0;
+    // Samples computed by curves whose points pay them (echantillons_bornes) since the last line
+    // runs were thinned: what the thinning drops of their points leaves them unpaid.
+    int64_t EchantillonsSansTravail = 0;
     dxfTraversal* Parcours = nullptr;  // the walk state of the entity being converted
     int64_t SplinesDesordre = 0;       // SPLINEs not drawn: their knots are out of order
     CheminGraphique ContoursTexte;     // glyph outlines of the TEXT being converted
@@ -552,6 +556,7 @@ private:
     // with `tout`), what it dropped given back to the walk's points and what it cost charged.
     void eclaircir(CCollecteurCalque& c, dxfTravail* travail, bool tout);
     void eclaircir_calques(dxfTravail* travail, bool tout);
+    void payer_eclaircis(int64_t entres, int64_t gardes, dxfTravail* travail);
 
     CCollecteurCalque* collecteur_rang(int32_t rang, int32_t couleur);
     // True once Interrompre, asked now and then, said to end.
