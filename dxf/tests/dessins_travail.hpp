@@ -424,13 +424,13 @@ inline std::string cercles_geants(int nombre) {
     return t + "0\nENDSEC\n0\nEOF\n";
 }
 
-// `nombre` cubic SPLINEs a kilometre long whose control points lie on a line: a million samples
-// each at a thousandth of a millimetre, of which the thinning keeps the two ends.
-inline std::string splines_droites(int nombre) {
-    Ecrivain e;
-    debut(e);
-    for (int i = 0; i < nombre; ++i) spline(e, 3, {{0, i}, {300000, i}, {600000, i}, {1000000, i}});
-    return fin(e);
+// `nombre` CIRCLEs of two metres: at a hundredth of a millimetre each computes a million
+// samples, of which it draws an eighth and the thinning keeps one in forty.
+inline std::string cercles_deux_metres(int nombre) {
+    std::string t = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < nombre; ++i)
+        t += "0\nCIRCLE\n10\n" + std::to_string(i) + "\n20\n0\n40\n2000\n";
+    return t + "0\nENDSEC\n0\nEOF\n";
 }
 
 // A cubic SPLINE of 300 control points zig-zagging 1,000 units whose knots are out of order.

@@ -390,8 +390,8 @@ TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
 // millions of copies, circles of a thousand kilometres, a circle in a MINSERT, arrays of inserts,
 // blocks that insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a
 // SPLINE of degree 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an
-// array of circles, 60 SPLINEs whose samples the thinning drops all but the ends. A SPLINE whose
-// knots are out of order is refused, with its message only;
+// array of circles, a thousand circles whose samples the thinning mostly drops (the room they
+// give back buys no endless sampling). A SPLINE whose knots are out of order is refused, with its message only;
 // blocks that hold nothing to draw are whole, with none.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     using namespace dessins_travail;
@@ -414,7 +414,7 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
         {"eventail_30x3.dxf", eventail(30, 3, false), 0.1f, place, true},
         {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
-        {"splines_droites.dxf", splines_droites(60), 0.001f, travail, true},
+        {"cercles_deux_metres.dxf", cercles_deux_metres(1000), 0.01f, travail, true},
         {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, place, true},
         {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
         {"hachures_32k.dxf", hachures_en_tableaux(32000), 0.1f, "", false},
