@@ -67,8 +67,10 @@ PointChemin millimetres(const dxfXYZ& s, double facteur) {
 }
 
 // A point as the thinning writes those it keeps of a polyline of three or more: scaled to its
-// units and back.
-PointChemin comme_garde(PointChemin p) {
+// units and back (`facteur` the drawing unit's; at 1, single precision coordinates come back as
+// they were: a float's 24 bits times 10,000 are exact in a double, and so is the quotient).
+PointChemin comme_garde(PointChemin p, double facteur) {
+    if (facteur == 1.0) return p;
     p.X = p.X * 10000 / 10000;
     p.Y = p.Y * 10000 / 10000;
     p.Z = p.Z * 10000 / 10000;
@@ -96,15 +98,16 @@ public:
             Simplification.Ajouter(p);
         }
     }
-    void Fin() override {
+    size_t Fin() override {
         Simplification.Terminer();
         Entres = 0;
         Trouves = 0;
+        return static_cast<size_t>(Sortie.Nombre);
     }
     size_t Garder(const float* s, size_t n, uint32_t* gardes) override {
         size_t k = 0;
         for (size_t i = 0; i < n && Trouves < Sortie.Nombre; ++i, s += 3)
-            if (meme_lieu(comme_garde(millimetres(dxfXYZ(s[0], s[1], s[2]), Facteur)),
+            if (meme_lieu(comme_garde(millimetres(dxfXYZ(s[0], s[1], s[2]), Facteur), Facteur),
                           Sortie.Points[Trouves])) {
                 gardes[k++] = static_cast<uint32_t>(i);
                 ++Trouves;
@@ -202,7 +205,7 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         convertisseur.ViderCalques([&](const PointChemin& point, bool eclairci) {
             const PointChemin p = millimetres(point, facteur);
             if (eclairci)
-                simplification.AjouterGarde(comme_garde(p));
+                simplification.AjouterGarde(comme_garde(p, facteur));
             else
                 simplification.Ajouter(p);
         });

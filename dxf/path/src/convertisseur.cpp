@@ -132,6 +132,11 @@ struct Curseur {
 
 std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool tout) {
     const size_t fin = tout ? Debuts.size() : Debuts.size() - std::min<size_t>(Debuts.size(), 1);
+    auto debut = [this](size_t r) { return r < Debuts.size() ? Debuts[r] & ~Eclairci : N; };
+    // Runs of one or two points are left as they are: where no other is whole, nothing moves.
+    size_t r0 = Faits;
+    while (r0 < fin && debut(r0 + 1) - debut(r0) < 3) ++r0;
+    Faits = r0;
     if (Faits >= fin) return {0, 0};
     // From the first run not settled on, the points are read and written back packed, the runs
     // started and the colours noted again at their new places.
@@ -141,8 +146,8 @@ std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool
     ecriture.aller(depart);
     size_t c0 = 0;  // the colour in force at `depart`, and those after it, set aside
     while (c0 + 1 < Couleurs.size() && Couleurs[c0 + 1].first <= depart) ++c0;
-    const std::vector<std::pair<uint32_t, uint32_t>> couleurs(Couleurs.begin() + c0,
-                                                              Couleurs.end());
+    std::vector<std::pair<uint32_t, uint32_t>>& couleurs = CouleursVues;
+    couleurs.assign(Couleurs.begin() + static_cast<std::ptrdiff_t>(c0), Couleurs.end());
     Couleurs.resize(Couleurs[c0].first < depart ? c0 + 1 : c0);
     size_t v = 0;
     auto couleur_de = [&](size_t i) {
@@ -153,14 +158,15 @@ std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool
         if (Couleurs.empty() || Couleurs.back().second != c)
             Couleurs.emplace_back(static_cast<uint32_t>(i), c);
     };
-    const std::vector<uint32_t> debuts(Debuts.begin() + static_cast<std::ptrdiff_t>(Faits),
-                                       Debuts.end());
+    std::vector<uint32_t>& debuts = DebutsVus;
+    debuts.assign(Debuts.begin() + static_cast<std::ptrdiff_t>(Faits), Debuts.end());
     Debuts.resize(Faits);
     size_t w = depart, entres = 0, gardes = 0;
     for (size_t r = 0; r < debuts.size(); ++r) {
         const size_t s = debuts[r] & ~Eclairci;
         const size_t f = r + 1 < debuts.size() ? debuts[r + 1] & ~Eclairci : N;
         const size_t nouveau = w;
+        bool eclairci = false;
         if (Faits + r < fin && f - s >= 3) {
             Curseur tour = lecture;
             float* q;
@@ -169,7 +175,12 @@ std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool
                 e.Points(q, m);
                 i += m;
             }
-            e.Fin();
+            entres += f - s;
+            eclairci = true;
+        }
+        // A run thinned of nothing is moved whole, as those left as they are.
+        if (eclairci && e.Fin() < f - s) {
+            float* q;
             for (size_t i = s; i < f;) {
                 const size_t m = lecture.morceau(f - i, q);
                 if (Gardes.size() < m) Gardes.resize(m);
@@ -186,14 +197,18 @@ std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool
             }
             Debuts.push_back(static_cast<uint32_t>(nouveau) | Eclairci);
             noter(nouveau, couleur_de(f - 1));
-            entres += f - s;
             gardes += w - nouveau;
         } else {
-            // Moved whole, its colours with it.
-            noter(nouveau, couleur_de(s));
-            while (v + 1 < couleurs.size() && couleurs[v + 1].first < f) {
-                ++v;
-                noter(couleurs[v].first - s + nouveau, couleurs[v].second);
+            // Moved whole, its colours with it (a run thinned takes its last point's).
+            if (eclairci) {
+                noter(nouveau, couleur_de(f - 1));
+                gardes += f - s;
+            } else {
+                noter(nouveau, couleur_de(s));
+                while (v + 1 < couleurs.size() && couleurs[v + 1].first < f) {
+                    ++v;
+                    noter(couleurs[v].first - s + nouveau, couleurs[v].second);
+                }
             }
             for (size_t i = s; i < f;) {
                 float* q;
@@ -207,7 +222,8 @@ std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool
                 i += m;
             }
             w += f - s;
-            Debuts.push_back(static_cast<uint32_t>(nouveau) | (debuts[r] & Eclairci));
+            Debuts.push_back(static_cast<uint32_t>(nouveau) |
+                             (eclairci ? Eclairci : debuts[r] & Eclairci));
         }
     }
     Faits = fin;

@@ -39,12 +39,13 @@ private:
 // What a converter's user may do with each run of line points as soon as it is whole (no later
 // segment can go on from it): thin it, so that the layers hold, and the walk's points count, only
 // what is kept. A run is handed over twice, point by point in order: first whole (Point, then
-// Fin), then again, each point asked whether it is kept (Garder). Points go in pieces of `n`
-// points that follow each other in memory (x, y, z each).
+// Fin, which says how many it keeps), then again, unless it keeps them all, each point asked
+// whether it is kept (Garder). Points go in pieces of `n` points that follow each other in memory
+// (x, y, z each).
 class EclaircissementLignes {
 public:
     virtual void Points(const float* p, size_t n) = 0;
-    virtual void Fin() = 0;
+    virtual size_t Fin() = 0;
     // Writes the places in the piece of the points kept to `gardes` (room for n); returns how many.
     virtual size_t Garder(const float* p, size_t n, uint32_t* gardes) = 0;
 
@@ -161,7 +162,11 @@ private:
     std::vector<uint32_t> Debuts;                         // first point of each run
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
     size_t Faits = 0;  // runs (of Debuts) that Eclaircir has settled: thinned, or left as they are
-    std::vector<uint32_t> Gardes;  // the places of the points kept in a piece, for Eclaircir
+    // Eclaircir's room, kept from call to call: the places of the points kept in a piece, the
+    // runs and colours set aside.
+    std::vector<uint32_t> Gardes;
+    std::vector<uint32_t> DebutsVus;
+    std::vector<std::pair<uint32_t, uint32_t>> CouleursVues;
 };
 
 struct ContenuBloc;
