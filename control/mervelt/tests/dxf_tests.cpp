@@ -391,8 +391,8 @@ TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
 // blocks that insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a
 // SPLINE of degree 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an
 // array of circles, a thousand circles whose samples the thinning mostly drops (the room they
-// give back buys no endless sampling). A SPLINE whose knots are out of order is refused, with its message only;
-// blocks that hold nothing to draw are whole, with none.
+// give back buys no endless sampling). A SPLINE whose knots are out of order is refused, with its
+// message only; blocks that hold nothing to draw are whole, with none.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     using namespace dessins_travail;
     const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
