@@ -424,6 +424,15 @@ inline std::string cercles_geants(int nombre) {
     return t + "0\nENDSEC\n0\nEOF\n";
 }
 
+// `nombre` CIRCLEs of two metres: at a hundredth of a millimetre each computes a million
+// samples, of which it draws an eighth and the thinning keeps one in forty.
+inline std::string cercles_deux_metres(int nombre) {
+    std::string t = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < nombre; ++i)
+        t += "0\nCIRCLE\n10\n" + std::to_string(i) + "\n20\n0\n40\n2000\n";
+    return t + "0\nENDSEC\n0\nEOF\n";
+}
+
 // A cubic SPLINE of 300 control points zig-zagging 1,000 units whose knots are out of order.
 inline std::string spline_noeuds_desordre() {
     Ecrivain e;

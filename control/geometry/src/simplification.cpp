@@ -1020,6 +1020,20 @@ void SimplificationSuivie::Vider(bool dernier, int32_t debut, int32_t m) {
     Suite = true;
 }
 
+void SimplificationSuivie::AjouterGarde(const PointChemin& p) {
+    if (p.Premier == 1) {
+        Terminer();
+        Debut = Chemin.Nombre;
+    }
+    if (Coupe) return;
+    if (Chemin.Nombre >= Plafond) {
+        Chemin.Nombre = Debut;
+        Coupe = true;
+        return;
+    }
+    Chemin.Ajouter(p);
+}
+
 void SimplificationSuivie::Terminer() {
     if (Entrees == 0 || Coupe) {
         Entrees = 0;

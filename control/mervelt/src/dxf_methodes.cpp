@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +44,84 @@ int64_t points_gardes(int64_t octets) {
     return std::min(kGardesMax,
                     kGardesDeBase + std::clamp<int64_t>(octets, 0, kGardesMax) * kGardesParOctet);
 }
+
+// The thinning of what LireDxf keeps, in millimetres.
+constexpr double kTolerance = 0.001;
+
+// A converter's point as the host gets it: in millimetres (`facteur` a drawing unit).
+PointChemin millimetres(PointChemin p, double facteur) {
+    if (facteur != 1.0) {
+        p.X *= facteur;
+        p.Y *= facteur;
+        p.Z *= facteur;
+    }
+    return p;
+}
+
+PointChemin millimetres(const dxfXYZ& s, double facteur) {
+    PointChemin p;
+    p.X = s.x;
+    p.Y = s.y;
+    p.Z = s.z;
+    return millimetres(p, facteur);
+}
+
+// A point as the thinning writes those it keeps of a polyline of three or more: scaled to its
+// units and back (`facteur` the drawing unit's; at 1, single precision coordinates come back as
+// they were: a float's 24 bits times 10,000 are exact in a double, and so is the quotient).
+PointChemin comme_garde(PointChemin p, double facteur) {
+    if (facteur == 1.0) return p;
+    p.X = p.X * 10000 / 10000;
+    p.Y = p.Y * 10000 / 10000;
+    p.Z = p.Z * 10000 / 10000;
+    return p;
+}
+
+bool meme_lieu(const PointChemin& a, const PointChemin& b) {
+    return std::memcmp(&a.X, &b.X, sizeof a.X) == 0 && std::memcmp(&a.Y, &b.Y, sizeof a.Y) == 0 &&
+           std::memcmp(&a.Z, &b.Z, sizeof a.Z) == 0;
+}
+
+// Each run of line points thinned as soon as the converter has made it, by the same thinning as
+// the rest, so that the converter's layers hold, and its points count, only what is kept. The
+// run goes whole, in millimetres, into a path of its own; then each of its points is kept when it
+// is the next one that path holds (equal values are the same point to the host).
+class EclaircissementDxf final : public EclaircissementLignes {
+public:
+    explicit EclaircissementDxf(double facteur)
+        : Facteur(facteur), Simplification(Sortie, kTolerance) {}
+    void Points(const float* s, size_t n) override {
+        if (Entres == 0) Sortie.Nombre = 0;
+        for (size_t i = 0; i < n; ++i, s += 3) {
+            PointChemin p = millimetres(dxfXYZ(s[0], s[1], s[2]), Facteur);
+            p.Premier = Entres++ == 0 ? 1 : 0;
+            Simplification.Ajouter(p);
+        }
+    }
+    size_t Fin() override {
+        Simplification.Terminer();
+        Entres = 0;
+        Trouves = 0;
+        return static_cast<size_t>(Sortie.Nombre);
+    }
+    size_t Garder(const float* s, size_t n, uint32_t* gardes) override {
+        size_t k = 0;
+        for (size_t i = 0; i < n && Trouves < Sortie.Nombre; ++i, s += 3)
+            if (meme_lieu(comme_garde(millimetres(dxfXYZ(s[0], s[1], s[2]), Facteur), Facteur),
+                          Sortie.Points[Trouves])) {
+                gardes[k++] = static_cast<uint32_t>(i);
+                ++Trouves;
+            }
+        return k;
+    }
+
+private:
+    double Facteur;
+    CChemin Sortie;
+    SimplificationSuivie Simplification;
+    int64_t Entres = 0;
+    int32_t Trouves = 0;
+};
 
 std::string nom_rang(int32_t rang) { return "Rang" + std::to_string(rang); }
 
@@ -95,10 +174,14 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         return 0;
     }
     fichier.Fermer();
+    // The converter's layers hold what is kept once thinned: they stop where the segments would.
+    dessin->PointsPlafond = points_gardes(dessin->TailleLue);
     const float facteur = facteur_unites(*dessin);
     {
+        auto eclaircissement = std::make_unique<EclaircissementDxf>(facteur);
         CConvertisseurDxf convertisseur;
         convertisseur.CouleurInsert = 7;
+        convertisseur.Eclaircissement = eclaircissement.get();
         // The precision stays in millimetres whatever the drawing unit.
         convertisseur.Precision = Precision / facteur;
         if (!convertisseur.Convertir(*dessin)) {
@@ -106,25 +189,25 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
             m_Segments.Vider();
             return 0;
         }
-        // The drawing is no longer needed once converted.
+        // The drawing is no longer needed once converted, nor the room of the thinning of runs.
         const int64_t taille = dessin->TailleLue;
         dessin.reset();
         lecteur.reset();
+        convertisseur.Eclaircissement = nullptr;
+        eclaircissement.reset();
         // Each polyline goes to the segments scaled to millimetres and simplified there as soon
         // as its last point is in (as SimplifierChemin simplifies each), while the converter's
         // layers give their memory back: the segments hold only what is kept, within the
-        // ceiling the drawing's size buys them.
-        const double f = facteur;
-        SimplificationSuivie simplification(m_Segments, 0.001,
+        // ceiling the drawing's size buys them. The line runs were thinned in the layers already:
+        // their points go as the thinning wrote them.
+        SimplificationSuivie simplification(m_Segments, kTolerance,
                                             static_cast<int32_t>(points_gardes(taille)));
-        convertisseur.ViderCalques([&](const PointChemin& point) {
-            PointChemin p = point;
-            if (facteur != 1.0f) {
-                p.X *= f;
-                p.Y *= f;
-                p.Z *= f;
-            }
-            simplification.Ajouter(p);
+        convertisseur.ViderCalques([&](const PointChemin& point, bool eclairci) {
+            const PointChemin p = millimetres(point, facteur);
+            if (eclairci)
+                simplification.AjouterGarde(comme_garde(p, facteur));
+            else
+                simplification.Ajouter(p);
         });
         simplification.Terminer();
         // What the drawing's size allows was spent before its end: the host gets what was

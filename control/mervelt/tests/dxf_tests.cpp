@@ -238,8 +238,9 @@ class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
 // PART keeps 329 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL
 // 81), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490 holes of
 // 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
-// plates of 1,500, 3,000 and 4,500 such curves as CAD programs write them (with handles and
-// subclass markers, and bare), a thousand splines of 300 control points at 0.05, 20 cubic
+// plates of 1,500, 3,000, 4,500 and 6,750 such curves as CAD programs write them (with handles
+// and subclass markers, and bare: 6,750 sample 37 million points, of which the thinning keeps
+// 9.3 million), a thousand splines of 300 control points at 0.05, 20 cubic
 // splines 1.4 m long at 0.01 mm, 50,000 and 75,000 glyph outlines, a sign's lettering two and
 // three metres high, two lines of 5,000 digits a metre high in a binary drawing (what 204b782
 // imported) and a machine maker's drawing of blocks, with five and eight curves a block: every
@@ -289,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                0.01f, 3220663},
         Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
                0.01f, 5352333},
+        Entier{"brides_cao_6750", [] { return dessins_travail::plaque_brides(6750, true); }, 0.01f,
+               9278215},
+        Entier{"brides_nues_6750", [] { return dessins_travail::plaque_brides(6750, false); },
+               0.01f, 9278215},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
                0.05f, 3317390},
         // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
@@ -385,8 +390,9 @@ TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
 // millions of copies, circles of a thousand kilometres, a circle in a MINSERT, arrays of inserts,
 // blocks that insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a
 // SPLINE of degree 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an
-// array of circles. A SPLINE whose knots are out of order is refused, with its message only;
-// blocks that hold nothing to draw are whole, with none.
+// array of circles, a thousand circles whose samples the thinning mostly drops (the room they
+// give back buys no endless sampling). A SPLINE whose knots are out of order is refused, with its
+// message only; blocks that hold nothing to draw are whole, with none.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     using namespace dessins_travail;
     const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
@@ -408,6 +414,7 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
         {"eventail_30x3.dxf", eventail(30, 3, false), 0.1f, place, true},
         {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
+        {"cercles_deux_metres.dxf", cercles_deux_metres(1000), 0.01f, travail, true},
         {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, place, true},
         {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
         {"hachures_32k.dxf", hachures_en_tableaux(32000), 0.1f, "", false},

@@ -26,7 +26,8 @@ class dxfBlock;
 // and an amount a byte, up to a ceiling), never by what the walk makes:
 // - points kept, which is memory: each point a walk's user keeps, wherever it is kept. The work
 //   that makes them (a curve's samples, its thinning) is a small fixed cost a point, and needs
-//   no budget of its own;
+//   no budget of its own. A user that thins the runs as they are made gets back the room of the
+//   points it drops, and the samples beyond a few for each point it keeps are charged as work;
 // - work that keeps nothing, in units of about a nanosecond on this machine class, each thing
 //   charged where it is done: an inserted copy (its transform composed), an entity delivered
 //   inside a block, the checks that find what an entity may cost, a text's outline made, and

@@ -154,6 +154,7 @@ void BlocsConvertis::placer(CConvertisseurDxf& conv, dxfTraversal& parcours,
         if (conv.Interrompu) break;
     }
     parcours.depenser(produit_borne(faites, parCopie), conv.PointsFaits - avant);
+    conv.eclaircir_calques(travail, false);
 }
 
 void BlocsConvertis::rejouer(CConvertisseurDxf& conv, const ContenuBloc& c, const dxfTransform& t,

@@ -74,12 +74,177 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
 
 void SuiteSommets::nouveau_bloc() {
     if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    // The block Eclaircir left free after the last point, if any.
+    if (Bloc + 1 < Blocs.size()) {
+        ++Bloc;
+        Ecriture = reinterpret_cast<float*>(Blocs[Bloc].data());
+        Libre = Blocs[Bloc].size() / OctetsPoint;
+        return;
+    }
     const size_t points = Blocs.empty()
                               ? PremierBloc
                               : std::min(2 * (Blocs.back().size() / OctetsPoint), PlusGrandBloc);
     Blocs.emplace_back(points * OctetsPoint);
+    Bloc = Blocs.size() - 1;
     Ecriture = reinterpret_cast<float*>(Blocs.back().data());
     Libre = points;
+}
+
+namespace {
+
+// A place among the points of a SuiteSommets' blocks, moved forward one point at a time.
+struct Curseur {
+    const std::vector<suite::LargeBlock>& Blocs;
+    size_t B = 0;
+    float* P = nullptr;
+    size_t Reste = 0;  // points of block B from P on
+
+    static size_t taille(const suite::LargeBlock& b) { return b.size() / (3 * sizeof(float)); }
+    // Onto the point `i`.
+    void aller(size_t i) {
+        B = 0;
+        while (i >= taille(Blocs[B])) i -= taille(Blocs[B++]);
+        P = reinterpret_cast<float*>(Blocs[B].data()) + 3 * i;
+        Reste = taille(Blocs[B]) - i;
+    }
+    // The next `n` points at most that follow each other in memory from here (as many as
+    // returned); then onto the point after them.
+    size_t morceau(size_t n, float*& q) {
+        if (Reste == 0) {
+            P = reinterpret_cast<float*>(Blocs[++B].data());
+            Reste = taille(Blocs[B]);
+        }
+        q = P;
+        n = std::min(n, Reste);
+        P += 3 * n;
+        Reste -= n;
+        return n;
+    }
+    // The point here; then onto the next.
+    float* avancer() {
+        float* q;
+        morceau(1, q);
+        return q;
+    }
+};
+
+}  // namespace
+
+std::pair<size_t, size_t> SuiteSommets::Eclaircir(EclaircissementLignes& e, bool tout) {
+    const size_t fin = tout ? Debuts.size() : Debuts.size() - std::min<size_t>(Debuts.size(), 1);
+    auto debut = [this](size_t r) { return r < Debuts.size() ? Debuts[r] & ~Eclairci : N; };
+    // Runs of one or two points are left as they are: where no other is whole, nothing moves.
+    size_t r0 = Faits;
+    while (r0 < fin && debut(r0 + 1) - debut(r0) < 3) ++r0;
+    Faits = r0;
+    if (Faits >= fin) return {0, 0};
+    // From the first run not settled on, the points are read and written back packed, the runs
+    // started and the colours noted again at their new places.
+    const size_t depart = Debuts[Faits] & ~Eclairci;
+    Curseur lecture{Blocs}, ecriture{Blocs};
+    lecture.aller(depart);
+    ecriture.aller(depart);
+    size_t c0 = 0;  // the colour in force at `depart`, and those after it, set aside
+    while (c0 + 1 < Couleurs.size() && Couleurs[c0 + 1].first <= depart) ++c0;
+    std::vector<std::pair<uint32_t, uint32_t>>& couleurs = CouleursVues;
+    couleurs.assign(Couleurs.begin() + static_cast<std::ptrdiff_t>(c0), Couleurs.end());
+    Couleurs.resize(Couleurs[c0].first < depart ? c0 + 1 : c0);
+    size_t v = 0;
+    auto couleur_de = [&](size_t i) {
+        while (v + 1 < couleurs.size() && couleurs[v + 1].first <= i) ++v;
+        return couleurs[v].second;
+    };
+    auto noter = [this](size_t i, uint32_t c) {
+        if (Couleurs.empty() || Couleurs.back().second != c)
+            Couleurs.emplace_back(static_cast<uint32_t>(i), c);
+    };
+    std::vector<uint32_t>& debuts = DebutsVus;
+    debuts.assign(Debuts.begin() + static_cast<std::ptrdiff_t>(Faits), Debuts.end());
+    Debuts.resize(Faits);
+    size_t w = depart, entres = 0, gardes = 0;
+    for (size_t r = 0; r < debuts.size(); ++r) {
+        const size_t s = debuts[r] & ~Eclairci;
+        const size_t f = r + 1 < debuts.size() ? debuts[r + 1] & ~Eclairci : N;
+        const size_t nouveau = w;
+        bool eclairci = false;
+        if (Faits + r < fin && f - s >= 3) {
+            Curseur tour = lecture;
+            float* q;
+            for (size_t i = s; i < f;) {
+                const size_t m = tour.morceau(f - i, q);
+                e.Points(q, m);
+                i += m;
+            }
+            entres += f - s;
+            eclairci = true;
+        }
+        // A run thinned of nothing is moved whole, as those left as they are.
+        if (eclairci && e.Fin() < f - s) {
+            float* q;
+            for (size_t i = s; i < f;) {
+                const size_t m = lecture.morceau(f - i, q);
+                if (Gardes.size() < m) Gardes.resize(m);
+                const size_t k = e.Garder(q, m, Gardes.data());
+                for (size_t j = 0; j < k; ++j) {
+                    const float* a = q + 3 * size_t{Gardes[j]};
+                    float* d = ecriture.avancer();
+                    d[0] = a[0];
+                    d[1] = a[1];
+                    d[2] = a[2];
+                }
+                w += k;
+                i += m;
+            }
+            Debuts.push_back(static_cast<uint32_t>(nouveau) | Eclairci);
+            noter(nouveau, couleur_de(f - 1));
+            gardes += w - nouveau;
+        } else {
+            // Moved whole, its colours with it (a run thinned takes its last point's).
+            if (eclairci) {
+                noter(nouveau, couleur_de(f - 1));
+                gardes += f - s;
+            } else {
+                noter(nouveau, couleur_de(s));
+                while (v + 1 < couleurs.size() && couleurs[v + 1].first < f) {
+                    ++v;
+                    noter(couleurs[v].first - s + nouveau, couleurs[v].second);
+                }
+            }
+            for (size_t i = s; i < f;) {
+                float* q;
+                const size_t m = lecture.morceau(f - i, q);
+                for (size_t j = 0; j < m;) {
+                    float* d;
+                    const size_t k = ecriture.morceau(m - j, d);
+                    if (d != q + 3 * j) std::memmove(d, q + 3 * j, 3 * sizeof(float) * k);
+                    j += k;
+                }
+                i += m;
+            }
+            w += f - s;
+            Debuts.push_back(static_cast<uint32_t>(nouveau) |
+                             (eclairci ? Eclairci : debuts[r] & Eclairci));
+        }
+    }
+    Faits = fin;
+    // What lies past the last point kept goes back, but for one block (the next runs would
+    // otherwise take a block and give it back again and again): the writing goes on right after
+    // that point.
+    N = w;
+    if (N == 0) {
+        Blocs.clear();
+        Bloc = 0;
+        Ecriture = nullptr;
+        Libre = 0;
+    } else {
+        Curseur dernier{Blocs};
+        dernier.aller(N - 1);
+        Blocs.resize(std::min(Blocs.size(), dernier.B + 2));
+        Bloc = dernier.B;
+        Ecriture = dernier.P + 3;
+        Libre = dernier.Reste - 1;
+    }
+    return {entres, gardes};
 }
 
 // ---------------------------------------------------------------- collector
@@ -195,6 +360,36 @@ void CConvertisseurDxf::liberer_collecteurs() {
         c = nullptr;
     }
     EnCours = nullptr;
+}
+
+void CConvertisseurDxf::eclaircir(CCollecteurCalque& c, dxfTravail* travail, bool tout) {
+    if (!Eclaircissement) return;
+    const auto [entres, gardes] = c.SommetsLignes.Eclaircir(*Eclaircissement, tout);
+    payer_eclaircis(static_cast<int64_t>(entres), static_cast<int64_t>(gardes), travail);
+}
+
+void CConvertisseurDxf::eclaircir_calques(dxfTravail* travail, bool tout) {
+    if (!Eclaircissement) return;
+    int64_t entres = 0, gardes = 0;
+    for (CCollecteurCalque* c : Collecteurs)
+        if (c) {
+            const auto [n, g] = c->SommetsLignes.Eclaircir(*Eclaircissement, tout);
+            entres += static_cast<int64_t>(n);
+            gardes += static_cast<int64_t>(g);
+        }
+    payer_eclaircis(entres, gardes, travail);
+}
+
+void CConvertisseurDxf::payer_eclaircis(int64_t entres, int64_t gardes, dxfTravail* travail) {
+    if (!travail || entres == 0) return;
+    // The points dropped are room again; a few samples a point kept are its own cost, the rest
+    // (those computed by curves whose samples their points paid, and the points handed to the
+    // thinning) is work that keeps nothing.
+    travail->PointsReste += entres - gardes;
+    const int64_t libres = EchantillonsParPointGarde * gardes;
+    travail->Reste -= std::max<int64_t>(0, EchantillonsSansTravail - libres) * CoutEchantillon +
+                      std::max<int64_t>(0, entres - libres) * CoutEchantillonEclairci;
+    EchantillonsSansTravail = 0;
 }
 
 bool CConvertisseurDxf::interrompre() {
@@ -466,7 +661,10 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
         }
     }
     trait.Segment(dernier, premier);
-    if (!cercle_borne(centre, r)) TravailEchantillons += evalues * CoutEchantillon;
+    if (!cercle_borne(centre, r))
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 namespace {
@@ -525,7 +723,10 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
         }
     }
     trait.Segment(dernier, point(fin * pi / 180.0));
-    if (!arc_borne(centre, rayon, w)) TravailEchantillons += evalues * CoutEchantillon;
+    if (!arc_borne(centre, rayon, w))
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 double CConvertisseurDxf::balayage_arc(double debut, double& fin) {
@@ -685,7 +886,10 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
         }
     }
     trait.Segment(dernier, point(f));
-    if (!g.Bornee) TravailEchantillons += evalues * CoutEchantillon;
+    if (!g.Bornee)
+        TravailEchantillons += evalues * CoutEchantillon;
+    else
+        EchantillonsSansTravail += evalues;
 }
 
 // ---------------------------------------------------------------- units

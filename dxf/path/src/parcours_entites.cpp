@@ -21,6 +21,7 @@ void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     EnAttente = PolyligneEnAttente{};
     Interrompu = false;
     SplinesDesordre = 0;
+    EchantillonsSansTravail = 0;
     Questions = 0;
     Travail = dessin.TravailPermis();
     Blocs->Commencer(dessin);
@@ -30,6 +31,7 @@ void CConvertisseurDxf::Finir() {
     dxfTraversal fin;
     fin.Travail = &Travail;
     terminer_polyligne_sans_sommets(fin);
+    eclaircir_calques(&Travail, true);
     Travail.dire();
     if (SplinesDesordre > 0)
         std::fprintf(stderr, "SPLINE with knots out of order: %lld not drawn\n",
@@ -129,6 +131,7 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
     // What the entity evaluated is charged to the work, what it kept to the points.
     parcours.depenser(TravailEchantillons, PointsFaits - avant);
     TravailEchantillons = 0;
+    if (!EnCours) eclaircir(collecteur, parcours.Travail, false);
     Parcours = nullptr;
     return !Interrompu;
 }

@@ -167,8 +167,10 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
         parcours.depenser(cout.Controle);
         if (parcours.accepte(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
-            convertir_vue(vue, t, *CollecteurPour(vue.P));
+            CCollecteurCalque& collecteur = *CollecteurPour(vue.P);
+            convertir_vue(vue, t, collecteur);
             parcours.depenser(TravailEchantillons, PointsFaits - avant);
+            if (!EnCours) eclaircir(collecteur, parcours.Travail, false);
         }
         TravailEchantillons = 0;
     }

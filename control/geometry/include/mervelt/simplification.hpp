@@ -47,6 +47,10 @@ public:
     // The path's next point; one that starts a polyline (Premier 1) ends the one before it, which
     // is then simplified into the path.
     void Ajouter(const PointChemin& p);
+    // A point of a polyline this simplification has thinned already (its coordinates as it writes
+    // them), appended as it stands; one that starts a polyline ends the one before it. Within the
+    // same ceiling.
+    void AjouterGarde(const PointChemin& p);
     // Simplifies the last polyline into the path.
     void Terminer();
     bool Coupe = false;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "dxf/dxf.hpp"
@@ -33,6 +34,23 @@ private:
     std::vector<dxfXYZ> Points;
     std::vector<int32_t> Cases;  // open addressing: point index or -1
     int32_t Dernier = 0;         // index last returned for a point of the table
+};
+
+// What a converter's user may do with each run of line points as soon as it is whole (no later
+// segment can go on from it): thin it, so that the layers hold, and the walk's points count, only
+// what is kept. A run is handed over twice, point by point in order: first whole (Point, then
+// Fin, which says how many it keeps), then again, unless it keeps them all, each point asked
+// whether it is kept (Garder). Points go in pieces of `n` points that follow each other in memory
+// (x, y, z each).
+class EclaircissementLignes {
+public:
+    virtual void Points(const float* p, size_t n) = 0;
+    virtual size_t Fin() = 0;
+    // Writes the places in the piece of the points kept to `gardes` (room for n); returns how many.
+    virtual size_t Garder(const float* p, size_t n, uint32_t* gardes) = 0;
+
+protected:
+    ~EclaircissementLignes() = default;
 };
 
 // Points of line runs in arrival order. A run goes on only from the point just added, so
@@ -83,7 +101,14 @@ public:
     }
     size_t Nombre() const { return N; }
     dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
-    // Hands every point to f(point, first of its run, colour), in order.
+    // Thins the runs that are whole since the last call (every run but the last, which a segment
+    // may still go on from, unless `tout`): each of three points or more goes through `e`, keeps
+    // the points it keeps and, as one polyline, the colour of its last point, and is marked
+    // thinned; the room left behind is given back. Returns the points of the runs thinned and
+    // those kept of them.
+    std::pair<size_t, size_t> Eclaircir(EclaircissementLignes& e, bool tout);
+    // Hands every point to f(point, first of its run, colour), in order; and, when f takes a
+    // fourth argument, whether its run was thinned by Eclaircir.
     template <class F>
     void Parcourir(F&& f) const {
         parcourir(f, [](size_t) {});
@@ -94,7 +119,7 @@ public:
         parcourir(f, [this](size_t b) { Blocs[b] = suite::LargeBlock(); });
         Blocs.clear();
         Ecriture = nullptr;
-        Libre = N = 0;
+        Libre = N = Faits = Bloc = 0;
         Debuts.clear();
         Couleurs.clear();
     }
@@ -104,31 +129,44 @@ private:
     void parcourir(F& f, Fin&& fin) const {
         size_t i = 0, debut = 0, couleur = 0;
         uint32_t c = 0;
+        bool eclairci = false;
         for (size_t b = 0; b < Blocs.size(); ++b) {
             const float* k = reinterpret_cast<const float*>(Blocs[b].data());
             const size_t nombre = Blocs[b].size() / OctetsPoint;
             for (const size_t bout = std::min(N, i + nombre); i < bout; ++i, k += 3) {
-                const bool premier = debut < Debuts.size() && Debuts[debut] == i;
-                if (premier) ++debut;
+                const bool premier = debut < Debuts.size() && (Debuts[debut] & ~Eclairci) == i;
+                if (premier) eclairci = (Debuts[debut++] & Eclairci) != 0;
                 if (couleur < Couleurs.size() && Couleurs[couleur].first == i)
                     c = Couleurs[couleur++].second;
-                f(dxfXYZ(k[0], k[1], k[2]), premier, c);
+                if constexpr (std::is_invocable_v<F&, dxfXYZ, bool, uint32_t, bool>)
+                    f(dxfXYZ(k[0], k[1], k[2]), premier, c, eclairci);
+                else
+                    f(dxfXYZ(k[0], k[1], k[2]), premier, c);
             }
             fin(b);
         }
     }
     void nouveau_bloc();
     static constexpr size_t OctetsPoint = 3 * sizeof(float);
+    // Marks, in Debuts, a run that Eclaircir thinned (a run starts below 2^31 points).
+    static constexpr uint32_t Eclairci = 0x80000000u;
     // Blocks double from 4096 points to 6 MB, those on huge pages where the system
     // allows: touching new memory page by page cost more than the conversion itself on
     // drawings of tens of millions of points.
     static constexpr size_t PremierBloc = 4096, PlusGrandBloc = size_t{1} << 19;
     std::vector<suite::LargeBlock> Blocs;
-    float* Ecriture = nullptr;  // next point's place in the last block
+    size_t Bloc = 0;            // the block being written
+    float* Ecriture = nullptr;  // next point's place in it
     size_t Libre = 0;           // places left in the last block
     size_t N = 0;
     std::vector<uint32_t> Debuts;                         // first point of each run
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
+    size_t Faits = 0;  // runs (of Debuts) that Eclaircir has settled: thinned, or left as they are
+    // Eclaircir's room, kept from call to call: the places of the points kept in a piece, the
+    // runs and colours set aside.
+    std::vector<uint32_t> Gardes;
+    std::vector<uint32_t> DebutsVus;
+    std::vector<std::pair<uint32_t, uint32_t>> CouleursVues;
 };
 
 struct ContenuBloc;
@@ -239,7 +277,14 @@ private:
 template <class F, class Lignes>
 void CCollecteurCalque::parcourir(int32_t rang, F& f, Lignes&& lignes) const {
     if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
-    auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
+    // f(point) or, when it takes it, f(point, whether its run was thinned by Eclaircir).
+    auto donner = [&f](const PointChemin& p, bool eclairci) {
+        if constexpr (std::is_invocable_v<F&, const PointChemin&, bool>)
+            f(p, eclairci);
+        else
+            f(p);
+    };
+    auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur, bool eclairci = false) {
         PointChemin p;
         p.X = s.x;
         p.Y = s.y;
@@ -247,7 +292,7 @@ void CCollecteurCalque::parcourir(int32_t rang, F& f, Lignes&& lignes) const {
         p.Premier = premier ? 1 : 0;
         p.Rang = rang;
         p.Couleur = static_cast<int32_t>(couleur);
-        f(p);
+        donner(p, eclairci);
     };
     bool premier = true;
     for (size_t i = 0; i < IndicesFaces.size(); ++i) {
@@ -267,10 +312,10 @@ void CCollecteurCalque::parcourir(int32_t rang, F& f, Lignes&& lignes) const {
         p.Premier = 1;
         p.Rang = rang;
         p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
-        f(p);
+        donner(p, false);
         p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
         p.Premier = 0;
-        f(p);
+        donner(p, false);
     }
 }
 
@@ -350,6 +395,8 @@ public:
     static constexpr int64_t CoutEchantillonSpline = 10;
     static constexpr int64_t CoutControle = 20;
     static constexpr int64_t CoutCaractere = 10000;
+    static constexpr int64_t EchantillonsParPointGarde = 8;
+    static constexpr int64_t CoutEchantillonEclairci = 30;
 
     // What converting an entity may cost at most: work and points kept; and the work of the
     // check that found it, paid whether the entity is converted or not.
@@ -422,6 +469,13 @@ public:
     const dxfPolyline* PolyligneCourante = nullptr;
     // Whether TEXT entities are converted (a thumbnail leaves them out).
     bool Textes = true;
+    // When set, each layer's line runs are thinned by it as soon as they are whole, after the
+    // entity (or the copies of an INSERT) that made them: the points it drops go back to the
+    // walk's points, and the samples beyond EchantillonsParPointGarde a point it keeps are
+    // charged to the work (those the curves computed CoutEchantillon each, those handed to the
+    // thinning CoutEchantillonEclairci), so that a drawing whose samples are all thinned away
+    // does not sample without end. Unset: every point is kept.
+    EclaircissementLignes* Eclaircissement = nullptr;
     // Asked now and then inside long work (a SPLINE's samples, a walk's entities and copies):
     // true ends the conversion, which then fails. Unset: never.
     std::function<bool()> Interrompre;
@@ -432,6 +486,9 @@ public:
     // being converted.
     int64_t PointsFaits = 0;
     int64_t TravailEchantillons = 0;
+    // Samples computed by curves whose points pay them (echantillons_bornes) since the last line
+    // runs were thinned: what the thinning drops of their points leaves them unpaid.
+    int64_t EchantillonsSansTravail = 0;
     dxfTraversal* Parcours = nullptr;  // the walk state of the entity being converted
     int64_t SplinesDesordre = 0;       // SPLINEs not drawn: their knots are out of order
     CheminGraphique ContoursTexte;     // glyph outlines of the TEXT being converted
@@ -500,6 +557,11 @@ private:
     void convertir_ellipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
     void terminer_polyligne_sans_sommets(dxfTraversal& parcours);
     void liberer_collecteurs();
+    // The runs of the layer's collector `c` that are whole thinned by Eclaircissement (every run,
+    // with `tout`), what it dropped given back to the walk's points and what it cost charged.
+    void eclaircir(CCollecteurCalque& c, dxfTravail* travail, bool tout);
+    void eclaircir_calques(dxfTravail* travail, bool tout);
+    void payer_eclaircis(int64_t entres, int64_t gardes, dxfTravail* travail);
 
     CCollecteurCalque* collecteur_rang(int32_t rang, int32_t couleur);
     // True once Interrompre, asked now and then, said to end.
