@@ -26,6 +26,10 @@ namespace {
 constexpr size_t NombreMax = dxfpoints::ReelMax;
 // Room for one point's line: six numbers, their separators and the line end.
 constexpr size_t LigneMax = 6 * NombreMax + 6;
+// Room a field copied from the line before may take: a number and its separator, or the
+// three integers, their separators and the line end (at most 36 characters).
+constexpr size_t ChampMax = 48;
+static_assert(ChampMax >= NombreMax + 1 && ChampMax <= LigneMax);
 
 // Writes the shortest text of a number that reads back exactly.
 template <typename T>
@@ -49,9 +53,12 @@ size_t ecrire_lot(const std::vector<PointChemin>& Points, char* Texte) {
         auto champ = [&](int k, bool pareil, auto&& ecrire) {
             debuts[k] = s;
             if (pareil) {
-                const size_t n = static_cast<size_t>(champs[k + 1] - champs[k]);
-                std::memcpy(s, champs[k], n);
-                s += n;
+                // A fixed-size copy through locals: the line's room holds it, what lies beyond
+                // the field is written over next, and source and target may overlap.
+                char champ[ChampMax];
+                std::memcpy(champ, champs[k], ChampMax);
+                std::memcpy(s, champ, ChampMax);
+                s += champs[k + 1] - champs[k];
             } else {
                 s = ecrire(s);
             }
