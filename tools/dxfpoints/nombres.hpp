@@ -147,25 +147,30 @@ inline char* ecrire_reel(char* s, double v) {
         c = I + (R > moitie || (R == moitie && (I & 1)));
         j = 0;
     }
-    if (c >= Dix[17]) return lent();
-    // c 10^(j + e10 - 16): its digits with the point after the units, as the
-    // fixed form is the shorter for these values.
-    int n = 17 - j;  // c lies within a step of 10^(16 - j) ... 10^(17 - j)
-    if (c < Dix[n - 1])
-        --n;
-    else if (n < 17 && c >= Dix[n])
-        ++n;
-    const int entiers = n + j + e10 - 16;  // digits before the point
-    if (entiers < 1 || entiers >= n) return lent();
-    // Fixed-size copies (the text stays within ReelMax): at most eight digits
-    // before the point (|v| is below 2^24) and sixteen after it.
-    char t[48];
-    detail::dix_sept_chiffres(t, c);
-    const char* premier = t + 17 - n;
-    std::memcpy(d, premier, 8);
+    // c 10^(j + e10 - 16) lies within a hundred-millionth of |v|, whose fraction is at least
+    // 2^-23 from a whole number: its whole part is |v|'s, m / 2^k, of e10 + 1 digits, and its
+    // fraction has 16 - e10 - j digits (checked all the same). It is written with the point
+    // after the units, as the fixed form is the shorter for these values.
+    const uint64_t entier = m >> k;
+    const int decimales = 16 - e10 - j;
+    if (decimales < 1) return lent();
+    const uint64_t fraction = c - entier * Dix[decimales];
+    if (fraction >= Dix[decimales]) return lent();
+    // Fixed-size stores and no load back (the text stays within ReelMax): the whole part's
+    // eight digits without their leading zeros, the point, then sixteen digits of the fraction
+    // and the zeros after it.
+    const int entiers = e10 + 1;
+    const uint64_t tete =
+        detail::huit_chiffres(static_cast<uint32_t>(entier)) >> (8 * (8 - entiers));
+    std::memcpy(d, &tete, 8);
     d[entiers] = '.';
-    std::memcpy(d + entiers + 1, premier + entiers, 16);
-    return d + n + 1;
+    const uint64_t seize = fraction * Dix[16 - decimales];
+    const uint64_t haut8 = seize / 100000000u;
+    const uint64_t mots[2] = {
+        detail::huit_chiffres(static_cast<uint32_t>(haut8)),
+        detail::huit_chiffres(static_cast<uint32_t>(seize - haut8 * 100000000u))};
+    std::memcpy(d + entiers + 1, mots, 16);
+    return d + entiers + 1 + decimales;
 }
 
 }  // namespace dxfpoints
