@@ -59,17 +59,6 @@ inline uint64_t huit_chiffres(uint32_t w) {
     return (dizaines | (unites << 8)) + 0x3030303030303030ull;
 }
 
-// The 17 digits of v (below 10^17), leading zeros included, at t.
-inline void dix_sept_chiffres(char* t, uint64_t v) {
-    const uint64_t tete = v / 10000000000000000ull;  // below 10
-    const uint64_t reste = v - tete * 10000000000000000ull;
-    const uint64_t haut = reste / 100000000u;
-    const uint64_t mots[2] = {huit_chiffres(static_cast<uint32_t>(haut)),
-                              huit_chiffres(static_cast<uint32_t>(reste - haut * 100000000u))};
-    t[0] = static_cast<char>('0' + tete);
-    std::memcpy(t + 1, mots, 16);
-}
-
 }  // namespace detail
 
 // Writes v at s, within ReelMax characters; returns the end of its text.
@@ -93,9 +82,10 @@ inline char* ecrire_reel(char* s, double v) {
         for (uint64_t r = n; r % 10 == 0; r /= 10) ++zeros;
         const int significatifs = longueur - zeros;
         if (longueur > significatifs + (significatifs > 1 ? 1 : 0) + 4) return lent();
-        char t[24];
-        detail::dix_sept_chiffres(t, n);
-        std::memcpy(d, t + 17 - longueur, 8);  // at most eight digits below 2^24
+        // At most eight digits below 2^24: the word's without its leading zeros.
+        const uint64_t texte =
+            detail::huit_chiffres(static_cast<uint32_t>(n)) >> (8 * (8 - longueur));
+        std::memcpy(d, &texte, 8);
         return d + longueur;
     }
     using detail::Dix;
