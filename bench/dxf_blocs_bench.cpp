@@ -7,7 +7,8 @@
 //   bench_dxf_blocs [NAME...]         the table, on drawings written to a temporary folder
 //   bench_dxf_blocs --ecrire FOLDER   only writes the drawings there (with their precisions)
 //   bench_dxf_blocs --lire FILE PREC  Mervelt's LireDxf of FILE once, in this process (for a
-//                                     profiler): prints the points it kept
+//                                     profiler): prints the points it kept and a digest of
+//                                     them (every field of every point), to compare two builds
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <cstdlib>
@@ -264,7 +267,22 @@ int main(int argc, char** argv) {
         suite::SilentHost hote;
         suite::ScopedHost portee(hote);
         CMerveltCtrl c;
-        std::printf("%d\n", c.LireDxf(argv[2], std::strtof(argv[3], nullptr)));
+        const int32_t n = c.LireDxf(argv[2], std::strtof(argv[3], nullptr));
+        // Each point's fields, padding left out, mixed a word at a time.
+        uint64_t empreinte = 0x9e3779b97f4a7c15u;
+        auto melanger = [&](uint64_t mot) {
+            empreinte = (empreinte ^ mot) * 0xff51afd7ed558ccdu;
+            empreinte ^= empreinte >> 32;
+        };
+        for (int32_t i = 0; i < c.m_Segments.Nombre; ++i) {
+            const PointChemin& p = c.m_Segments.Points[i];
+            melanger(std::bit_cast<uint64_t>(p.X));
+            melanger(std::bit_cast<uint64_t>(p.Y));
+            melanger(std::bit_cast<uint64_t>(p.Z));
+            melanger(uint64_t{p.Premier} | uint64_t{static_cast<uint32_t>(p.Rang)} << 8);
+            melanger(static_cast<uint32_t>(p.Couleur));
+        }
+        std::printf("%d %016llx\n", n, static_cast<unsigned long long>(empreinte));
         return 0;
     }
     const bool ecrire = argc == 3 && std::string(argv[1]) == "--ecrire";

@@ -78,8 +78,8 @@ struct Loin {
 // Every range of Douglas-Peucker is scanned so, and a noisy run is split down to ranges of a few
 // points: each point's three candidate distances are all computed and the right one picked, so
 // that the scan runs without a jump the processor could mispredict.
-inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const double* s0,
-                         const double* s1, Loin& loin) {
+inline void balayer_plan_entier(const double* P, int64_t debut, int64_t fin, const double* s0,
+                                const double* s1, Loin& loin) {
     const Corde<2> corde(s0, s1);
     const double x0 = s0[0], y0 = s0[1], x1 = s1[0], y1 = s1[1];
     const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
@@ -104,6 +104,42 @@ inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const doub
     }
     loin.maximum = maximum;
     loin.indice = indice;
+}
+
+// The same, first on the likely case of a range: every point projects between the chord's ends,
+// so that only its distance to its projection is measured, and each point comes after the
+// farthest found so far (a later point equally far replaces it). Should a point project past
+// an end, the range is measured again in full.
+inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const double* s0,
+                         const double* s1, Loin& loin) {
+    if (loin.indice < debut) {
+        const Corde<2> corde(s0, s1);
+        const double x0 = s0[0], y0 = s0[1];
+        const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
+        const float c2f = float(c2);
+        double maximum = loin.maximum;
+        int64_t indice = loin.indice;
+        double bas = std::numeric_limits<double>::infinity(), haut = -bas;
+        for (int64_t i = debut; i < fin; ++i) {
+            const double x = P[2 * i], y = P[2 * i + 1];
+            const double wx = x - x0, wy = y - y0;
+            const double c1 = wx * vx + wy * vy;
+            bas = c1 < bas ? c1 : bas;
+            haut = c1 > haut ? c1 : haut;
+            const double r = double(float(c1) / c2f);
+            const double px = x - (x0 + r * vx), py = y - (y0 + r * vy);
+            const double d = px * px + py * py;
+            const bool plus = d >= maximum;
+            maximum = plus ? d : maximum;
+            indice = plus ? i : indice;
+        }
+        if (bas > 0 && haut < c2) {
+            loin.maximum = maximum;
+            loin.indice = indice;
+            return;
+        }
+    }
+    balayer_plan_entier(P, debut, fin, s0, s1, loin);
 }
 
 template <int D>
@@ -915,9 +951,10 @@ SimplificationSuivie::~SimplificationSuivie() = default;
 // distance), and each run is thinned alone there too. Its rank and colour, those of its last
 // point, are written once it ends.
 void SimplificationSuivie::Ajouter(const PointChemin& p) {
-    // A point inside a polyline that is neither long nor cut: the radial pass alone, what it reads
-    // held in locals (a coordinate stored may, for all the compiler knows, change a member).
-    if (Entrees >= 2 && p.Premier != 1 && !Coupe && !Long && N < Longue - 1) {
+    // A point inside a polyline that is not cut, and whose run is not full once it is in: the
+    // radial pass alone, what it reads held in locals (a coordinate stored may, for all the
+    // compiler knows, change a member).
+    if (Entrees >= 2 && p.Premier != 1 && !Coupe && N < (Long ? Troncon : Longue - 1)) {
         Outils& o = *Place;
         double* v = o.coordonnees + size_t(N) * 3;
         const double* attente = o.attente;
