@@ -81,7 +81,7 @@ std::vector<Dessin> dessins() {
         {"blocs_machine_8", blocs_machine(8), "0.1"},
         // Small and hostile: each must stop, and say so; or hold nothing to draw. Many large
         // circles in 1 KB, 32 KB and 1 MB; blocks of blocks as a fuzzer finds them, in 24 and
-        // 31 KB.
+        // 31 KB; the twenty splines in miles a fuzzer made of the metre ones.
         {"cercles_1k", cercles_geants(30), "0.1"},
         {"cercles_32k", cercles_geants(1000), "0.1"},
         {"cercles_1M", cercles_geants(28000), "0.1"},
@@ -104,6 +104,7 @@ std::vector<Dessin> dessins() {
         {"eventail_tableaux", eventail(40, 20, true), "0.1"},
         {"noeuds_desordre", spline_noeuds_desordre(), "0.001"},
         {"cercles_en_tableau", cercles_en_tableau(), "0.1"},
+        {"splines_milles", splines_metre(3), "0.1"},
     };
 }
 

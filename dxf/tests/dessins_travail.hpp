@@ -16,12 +16,12 @@ namespace dessins_travail {
 using dessins_blocs::Ecrivain;
 using Points = std::vector<std::pair<double, double>>;
 
-// A HEADER in millimetres, then the ENTITIES section opened.
-inline void debut(Ecrivain& e) {
+// A HEADER in millimetres (or the drawing unit `unite` names), then the ENTITIES section opened.
+inline void debut(Ecrivain& e, int unite = 4) {
     e.g(0, "SECTION");
     e.g(2, "HEADER");
     e.g(9, "$INSUNITS");
-    e.g(70, 4);
+    e.g(70, unite);
     e.g(0, "ENDSEC");
     e.g(0, "SECTION");
     e.g(2, "ENTITIES");
@@ -89,10 +89,11 @@ inline std::string splines_glyphes(int nombre) {
     return fin(e);
 }
 
-// 20 cubic SPLINEs 1.4 m long (millimetres), of 6 control points each.
-inline std::string splines_metre() {
+// 20 cubic SPLINEs 1.4 m long (millimetres), of 6 control points each; in miles (`unite` 3), as a
+// fuzzer wrote them, 2,250 km long.
+inline std::string splines_metre(int unite = 4) {
     Ecrivain e;
-    debut(e);
+    debut(e, unite);
     for (int s = 0; s < 20; ++s) {
         Points p;
         for (int i = 0; i < 6; ++i) p.emplace_back(280.0 * i, 100.0 * s + 150 * std::sin(i));

@@ -42,16 +42,20 @@ public:
         if (lo > hi) return false;
         const int32_t s0 = std::max(0, lo - p);
         Pas += static_cast<int64_t>(hi - s0 + 2) * (p + 1);
+        if (s0 != Debut || hi != Haut) preparer(s0, hi);
+        // The knots of the span as doubles, and their differences at each degree, worked out
+        // once a span: each sample computes the same quotients from the same values.
+        const double* Kd = Noeuds.data() - s0;
+        const int32_t w = hi - s0 + 2;
         for (int32_t i = s0; i <= hi + 1 && i <= imax + 1; ++i)
-            N[i] = (i <= hi && K[i] <= u && u <= K[i + 1]) ? 1.0 : 0.0;
+            N[i] = (i <= hi && Kd[i] <= u && u <= Kd[i + 1]) ? 1.0 : 0.0;
         for (int32_t k = 1; k <= p; ++k) {
             const int32_t haut = std::min(hi, imax - k);
+            const double* D = Ecarts.data() + static_cast<size_t>(k - 1) * w - s0;
             for (int32_t i = s0; i <= haut; ++i) {
-                const double d1 = static_cast<double>(K[i + k]) - K[i];
-                const double d2 = static_cast<double>(K[i + k + 1]) - K[i + 1];
-                const double g = d1 != 0.0 ? (u - K[i]) / d1 * N[i] : 0.0;
-                const double droite = i + 1 <= haut + 1 ? N[i + 1] : 0.0;
-                const double dr = d2 != 0.0 ? (K[i + k + 1] - u) / d2 * droite : 0.0;
+                const double d1 = D[i], d2 = D[i + 1];
+                const double g = d1 != 0.0 ? (u - Kd[i]) / d1 * N[i] : 0.0;
+                const double dr = d2 != 0.0 ? (Kd[i + k + 1] - u) / d2 * N[i + 1] : 0.0;
                 N[i] = g + dr;
             }
             // Beyond the computed range the functions of this degree are zero.
@@ -82,6 +86,24 @@ private:
     int32_t a = 0, b = 0;
     double uDernier = -INFINITY;
     std::vector<double> N;
+    // For the span of basis functions s0 .. hi: knots s0 .. hi + p + 1 (within the vector) as
+    // doubles, and for each degree k the differences K[i + k] - K[i], i from s0 to hi + 1.
+    int32_t Debut = -1, Haut = -1;
+    std::vector<double> Noeuds, Ecarts;
+
+    void preparer(int32_t s0, int32_t hi) {
+        Debut = s0;
+        Haut = hi;
+        const int32_t dernier = std::min(hi + p + 1, imax + 1);
+        Noeuds.resize(static_cast<size_t>(dernier - s0 + 1));
+        for (int32_t j = s0; j <= dernier; ++j) Noeuds[static_cast<size_t>(j - s0)] = K[j];
+        const int32_t w = hi - s0 + 2;
+        Ecarts.assign(static_cast<size_t>(p) * w, 0.0);
+        for (int32_t k = 1; k <= p; ++k)
+            for (int32_t i = s0; i <= hi + 1 && i + k <= imax + 1; ++i)
+                Ecarts[static_cast<size_t>(k - 1) * w + (i - s0)] =
+                    static_cast<double>(K[i + k]) - K[i];
+    }
 };
 
 // How a SPLINE's curve is sampled: not at all (`N` 0) when its knots do not cover its control
@@ -167,6 +189,9 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
         dxfXYZ courant, precedent;
         double uPrecedent = std::nan("");
         int32_t evalues = 0;
+        // Each chord starts where the one before ended: after the first, only its end is
+        // transformed and stored.
+        Trait trait(c, couleur, &t, 0.0f);
         for (int32_t i = 0; i < N; ++i) {
             double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
             bool noeud = false;
@@ -193,7 +218,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
                 courant = point;
                 commence = true;
             } else if (loin(point, courant) || i == N - 1 || noeud) {
-                c.AjouterLigne(courant, point, couleur, &t);
+                trait.Segment(courant, point);
                 courant = point;
             }
         }
