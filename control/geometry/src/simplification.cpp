@@ -73,73 +73,67 @@ struct Loin {
     int64_t indice;
 };
 
-// Measures plane points debut .. fin - 1 against the chord s0-s1 as Corde<2>::distance does (the
-// same operations in the same order) and keeps in `loin` the farthest, the later of equal ones.
-// Every range of Douglas-Peucker is scanned so, and a noisy run is split down to ranges of a few
-// points: each point's three candidate distances are all computed and the right one picked, so
-// that the scan runs without a jump the processor could mispredict.
-inline void balayer_plan_entier(const double* P, int64_t debut, int64_t fin, const double* s0,
-                                const double* s1, Loin& loin) {
-    const Corde<2> corde(s0, s1);
-    const double x0 = s0[0], y0 = s0[1], x1 = s1[0], y1 = s1[1];
+// Measures plane points debut .. fin - 1 against the chord as Corde<2>::distance does (the same
+// operations in the same order) and keeps in `loin` the farthest, the later of equal ones. Every
+// range of Douglas-Peucker is scanned so, and a noisy run is split down to ranges of a few points:
+// each point's three candidate distances are all computed and the right one picked, so that the
+// scan runs without a jump the processor could mispredict. `Interieur`, the likely case of a
+// range: every point is taken to project between the chord's ends and to come after the farthest
+// found so far, so that only its distance to its projection is measured, and the least and the
+// largest projection are kept in `bas` and `haut` for the caller to check.
+template <bool Interieur>
+inline void mesurer_plan(const double* P, int64_t debut, int64_t fin, const Corde<2>& corde,
+                         Loin& loin, double& bas, double& haut) {
+    const double x0 = corde.s0[0], y0 = corde.s0[1], x1 = corde.s1[0], y1 = corde.s1[1];
     const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
     const float c2f = float(c2);
-    double maximum = loin.maximum;
+    double maximum = loin.maximum, c1_bas = bas, c1_haut = haut;
     int64_t indice = loin.indice;
     for (int64_t i = debut; i < fin; ++i) {
         const double x = P[2 * i], y = P[2 * i + 1];
         const double wx = x - x0, wy = y - y0;
         const double c1 = wx * vx + wy * vy;
-        const double d0 = wx * wx + wy * wy;
-        const double ux = x - x1, uy = y - y1;
-        const double d1 = ux * ux + uy * uy;
         const double r = double(float(c1) / c2f);
         const double px = x - (x0 + r * vx), py = y - (y0 + r * vy);
         double d = px * px + py * py;
-        d = c2 <= c1 ? d1 : d;
-        d = c1 <= 0 ? d0 : d;
-        const bool plus = d > maximum || (d == maximum && i > indice);
+        bool plus;
+        if constexpr (Interieur) {
+            c1_bas = c1 < c1_bas ? c1 : c1_bas;
+            c1_haut = c1 > c1_haut ? c1 : c1_haut;
+            plus = d >= maximum;
+        } else {
+            const double d0 = wx * wx + wy * wy;
+            const double ux = x - x1, uy = y - y1;
+            const double d1 = ux * ux + uy * uy;
+            d = c2 <= c1 ? d1 : d;
+            d = c1 <= 0 ? d0 : d;
+            plus = d > maximum || (d == maximum && i > indice);
+        }
         maximum = plus ? d : maximum;
         indice = plus ? i : indice;
     }
     loin.maximum = maximum;
     loin.indice = indice;
+    bas = c1_bas;
+    haut = c1_haut;
 }
 
-// The same, first on the likely case of a range: every point projects between the chord's ends,
-// so that only its distance to its projection is measured, and each point comes after the
-// farthest found so far (a later point equally far replaces it). Should a point project past
-// an end, the range is measured again in full.
+// The farthest of plane points debut .. fin - 1 from the chord s0-s1, kept in `loin` with the
+// later of equal ones: measured as if every point projected between the chord's ends first, and
+// again in full should one not.
 inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const double* s0,
                          const double* s1, Loin& loin) {
+    const Corde<2> corde(s0, s1);
+    double bas = std::numeric_limits<double>::infinity(), haut = -bas;
     if (loin.indice < debut) {
-        const Corde<2> corde(s0, s1);
-        const double x0 = s0[0], y0 = s0[1];
-        const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
-        const float c2f = float(c2);
-        double maximum = loin.maximum;
-        int64_t indice = loin.indice;
-        double bas = std::numeric_limits<double>::infinity(), haut = -bas;
-        for (int64_t i = debut; i < fin; ++i) {
-            const double x = P[2 * i], y = P[2 * i + 1];
-            const double wx = x - x0, wy = y - y0;
-            const double c1 = wx * vx + wy * vy;
-            bas = c1 < bas ? c1 : bas;
-            haut = c1 > haut ? c1 : haut;
-            const double r = double(float(c1) / c2f);
-            const double px = x - (x0 + r * vx), py = y - (y0 + r * vy);
-            const double d = px * px + py * py;
-            const bool plus = d >= maximum;
-            maximum = plus ? d : maximum;
-            indice = plus ? i : indice;
-        }
-        if (bas > 0 && haut < c2) {
-            loin.maximum = maximum;
-            loin.indice = indice;
+        Loin essai = loin;
+        mesurer_plan<true>(P, debut, fin, corde, essai, bas, haut);
+        if (bas > 0 && haut < corde.c2) {
+            loin = essai;
             return;
         }
     }
-    balayer_plan_entier(P, debut, fin, s0, s1, loin);
+    mesurer_plan<false>(P, debut, fin, corde, loin, bas, haut);
 }
 
 template <int D>
