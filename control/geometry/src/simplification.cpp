@@ -79,15 +79,15 @@ struct Loin {
 // each point's three candidate distances are all computed and the right one picked, so that the
 // scan runs without a jump the processor could mispredict. `Interieur`, the likely case of a
 // range: every point is taken to project between the chord's ends and to come after the farthest
-// found so far, so that only its distance to its projection is measured, and the least and the
-// largest projection are kept in `bas` and `haut` for the caller to check.
+// found so far, so that only its distance to its projection is measured; the scan stops, leaving
+// `loin` as it was, and says so, at the first point that does not project there.
 template <bool Interieur>
-inline void mesurer_plan(const double* P, int64_t debut, int64_t fin, const Corde<2>& corde,
-                         Loin& loin, double& bas, double& haut) {
+inline bool mesurer_plan(const double* P, int64_t debut, int64_t fin, const Corde<2>& corde,
+                         Loin& loin) {
     const double x0 = corde.s0[0], y0 = corde.s0[1], x1 = corde.s1[0], y1 = corde.s1[1];
     const double vx = corde.v[0], vy = corde.v[1], c2 = corde.c2;
     const float c2f = float(c2);
-    double maximum = loin.maximum, c1_bas = bas, c1_haut = haut;
+    double maximum = loin.maximum;
     int64_t indice = loin.indice;
     for (int64_t i = debut; i < fin; ++i) {
         const double x = P[2 * i], y = P[2 * i + 1];
@@ -98,8 +98,7 @@ inline void mesurer_plan(const double* P, int64_t debut, int64_t fin, const Cord
         double d = px * px + py * py;
         bool plus;
         if constexpr (Interieur) {
-            c1_bas = c1 < c1_bas ? c1 : c1_bas;
-            c1_haut = c1 > c1_haut ? c1 : c1_haut;
+            if (!(c1 > 0 && c1 < c2)) return false;
             plus = d >= maximum;
         } else {
             const double d0 = wx * wx + wy * wy;
@@ -114,26 +113,17 @@ inline void mesurer_plan(const double* P, int64_t debut, int64_t fin, const Cord
     }
     loin.maximum = maximum;
     loin.indice = indice;
-    bas = c1_bas;
-    haut = c1_haut;
+    return true;
 }
 
 // The farthest of plane points debut .. fin - 1 from the chord s0-s1, kept in `loin` with the
 // later of equal ones: measured as if every point projected between the chord's ends first, and
-// again in full should one not.
+// in full should one not.
 inline void balayer_plan(const double* P, int64_t debut, int64_t fin, const double* s0,
                          const double* s1, Loin& loin) {
     const Corde<2> corde(s0, s1);
-    double bas = std::numeric_limits<double>::infinity(), haut = -bas;
-    if (loin.indice < debut) {
-        Loin essai = loin;
-        mesurer_plan<true>(P, debut, fin, corde, essai, bas, haut);
-        if (bas > 0 && haut < corde.c2) {
-            loin = essai;
-            return;
-        }
-    }
-    mesurer_plan<false>(P, debut, fin, corde, loin, bas, haut);
+    if (loin.indice < debut && mesurer_plan<true>(P, debut, fin, corde, loin)) return;
+    mesurer_plan<false>(P, debut, fin, corde, loin);
 }
 
 template <int D>
