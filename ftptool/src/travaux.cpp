@@ -171,7 +171,13 @@ bool Ruvo::PROCESS_ON(const std::string& nom) {
 
 void Ruvo::WRITE_JOURNAL() {
     const std::string barre(54, '=');
-    auto reglage = [&](const char* nom) { return premiere_ligne(suite::user_path(nom)); };
+    // Only read: the user's copy of the suite's setting when there is one, else the installed
+    // file; no folder is made for them.
+    auto reglage = [&](const char* nom) {
+        fs::path p = suite::suite_path(suite::data_dir(), nom);
+        if (!EXISTE(p)) p = suite::suite_path(REP_APPLI, nom);
+        return premiere_ligne(p);
+    };
     std::vector<std::string> lignes = {
         barre,
         "USER   : " + form_->label("NOM_USER").caption(),

@@ -119,9 +119,11 @@ fs::path user_path(std::string_view windows_relative) {
     const fs::path prog = program_dir();
     const fs::path dir = data_dir();
     fs::path target = suite_path(dir, windows_relative);
-    if (dir == prog) return target;
+    // The suite's own folders (PILOTES\SET...) are made wherever it writes: a fresh build
+    // or copy of the program folder has none of them.
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
+    if (dir == prog) return target;
     if (!fs::exists(target, ec)) {
         const fs::path installed = suite_path(prog, windows_relative);
         if (fs::is_regular_file(installed, ec)) {

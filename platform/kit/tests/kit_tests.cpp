@@ -362,6 +362,22 @@ TEST(Paths, WindowsNamesUnderProgramFolder) {
     fs::remove_all(d);
 }
 
+// A program folder as a fresh build leaves it, writable and with none of the suite's own
+// folders: they are made for the files written there; the files themselves are not.
+TEST(Paths, UserFilesMakeTheirFoldersInAFreshProgramFolder) {
+    const fs::path prog = temp_dir("fresh");
+    set_program_dir(prog);
+    EXPECT_EQ(data_dir(), prog);
+    const fs::path set = user_path("PILOTES\\SET\\PARLO.SET");
+    EXPECT_EQ(set, prog / "PILOTES" / "SET" / "PARLO.SET");
+    EXPECT_TRUE(fs::is_directory(prog / "PILOTES" / "SET"));
+    EXPECT_FALSE(fs::exists(set));
+    EXPECT_TRUE(write_text_lines(set, {"383"}));
+    EXPECT_EQ(user_path("QR-CODE.OK"), prog / "QR-CODE.OK");
+    set_program_dir({});
+    fs::remove_all(prog);
+}
+
 // An installed program folder that the user cannot write: what the suite writes goes to the
 // user's data folder, seeded once from the installed copy; a writable folder is used as is.
 // Root writes anywhere, so the read-only case runs in a child that drops to "nobody".

@@ -24,10 +24,10 @@ std::filesystem::path suite_path(const std::filesystem::path& base,
 std::filesystem::path data_dir();
 
 // A file the suite writes and reads back ("PILOTES\SET\PARLO.SET", "QR-CODE.BMP"...),
-// under data_dir(), its folders created. Where data_dir() is not the program folder and
-// the file is not there yet, the installed copy of the same name (if any) is copied first,
-// so the user starts from the installed defaults. Files that are only read (SYSTEM,
-// catalogues, fonts) keep using suite_path().
+// under data_dir(), its folders created there, in a writable program folder too. Where
+// data_dir() is not the program folder and the file is not there yet, the installed copy
+// of the same name (if any) is copied first, so the user starts from the installed
+// defaults. Files that are only read (SYSTEM, catalogues, fonts) keep using suite_path().
 std::filesystem::path user_path(std::string_view windows_relative);
 
 // Finds an existing path whose components match `p` case-insensitively; returns `p`
