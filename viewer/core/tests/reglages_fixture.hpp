@@ -14,6 +14,7 @@
 #include "voisins_factices.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
+#include "suite/paths.hpp"
 #include "suite/test_locale.hpp"
 
 // What the plain store, which stands in for windows it has no design of, makes a read fail:
@@ -40,8 +41,10 @@ protected:
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::testing::use_number_form_of("C");
     }
+    // A file of the settings folder, which the suite's own path makes as it makes it for the
+    // program.
     std::string fichier(const char* nom = "PARLO.SET") const {
-        return (dir_ / "PILOTES" / "SET" / nom).string();
+        return suite::user_path(std::string("PILOTES\\SET\\") + nom).string();
     }
 
     // The steps a test expects to fail, as "file: what" (usually none).

@@ -35,8 +35,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, menu_contextuel, molette, octets, teintes, touche,
-                      vue_stable)
+                      dossier_programme, menu_contextuel, molette, octets, poser_reglages,
+                      teintes, touche, vue_stable)
 from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
@@ -246,14 +246,12 @@ try:
         # whose file the user may write gets the file replaced in place, with no message.
         cas = []
         p = dossier_programme(racine, "lecture_seule")
-        with open(os.path.join(p, REGLAGES), "wb") as f:
-            f.write(modele)
+        poser_reglages(p, modele)
         os.chmod(os.path.join(p, REGLAGES), 0o444)
         cas.append(("a PARLO.SET of mode 0444", p, None, False))
         if os.geteuid() == 0:
             p = dossier_programme(racine, "dossier_seul")
-            with open(os.path.join(p, REGLAGES), "wb") as f:
-                f.write(modele)
+            poser_reglages(p, modele)
             a_la_personne(p)
             os.chmod(os.path.join(p, "PILOTES", "SET"), 0o555)
             cas.append(("a read-only settings folder", p, nobody, True))
@@ -285,8 +283,7 @@ try:
         # ---- 4. an installed, read-only program folder ---------------------------------------
         if os.geteuid() == 0:
             p = dossier_programme(racine, "installe")
-            with open(os.path.join(p, REGLAGES), "wb") as f:
-                f.write(modele)
+            poser_reglages(p, modele)
             for dossier, sous, fichiers in os.walk(p):
                 os.chmod(dossier, 0o555)
             lanc = Lancement(p, [echantillon], nobody, env_nobody)

@@ -25,7 +25,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, fenetres, menu_contextuel, octets, touche)
+                      dossier_programme, fenetres, menu_contextuel, octets, poser_reglages,
+                      touche)
 import ecran_x  # noqa: E402
 from ecran_x import attendre, faute, xdo  # noqa: E402
 
@@ -125,9 +126,7 @@ try:
         for comment in ("SIGTERM", "close box"):
             shutil.rmtree(os.path.join(racine, "prog"), ignore_errors=True)
             prog = dossier_programme(racine, "prog")
-            chemin = os.path.join(prog, REGLAGES)
-            with open(chemin, "wb") as f:
-                f.write(premier)
+            chemin = poser_reglages(prog, premier)
             os.utime(chemin, (VIEUX, VIEUX))
             lanc = Lancement(prog, [echantillon])
             if not lanc.attendre_principale():

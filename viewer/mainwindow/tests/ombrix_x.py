@@ -458,10 +458,22 @@ class Lancement:
 
 
 def dossier_programme(racine, nom):
+    """A program folder as a fresh build leaves it: the build's SYSTEM folder and none of the
+    suite's own folders (PILOTES/SET), which the program makes when it writes there."""
     prog = os.path.join(racine, nom)
-    os.makedirs(os.path.join(prog, "PILOTES", "SET"))
+    os.makedirs(prog)
     shutil.copytree(os.path.join(os.path.dirname(config.ombrix), "SYSTEM"), os.path.join(prog, "SYSTEM"))
     return prog
+
+
+def poser_reglages(prog, contenu):
+    """A settings file a test starts from, put in the program folder with its folder; its
+    path."""
+    chemin = os.path.join(prog, REGLAGES)
+    os.makedirs(os.path.dirname(chemin), exist_ok=True)
+    with open(chemin, "wb") as f:
+        f.write(contenu)
+    return chemin
 
 
 # --- what the pictures show -----------------------------------------------------------------------
@@ -578,3 +590,29 @@ def signature(image, zone):
             fond += n
     return {"cyan": round(cyan / total, 2), "chemin": chemin // 50 * 50, "brut": brut // 50 * 50,
             "fond_brut": round(fond / total, 2)}
+
+
+def sorte(s):
+    """"3D", "plan", "iso" or "vide", from a view's signature."""
+    if s.get("cyan", 0) >= 0.08:
+        return "3D"
+    if s.get("chemin", 0) >= 100 and s.get("brut", 0) >= 100:
+        return "plan" if s.get("fond_brut", 0) >= 0.1 else "iso"
+    return "vide"
+
+
+def attendre_vue(lanc, voulu, delai=DELAI, pendant=None):
+    """Looks at the view until voulu(signature, grab) holds for two grabs that agree with the
+    program at rest between them: (True, signature, grab) then, or (False, the last ones) at
+    the deadline (vue_stable)."""
+    _, _, larg, haut, _, _ = lanc.principale
+    return vue_stable(lanc, (10, 50, larg - 10, haut - 10), voulu, mesure=signature,
+                      pendant=pendant, delai=delai)
+
+
+def vue(lanc, attendu, delai=DELAI):
+    """What the view shows ("3D", "plan", "iso" or "vide", with the figures it was told
+    from) as soon as it shows `attendu` with the program at rest; what it shows at the
+    deadline otherwise."""
+    _, s, _ = attendre_vue(lanc, lambda s, g: sorte(s) == attendu, delai)
+    return sorte(s or {}), s or {}

@@ -55,8 +55,6 @@ void ConfigTest::TearDown() {
     suite::set_decimal_separator_override("");
 }
 
-std::string ConfigTest::fichier_reglages() const {
-    return (dir_ / "PILOTES" / "SET" / "PARLO.SET").string();
-}
+std::string ConfigTest::fichier_reglages() const { return chemin_reglages(); }
 
 }  // namespace ombrix::test

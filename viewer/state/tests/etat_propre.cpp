@@ -55,7 +55,6 @@ DossierProgramme::DossierProgramme(Catalogue c) {
     chemin_ = fs::temp_directory_path() / nom;
     fs::remove_all(chemin_);
     fs::create_directories(chemin_ / "SYSTEM");
-    fs::create_directories(chemin_ / "PILOTES" / "SET");
     if (c == Catalogue::construit)
         fs::copy_file(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn",
                       chemin_ / "SYSTEM" / "textes.frn");

@@ -17,8 +17,8 @@ void etat_neuf();
 void etat_propre();
 
 // A program folder under the temporary folder, named after the running test, laid out as
-// the program expects it (SYSTEM, PILOTES/SET) and installed as the program folder while
-// it lives; removed with everything in it at the end.
+// a fresh build leaves it (SYSTEM; the program makes PILOTES/SET itself) and installed as
+// the program folder while it lives; removed with everything in it at the end.
 class DossierProgramme {
 public:
     enum class Catalogue { aucun, construit };
