@@ -89,7 +89,34 @@ public:
         if (rendu_.etat.DESSIN_EN_COURS)
             if (suite::gl::Surface* s = rendu_.surface()) s->make_current();
     }
+    // With nobody to answer (a signal ends the program, a session manager waits on its
+    // save), a message goes to standard error and the box answers as closing it would.
+    suite::MsgAnswer message_box(const std::string& texte, suite::MsgButtons boutons,
+                                 const std::string& titre, suite::MsgIcon icone) override {
+        if (!sans_personne) return QtHost::message_box(texte, boutons, titre, icone);
+        // One line: the box's line breaks become blanks.
+        std::string ligne;
+        for (char c : texte)
+            if (c != '\r' && c != '\n')
+                ligne += c;
+            else if (!ligne.empty() && ligne.back() != ' ')
+                ligne += ' ';
+        std::fprintf(stderr, "ombrix: %s\n", ligne.c_str());
+        std::fflush(stderr);
+        switch (boutons) {
+            case suite::MsgButtons::Ok: return suite::MsgAnswer::Ok;
+            case suite::MsgButtons::AbortRetryIgnore: return suite::MsgAnswer::Abort;
+            case suite::MsgButtons::YesNo: return suite::MsgAnswer::Yes;
+            default: return suite::MsgAnswer::Cancel;
+        }
+    }
+    std::optional<std::string> input_box(const std::string& invite, const std::string& titre,
+                                         const std::string& defaut) override {
+        if (!sans_personne) return QtHost::input_box(invite, titre, defaut);
+        return std::nullopt;
+    }
     QPointer<app::Canevas> canevas;
+    bool sans_personne = false;
 
 private:
     static constexpr qint64 kIntervalle = 5'000'000;  // ns
@@ -180,17 +207,19 @@ private:
 // request to save writes the settings as closing the window writes them, and the program
 // goes on (the session may yet be cancelled). SIGTERM, which a session's end or a shutdown
 // sends, ends the program as closing the window does: a modal dialog up is closed as its
-// close box closes it (a settings dialog's edits are cancelled), then the main window. The
-// signal itself only writes a byte into a pipe the event loop watches: nothing else may run
-// in its handler. The main window's close box clicked while a modal dialog is up ends the
-// program the same way: Qt drops a close request to a window that a modal dialog blocks, so
-// the window manager's request is taken from the X server's events before Qt sees it.
+// close box closes it (a settings dialog's edits are cancelled), then the main window.
+// Neither waits on a person: what would have been a box (settings that could not be
+// written) goes to standard error. A save the session asked for leaves the user to be told
+// in a box at the next save, should the program go on. The signal itself only writes a
+// byte into a pipe the event loop watches: nothing else may run in its handler. The main
+// window's close box clicked while a modal dialog is up ends the program the same way: Qt
+// drops a close request to a window that a modal dialog blocks, so the window manager's
+// request is taken from the X server's events before Qt sees it.
 class FinDeSession : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit FinDeSession(FenetreOmbrix& fenetre) : fenetre_(fenetre) {
-        connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-            suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
-        });
+    FinDeSession(FenetreOmbrix& fenetre, HoteOmbrix& hote) : fenetre_(fenetre), hote_(hote) {
+        connect(qApp, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { enregistrer_pour_la_session(); });
         ecouter_fermeture();
         if (::pipe2(tube_, O_CLOEXEC | O_NONBLOCK) != 0) return;
         g_ecriture = tube_[1];
@@ -203,6 +232,7 @@ public:
         connect(lecture_, &QSocketNotifier::activated, this, [this] {
             char c[16];
             while (::read(tube_[0], c, sizeof c) > 0) {}
+            hote_.sans_personne = true;
             terminer();
         });
     }
@@ -214,6 +244,15 @@ public:
         delete lecture_;
         ::close(tube_[0]);
         ::close(tube_[1]);
+    }
+
+    void enregistrer_pour_la_session() {
+        const bool dit = fenetre_.etat().echec_enregistrement_dit;
+        const bool avant = hote_.sans_personne;
+        hote_.sans_personne = true;
+        suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
+        hote_.sans_personne = avant;
+        fenetre_.etat().echec_enregistrement_dit = dit;
     }
 
     // A window manager's WM_DELETE_WINDOW to the main window while a modal dialog is up.
@@ -281,6 +320,7 @@ private:
     static constexpr int kPause = 10;  // ms
     static inline volatile sig_atomic_t g_ecriture = -1;
     FenetreOmbrix& fenetre_;
+    HoteOmbrix& hote_;
     int tube_[2] = {-1, -1};
     struct sigaction avant_ {};
     QSocketNotifier* lecture_ = nullptr;
@@ -328,7 +368,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
 
     m.fenetre.lier_dialogues(m.dialogues);
     charger_ombrix(ligne, m.fenetre);
-    m.fin_de_session = std::make_unique<FinDeSession>(m.fenetre);
+    m.fin_de_session = std::make_unique<FinDeSession>(m.fenetre, m.hote);
     qApp->installEventFilter(&m.roulette);
     m.fenetre.etat().HOOK_ROULETTE = 1;
 
@@ -399,6 +439,10 @@ int Programme::executer() {
 }
 
 bool Programme::termine() const { return impl_->termine; }
+
+void Programme::enregistrer_pour_la_session() {
+    impl_->fin_de_session->enregistrer_pour_la_session();
+}
 
 QWidget* Programme::canevas() const { return impl_->canevas.data(); }
 FenetreOmbrix& Programme::fenetre_principale() { return impl_->fenetre; }

@@ -4,12 +4,14 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 
 #include "fixture.hpp"
 #include "ombrix/catalogue.hpp"
@@ -148,6 +150,47 @@ TEST_F(Programme_, TheClosingGuardEndsTheProgramWithNothingSaved) {
     effacer_restes_des_enfants("TheClosingGuardEndsTheProgramWithNothingSaved");
     EXPECT_EQ(suite::read_text_lines(set), avant);
     EXPECT_EQ(fs::last_write_time(set), date);
+}
+
+// Settings that cannot be written (PILOTES is a file: no settings folder can be made), and
+// nobody to answer a box. SIGTERM ends the program with the reason on standard error; a
+// session's request to save says it there too, and the program going on, closing the
+// window still tells the user in a box.
+TEST_F(Programme_, SettingsNotSavedAtASessionsEndGoToStandardError) {
+    std::ofstream(dossier_ / "PILOTES") << "x";
+    const std::string raison = "n'accepte pas d'écriture";
+    for (const char* fin : {"SIGTERM", "session"}) {
+        SCOPED_TRACE(fin);
+        demarrer();
+        ASSERT_EQ(guichet_->messages.size(), 1u) << "the first start's box";
+        guichet_->messages.clear();
+        ::testing::internal::CaptureStderr();
+        if (std::string(fin) == "SIGTERM") {
+            ::raise(SIGTERM);
+            for (int i = 0; i < 500 && !programme_->termine(); ++i) {
+                laisser_passer();
+                QThread::msleep(2);
+            }
+            EXPECT_TRUE(programme_->termine());
+        } else {
+            programme_->enregistrer_pour_la_session();
+        }
+        const std::string erreur = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(guichet_->messages.empty()) << guichet_->messages.front();
+        EXPECT_NE(
+            erreur.find("Les réglages n'ont pas été enregistrés dans " +
+                        (dossier_ / "PILOTES" / "SET" / "PARLO.SET").string() + " : le dossier"),
+            std::string::npos)
+            << erreur;
+        EXPECT_NE(erreur.find(raison), std::string::npos) << erreur;
+        if (std::string(fin) == "session") {
+            fermer();
+            ASSERT_EQ(guichet_->messages.size(), 1u);
+            EXPECT_NE(guichet_->messages[0].find(raison), std::string::npos);
+        }
+        arreter();
+        guichet_->messages.clear();
+    }
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
     int executer();
     // The main window has closed (the settings were written).
     bool termine() const;
+    // A session manager's request to save: the settings written as closing writes them, and
+    // the program goes on. Nobody is there to answer: a failure goes to standard error.
+    void enregistrer_pour_la_session();
     // The canvas's QOpenGLWidget (nullptr when the options gave a surface).
     QWidget* canevas() const;
     // The main window's services, with the job it shows.
