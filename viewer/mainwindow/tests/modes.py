@@ -45,9 +45,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (DELAI, Lancement, boites, cliquer_dans, conclure,  # noqa: E402
-                      demarrer, dossier_programme, ecarts, grille, menu, signature,
-                      touche, vue_stable)
+from ombrix_x import (DELAI, Lancement, attendre_vue, boites, cliquer_dans,  # noqa: E402
+                      conclure, demarrer, dossier_programme, ecarts, grille, menu, sorte,
+                      touche, vue)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
@@ -73,32 +73,6 @@ def vues_2d(lanc):
     w, _, larg, haut, _, _ = lanc.principale
     g = grille(w, 0, 0, larg, haut)
     return g.zone((0, BARRE, larg, haut)) if g else None
-
-
-def sorte(s):
-    """"3D", "plan", "iso" or "vide", from a view's signature."""
-    if s.get("cyan", 0) >= 0.08:
-        return "3D"
-    if s.get("chemin", 0) >= 100 and s.get("brut", 0) >= 100:
-        return "plan" if s.get("fond_brut", 0) >= 0.1 else "iso"
-    return "vide"
-
-
-def attendre_vue(lanc, voulu, delai=DELAI, pendant=None):
-    """Looks at the view until voulu(signature, grab) holds for two grabs that agree with the
-    program at rest between them: (True, signature, grab) then, or (False, the last ones) at
-    the deadline (vue_stable)."""
-    _, _, larg, haut, _, _ = lanc.principale
-    return vue_stable(lanc, (10, 50, larg - 10, haut - 10), voulu, mesure=signature,
-                      pendant=pendant, delai=delai)
-
-
-def vue(lanc, attendu, delai=DELAI):
-    """What the view shows ("3D", "plan", "iso" or "vide", with the figures it was told
-    from) as soon as it shows `attendu` with the program at rest; what it shows at the
-    deadline otherwise."""
-    _, s, _ = attendre_vue(lanc, lambda s, g: sorte(s) == attendu, delai)
-    return sorte(s or {}), s or {}
 
 
 def touches(k):

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""RUVO_'s own settings from one start to the next, in a program folder as a fresh build
+leaves it: no PILOTES folder, so no suite settings beside which to keep them (run it
+through tests/sous_x.py).
+
+    reglages_x.py RUVO LOCALE
+
+The account names a server where nothing listens: the connection fails at once. First
+start: no RUVO_USER.SET, the window opens on the "UpDate" tab; the other tab is clicked;
+the close box ends the program with status 0, and RUVO_USER.SET is then in the program
+folder, its third line that tab. Second start: the window opens on that tab (the picture of
+the tabs is the one the click left, not the first start's). Everything waits on what the
+program shows: its windows and pictures, the file written, its end. Prints what it saw;
+exit 0 when all holds.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import ecran_x  # noqa: E402
+from ecran_x import attendre, est_boite, faute, fermer_fenetre, montree, xdo  # noqa: E402
+
+ruvo, langue = sys.argv[1:3]
+ecran_x.exiger("xdotool")
+if not ecran_x.ecran_joignable():
+    print("no X display: run the script through tests/sous_x.py")
+    sys.exit(1)
+
+DELAI = 120
+# The tab strip and the top of its pages (pixels of the window, the design's layout), and
+# the first tab's caption on it.
+ONGLETS = (170, 8, 990, 120)
+PREMIER_ONGLET = (200, 20)
+
+
+class Ruvo:
+    def __init__(self, prog, env):
+        self.sortie = tempfile.TemporaryFile()
+        self.p = subprocess.Popen([ruvo], env=env, stdin=subprocess.DEVNULL, stdout=self.sortie,
+                                  stderr=subprocess.STDOUT)
+        self.boites = []
+
+    def regarder(self):
+        """One look: answers the RUVO_ boxes up now with Return; the main window or None,
+        and whether a box was up."""
+        principale, boite = None, False
+        for w in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name", "").split():
+            nom = xdo("getwindowname", w)
+            if nom == "RUVO_" and est_boite(int(w)):
+                boite = True
+                self.boites.append(nom)
+                xdo("windowfocus", "--sync", w, "key", "--clearmodifiers", "Return")
+            elif nom.startswith("DIAG"):
+                principale = int(w)
+        return principale, boite
+
+    def principale(self):
+        """The main window once it shows with no box over it, the same over three looks."""
+        vues = []
+
+        def calme():
+            if self.p.poll() is not None:
+                return "fini"
+            w, boite = self.regarder()
+            vues.append(None if boite else w)
+            return w if w and vues[-3:] == [w] * 3 else None
+
+        w = attendre(calme, DELAI, 0.3)
+        return None if w == "fini" else w
+
+    def image(self, w):
+        """The tabs' picture once two grabs a little apart agree."""
+        avant = None
+
+        def pareille():
+            nonlocal avant
+            self.regarder()
+            x0, y0, x1, y1 = ONGLETS
+            g = ecran_x.pixels(w, x0, y0, x1 - x0, y1 - y0)
+            ok = g and g == avant
+            avant = g
+            return g if ok else None
+
+        return attendre(pareille, DELAI, 0.5, tant_que=lambda: montree(w))
+
+    def fermer(self, w):
+        fermer_fenetre(w)
+
+        def fini():
+            if self.p.poll() is None:
+                self.regarder()
+            return self.p.poll() is not None
+
+        if attendre(fini, DELAI, 0.2):
+            return self.p.returncode
+        self.p.kill()
+        self.p.wait()
+        return None
+
+    def journal(self):
+        self.sortie.seek(0)
+        return self.sortie.read().decode(errors="replace")[-3000:]
+
+
+def ecarts(a, b):
+    if not a or not b or len(a) != len(b):
+        return 1 << 30
+    return sum(p != q for la, lb in zip(a, b) for p, q in zip(la, lb))
+
+
+racine = tempfile.mkdtemp(prefix="ruvo-reglages-")
+try:
+    prog, maison, win = (os.path.join(racine, n) for n in ("prog", "maison", "win"))
+    for d in (prog, maison, win):
+        os.makedirs(d)
+    with open(os.path.join(prog, "RUVO_FTP.SET"), "wb") as f:
+        f.write(b"host=127.0.0.1\r\nport=1\r\nuser=atelier\r\npassword=x\r\nowner_id=1004\r\n")
+    os.chmod(os.path.join(prog, "RUVO_FTP.SET"), 0o600)
+    env = dict(os.environ, SUITE_PROGRAM_DIR=prog, SUITE_WINDOWS_DIR=win, HOME=maison,
+               XDG_DATA_HOME=os.path.join(maison, "donnees"),
+               XDG_CONFIG_HOME=os.path.join(maison, "config"), LC_ALL=langue, LANG=langue)
+    env.pop("QT_QPA_PLATFORM", None)
+    reglages = os.path.join(prog, "RUVO_USER.SET")
+    print(f"{langue}: ruvo in {prog}, holding {sorted(os.listdir(prog))}")
+
+    # ---- 1. the first start, the other tab, the close box -------------------------------------
+    r = Ruvo(prog, env)
+    w = r.principale()
+    if not w:
+        faute("the main window never showed")
+        print(r.journal())
+        raise SystemExit(1)
+    depart = r.image(w)
+    xdo("mousemove", "--window", str(w), *map(str, PREMIER_ONGLET), "click", "1")
+    clique = attendre(lambda: (lambda g: g if g and g != depart else None)(r.image(w)), DELAI)
+    statut = r.fermer(w)
+    print(f"first start: boxes {r.boites}; the click on the first tab "
+          f"{'changed' if clique else 'DID NOT CHANGE'} the tabs' picture; status {statut}")
+    if not clique:
+        faute("the click on the first tab changed nothing on the screen")
+    if statut != 0:
+        faute(f"closing the window ended it with status {statut}")
+    if not os.path.isfile(reglages):
+        faute(f"no RUVO_USER.SET in the program folder; it holds {sorted(os.listdir(prog))}")
+        raise SystemExit(1)
+    with open(reglages, "rb") as f:
+        lignes = f.read().split(b"\r\n")
+    print(f"RUVO_USER.SET: {lignes}")
+    if len(lignes) != 4 or lignes[2] != b"1":
+        faute(f"RUVO_USER.SET does not hold the first tab on its third line: {lignes}")
+
+    # ---- 2. the second start opens on it --------------------------------------------------------
+    r = Ruvo(prog, env)
+    w = r.principale()
+    if not w:
+        faute("the second start's main window never showed")
+        print(r.journal())
+        raise SystemExit(1)
+    vu = r.image(w)
+    d_clique, d_depart = ecarts(vu, clique), ecarts(vu, depart)
+    print(f"second start: boxes {r.boites}; pixels that differ from the tabs after the click "
+          f"{d_clique}, from the first start's {d_depart}")
+    if not d_clique < d_depart:
+        faute("the second start does not open on the tab chosen before")
+    if r.fermer(w) != 0:
+        faute("closing the second start did not end it with status 0")
+finally:
+    shutil.rmtree(racine, ignore_errors=True)
+
+if ecran_x.fautes:
+    print(f"{len(ecran_x.fautes)} failed")
+    sys.exit(1)
+print("all passed")

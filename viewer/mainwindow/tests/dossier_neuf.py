@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Ombrix in a program folder as a fresh clone's build leaves it: its SYSTEM folder and no
+PILOTES folder at all (run it through tests/sous_x.py).
+
+    dossier_neuf.py OMBRIX SAMPLE LOCALE
+
+1. First start on SAMPLE: one box (the settings file is missing), answered; F7, the box
+   "Inverser le zoom roulette" ticked, "Poursuivre" (the dialog's own warnings answered).
+   The main window's close box ends the program with status 0 and no box:
+   PILOTES/SET/PARLO.SET is written, the tick on its line 334.
+2. Second start: no box; F7 shows the box ticked (its picture the one the click left, not
+   the first start's). Escape, then closed again.
+3. The settings folder then made read-only and emptied, the program started by a user who
+   cannot write it (the first start's box answered), then sent SIGTERM as a session's end
+   sends it: it ends by itself, no box comes up, status 0, and its standard error says why
+   the settings were not saved.
+Everything waits on what the program shows: its windows, its pictures, the file written,
+its end. Prints what it saw; exit 0 when all holds.
+"""
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
+from ombrix_x import (DELAI, REGLAGES, Lancement, boites, cliquer_dans,  # noqa: E402
+                      conclure, demarrer, dossier_programme, ecarts, grille, octets, touche)
+from ecran_x import attendre, faute  # noqa: E402
+
+ombrix, echantillon, langue = sys.argv[1:4]
+demarrer(ombrix, langue, "xdotool")
+
+# The settings dialog's "Inverser le zoom roulette" (pixels from its top-left corner, the
+# design's layout; settings line 334), and a box around its tick.
+CASE, LIGNE_CASE = (24, 89), 334
+AUTOUR_CASE = (14, 80, 36, 99)
+NOBODY = 65534
+PAS_ENREGISTRES = "n'ont pas été enregistrés"
+
+
+def case(lanc, d, autre_que=None):
+    """The tick's picture (a Grille) in dialog d once steady (Lancement.stable), and not
+    `autre_que` when given; None when it never was."""
+    x0, y0, x1, y1 = AUTOUR_CASE
+
+    def lire():
+        g = grille(d[0], x0, y0, x1 - x0, y1 - y0)
+        return (tuple(g.mots) if g else None), g
+
+    ok, _, g = lanc.stable(lire, lambda _, g: autre_que is None or ecarts(g, autre_que) > 0,
+                           fenetre=d[0])
+    return g if ok else None
+
+
+def sortir(lanc, d, touche_sortie):
+    """Leaves the settings dialog with a key ("alt+p" for "Poursuivre", "Escape"), answering
+    the boxes it brings on its way out; False when it stayed up."""
+    touche(d[0], touche_sortie)
+    fin = time.monotonic() + DELAI
+    while time.monotonic() < fin:
+        autres = [f for f in boites(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
+        if not autres and lanc.attendre_fermeture(d[0], 0.5):
+            return True
+        for f in autres:
+            if lanc.attendre_boite(f):
+                print(f"  leaving the settings dialog: box '{f[1]}' answered")
+                touche(f[0], "Return")
+    faute(f"{touche_sortie} left the settings dialog open")
+    return False
+
+
+def f7(lanc):
+    touche(lanc.principale[0], "F7")
+    d = lanc.dialogue()
+    if not d:
+        faute("F7 opened no settings dialog")
+    return d
+
+
+def fermer_sans_boite(lanc, quand):
+    dites = len(lanc.boites)
+    ok = lanc.fermer()
+    print(f"{quand}: closed ({'status 0' if ok else 'NOT WELL'}), "
+          f"boxes at the close: {len(lanc.boites) - dites}")
+    if len(lanc.boites) > dites:
+        faute(f"{quand}: closing showed {len(lanc.boites) - dites} box(es)")
+        print(lanc.journal())
+
+
+racine = tempfile.mkdtemp(prefix="ombrix-neuf-")
+try:
+    prog = dossier_programme(racine, "neuf")
+    chemin = os.path.join(prog, REGLAGES)
+    print(f"{langue}: ombrix {os.path.basename(echantillon)} in {prog}, "
+          f"holding {sorted(os.listdir(prog))}")
+
+    # ---- 1. the first start, a change, the close box ----------------------------------------
+    lanc = Lancement(prog, [echantillon])
+    if not lanc.attendre_principale():
+        print(lanc.journal())
+        raise SystemExit(1)
+    print(f"first start: boxes {lanc.boites}")
+    if len(lanc.boites) != 1:
+        faute(f"a first start showed {len(lanc.boites)} boxes, not one")
+    vide = coche = None
+    d = f7(lanc)
+    if d:
+        vide = case(lanc, d)
+        cliquer_dans(d, *CASE)
+        coche = vide and case(lanc, d, vide)
+        print(f"F7, the click on 'Inverser le zoom roulette': "
+              f"{'ticked' if coche else 'NOTHING CHANGED'}")
+        if not coche:
+            faute("the click on the box changed nothing on the screen")
+        sortir(lanc, d, "alt+p")  # "&Poursuivre"
+    fermer_sans_boite(lanc, "first start")
+    if not os.path.isfile(chemin):
+        faute(f"the first start wrote no {REGLAGES}; the folder holds {sorted(os.listdir(prog))}")
+        raise SystemExit(1)
+    lignes = octets(chemin).split(b"\r\n")
+    print(f"{REGLAGES}: {len(lignes) - 1} lines, line {LIGNE_CASE} {lignes[LIGNE_CASE - 1]!r}")
+    if len(lignes) - 1 != 581:
+        faute(f"{REGLAGES} has {len(lignes) - 1} lines")
+    elif lignes[LIGNE_CASE - 1] != b"-1":
+        faute(f"the tick is not on line {LIGNE_CASE} of {REGLAGES}")
+
+    # ---- 2. the second start keeps it ----------------------------------------------------------
+    lanc = Lancement(prog, [echantillon])
+    if lanc.attendre_principale():
+        print(f"second start: boxes {lanc.boites}")
+        if lanc.boites:
+            faute(f"the second start showed boxes: {lanc.boites}")
+        d = f7(lanc)
+        if d and coche:
+            vu = case(lanc, d)
+            a_coche, a_vide = ecarts(vu, coche), ecarts(vu, vide)
+            print(f"  F7: pixels of the box that differ from the ticked one {a_coche}, "
+                  f"from the unticked one {a_vide}")
+            if not a_coche < a_vide:
+                faute("the second start's settings dialog does not show the box ticked")
+        if d:
+            sortir(lanc, d, "Escape")
+        fermer_sans_boite(lanc, "second start")
+    else:
+        print(lanc.journal())
+
+    # ---- 3. SIGTERM with the settings folder read-only ------------------------------------------
+    # The program folder the user's own, its settings folder not: as root the program runs as
+    # nobody, whom the mode stops as it stops any user.
+    qui, env = None, None
+    if os.geteuid() == 0:
+        qui = NOBODY
+        maison = os.path.join(racine, "maison")
+        os.makedirs(maison)
+        env = dict(HOME=maison, XDG_DATA_HOME=os.path.join(maison, "donnees"),
+                   XDG_CONFIG_HOME=os.path.join(maison, "config"), XDG_RUNTIME_DIR=maison,
+                   XDG_CACHE_HOME=os.path.join(maison, "cache"))
+        os.chmod(racine, 0o755)
+        for dossier, _, fichiers in os.walk(racine):
+            os.chown(dossier, NOBODY, NOBODY)
+            for f in fichiers:
+                os.chown(os.path.join(dossier, f), NOBODY, NOBODY)
+    os.remove(chemin)
+    os.chmod(os.path.dirname(chemin), 0o555)
+    lanc = Lancement(prog, [echantillon], qui, env)
+    if lanc.attendre_principale():
+        dites = len(lanc.boites)
+        debut = time.monotonic()
+        lanc.p.send_signal(signal.SIGTERM)
+        vues = []
+
+        def fini():
+            if lanc.p.poll() is not None:
+                return True
+            # Nobody answers now: a box up means the program waits on a person.
+            vues.extend(f[1] for f in boites(lanc.p.pid)
+                        if not f[1].startswith("Parlo") and f[1] not in vues)
+            return bool(vues)
+
+        attendre(fini, DELAI, 0.02)
+        duree = time.monotonic() - debut
+        statut = lanc.p.poll()
+        sortie = lanc.journal()
+        dit = [l for l in sortie.splitlines() if PAS_ENREGISTRES in l]
+        print(f"SIGTERM, settings folder read-only: start boxes {dites}, "
+              f"{'ended in %.2f s, status %s' % (duree, statut) if statut is not None else 'STILL RUNNING'}, "
+              f"boxes after the signal {vues}")
+        print(f"  standard error: {dit}")
+        if vues:
+            faute(f"SIGTERM brought boxes up: {vues}")
+        if statut is None:
+            faute("SIGTERM did not end the program")
+            lanc.p.kill()
+            lanc.p.wait()
+        elif statut != 0:
+            faute(f"SIGTERM ended it with status {statut}")
+        if not dit or "n'accepte pas d'écriture" not in dit[0] or chemin not in dit[0]:
+            faute(f"standard error does not say why {chemin} was not saved:\n{sortie}")
+    else:
+        print(lanc.journal())
+finally:
+    for dossier, _, _ in os.walk(racine):
+        os.chmod(dossier, 0o755)
+    shutil.rmtree(racine, ignore_errors=True)
+
+conclure()
