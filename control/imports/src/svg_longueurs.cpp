@@ -89,8 +89,8 @@ Longueur lire_longueur(std::string_view t, QSizeF fenetre, Sens sens) {
 }
 
 QString ecrire_longueur(double v) {
-    // Past the doubles, or written as a number the renderer reads as 0: a number it cannot
-    // read, so that the drawing is refused where it places something, as such a number is.
+    // Past the doubles: written as a number past single precision, which the renderer cannot
+    // read, so that the drawing is refused where it places something, as one written so is.
     if (!std::isfinite(v)) return v < 0 ? QStringLiteral("-1e39") : QStringLiteral("1e39");
     char n[32];
     return QString::fromLatin1(n, std::to_chars(n, n + sizeof n, v).ptr - n);

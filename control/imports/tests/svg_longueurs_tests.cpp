@@ -202,14 +202,15 @@ std::string Document(const std::string& corps, const std::string& racine = "") {
 }  // namespace
 
 // Other ways of writing the same lengths, as SVG reads them: blanks around, a sign, an exponent,
-// units in any letter case; an empty value and "auto" stand for the attribute's default.
-// Each lands where rsvg-convert draws it.
+// units in any letter case; an empty value and "auto" stand for the attribute's default; a use
+// of a shape placed in units. Each lands where rsvg-convert draws it.
 TEST_F(ImportsSvgLongueursTest, OtherSpellingsLandWhereRsvgDrawsThem) {
     for (const char* corps : {
              R"(<rect x=" 5mm " y="+1E1MM" width="1.5e+1Pt" height=".5in" rx="2PC"/>)",
              R"(<rect x="1e-1cm" y="2.5e1px" width="0.4IN" height="3Cm"/>)",
              R"(<rect x="" y="auto" width="20" height="10" rx="auto"/>)",
              R"(<circle cx="50%" cy=" 50% " r="1e1%"/>)",
+             R"(<defs><rect id="r" width="10" height="5"/></defs><use href="#r" x="10%" y="5mm"/>)",
          }) {
         const std::string document = Document(corps, R"(viewBox="0 0 420 200")");
         SCOPED_TRACE(document);
