@@ -14,6 +14,7 @@ PACKAGES=(
   libqrencode-dev zbar-tools libzip-dev qrencode xclip desktop-file-utils
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
   python3 python3-pyftpdlib python3-ezdxf vsftpd xvfb xdotool hershey-fonts-data clang-format
+  librsvg2-bin
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}

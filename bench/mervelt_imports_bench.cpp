@@ -186,6 +186,21 @@ QByteArray DocumentTole(int cote, bool) {
     return d + "</svg>";
 }
 
+// The same sheet with no view box, its lengths in millimetres, as some programs write them:
+// every length written again in pixels before the renderer reads it.
+QByteArray DocumentToleMm(int cote, bool) {
+    QByteArray d =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+        R"(width="2003mm" height="2003mm"><defs>)"
+        R"(<circle id="trou" r="1.5mm" fill="none" stroke="black"/><g id="rang">)";
+    for (int i = 0; i < cote; ++i)
+        d += R"(<use xlink:href="#trou" x=")" + QByteArray::number(4 + 5 * i) + "mm\"/>";
+    d += R"(</g></defs><rect width="2003mm" height="2003mm" fill="none" stroke="black"/>)";
+    for (int j = 0; j < cote; ++j)
+        d += R"(<use xlink:href="#rang" y=")" + QByteArray::number(4 + 5 * j) + "mm\"/>";
+    return d + "</svg>";
+}
+
 // Arguments: levels and copies of each level.
 QByteArray DocumentImbrique(int code, bool) {
     return DocumentUtilisations(code / 10000, code % 10000);
@@ -251,5 +266,9 @@ BENCHMARK(LireSvg<DocumentImbrique, false>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LireSvg<DocumentTole, false>)
     ->Name("LireSvgTole")
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<DocumentToleMm, false>)
+    ->Name("LireSvgToleMillimetres")
     ->Arg(400)
     ->Unit(benchmark::kMillisecond);

@@ -33,6 +33,11 @@ constexpr const char* kHorsCoordonnees =
     "Dessin hors des coordonnées représentables : il n'est pas importé.";
 constexpr const char* kTropLourd = "Dessin trop lourd : une partie n'est pas importée.";
 constexpr const char* kTropLourdRien = "Dessin trop lourd : il n'est pas importé.";
+constexpr const char* kLongueurIllisible =
+    "Longueur illisible « %1 » : le dessin n'est pas importé.";
+constexpr const char* kPourcentageDeplace =
+    "Longueur en pourcentage utilisée dans une autre fenêtre que la sienne : le dessin n'est pas "
+    "importé.";
 
 // Shapes drawn with the small numbers the renderer reads as 0 written as the smallest it
 // reads may lie this far (in pixels) from the shapes drawn as written: no farther is any point
@@ -266,10 +271,19 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     m_Limite = PointsMax;
     m_PointsLaisses = false;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-    bool utilisations = false;
-    const QByteArray lisible = svg::dessinable(svg::en_utf8(contenu), utilisations);
+    const svg::Lisible l = svg::dessinable(svg::en_utf8(contenu));
+    // A length read wrong would draw other geometry without a word.
+    if (!l.illisible.isEmpty() || l.pourcentage_deplace) {
+        suite::host().message_box(
+            l.pourcentage_deplace
+                ? kPourcentageDeplace
+                : QString(kLongueurIllisible).arg(l.illisible.simplified().left(40)).toStdString(),
+            suite::MsgButtons::Ok);
+        return m_Segments.Nombre;
+    }
+    const QByteArray& lisible = l.document;
     const svg::Depliage depliage =
-        utilisations ? svg::deplier(lisible) : svg::Depliage{lisible, false};
+        l.utilisations ? svg::deplier(lisible) : svg::Depliage{lisible, false};
     QByteArray document = depliage.document;
     PeripheriqueEnregistreur peripherique;
     if (!Dessiner(document, peripherique)) {

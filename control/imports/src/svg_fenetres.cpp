@@ -1,6 +1,7 @@
 // The document as the renderer draws it right: what it would draw elsewhere (nested viewports,
 // symbols) rewritten into groups that it draws where they lie, its labels left out, arcs it
-// would draw wrong written as their pieces, and the mapping of its root's view box.
+// would draw wrong written as their pieces, lengths it would misread written in user units,
+// and the mapping of its root's view box.
 #include <QHash>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -9,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -22,36 +24,17 @@
 namespace svg {
 namespace {
 
-// Pixels at 96 per inch in one of the absolute units; 0 for another.
-double PixelsParUnite(std::string_view unite) {
-    static const struct {
-        std::string_view unite;
-        double facteur;
-    } unites[] = {{"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
-                  {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
-    for (const auto& u : unites)
-        if (unite == u.unite) return u.facteur;
-    return 0;
-}
-
-// A length of the root element in pixels at 96 per inch; false for a missing,
-// relative or unreadable one.
-bool Longueur(QStringView texte, double& px) {
-    QString t = texte.trimmed().toString();
-    if (t.isEmpty() || t.endsWith('%')) return false;
-    double facteur = 1;
-    if (t.size() >= 2) {
-        const QByteArray unite = t.right(2).toLatin1();
-        if (const double f = PixelsParUnite({unite.constData(), 2}); f > 0) {
-            t.chop(2);
-            facteur = f;
-        }
-    }
-    bool ok = false;
-    const double v = t.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v <= 0) return false;
-    px = v * facteur;
-    return std::isfinite(px);
+// A length of the root in pixels; false for a missing, relative or unreadable one, or one of
+// no size.
+bool taille_racine(QStringView texte, double& px) {
+    const QByteArray t = texte.toLatin1();
+    const svg::Longueur l =
+        lire_longueur({t.constData(), static_cast<size_t>(t.size())}, QSizeF(), Sens::Largeur);
+    if ((l.genre != svg::Longueur::Nombre && l.genre != svg::Longueur::Convertie) ||
+        l.pourcentage || !std::isfinite(l.valeur) || l.valeur <= 0)
+        return false;
+    px = l.valeur;
+    return true;
 }
 
 // The map from a view box (x, y, width, height) to a viewport of w x h, as
@@ -75,21 +58,6 @@ QTransform fenetre(const double v[4], QStringView par_, double w, double h, bool
     }
     fini = std::isfinite(sx) && std::isfinite(sy) && std::isfinite(tx) && std::isfinite(ty);
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
-}
-
-// A length of a viewport in user units: a number, then a unit or a percentage of
-// `reference`; `defaut` when missing or unreadable.
-double longueur_utilisateur(QStringView texte, double reference, double defaut) {
-    const QByteArray t = texte.trimmed().toLatin1();
-    const char* f = t.constData() + t.size();
-    double v = 0;
-    const char* fin = nullptr;
-    if (!nombre(t.constData(), f, v, fin)) return defaut;
-    const std::string_view unite(fin, static_cast<size_t>(f - fin));
-    if (unite.empty()) return v;
-    if (unite == "%") return v * reference / 100;
-    const double facteur = PixelsParUnite(unite);
-    return facteur > 0 ? v * facteur : defaut;
 }
 
 // The view box of a viewport: false when it has none that reads.
@@ -154,9 +122,10 @@ QString cible(const QXmlStreamAttributes& a) {
     return lien.startsWith('#') ? lien.mid(1).toString() : QString();
 }
 
-// The value of the attribute `nom` in a start tag as written, from after its element's name
-// to `f`; empty when it has none.
-std::string_view attribut_brut(const char* p, const char* f, std::string_view nom) {
+// Calls `f` (name, value) for each attribute of a start tag as written, from after its
+// element's name to `f`, while it returns true.
+template <class F>
+void attributs_bruts(const char* p, const char* f, F&& chaque) {
     auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (p < f) {
         while (p < f && blanc(*p)) ++p;
@@ -172,21 +141,34 @@ std::string_view attribut_brut(const char* p, const char* f, std::string_view no
         const char* v = p + 1;
         const char* fin = static_cast<const char*>(std::memchr(v, *p, static_cast<size_t>(f - v)));
         if (!fin) break;
-        if (attribut == nom) return {v, static_cast<size_t>(fin - v)};
+        if (!chaque(attribut, std::string_view(v, static_cast<size_t>(fin - v)))) break;
         p = fin + 1;
     }
-    return {};
+}
+
+// The value of the attribute `nom` in a start tag as written, from after its element's name
+// to `f`; empty when it has none.
+std::string_view attribut_brut(const char* p, const char* f, std::string_view nom) {
+    std::string_view valeur;
+    attributs_bruts(p, f, [&](std::string_view attribut, std::string_view v) {
+        if (attribut == nom) valeur = v;
+        return attribut != nom;
+    });
+    return valeur;
 }
 
 // What of the document the renderer would draw elsewhere or wrong: symbols, svg elements
 // inside another, uses (which it may leave out, or unfold without end), paths whose arcs it
-// cannot draw. Only start tags are looked at, the document's '<' alone searched.
+// cannot draw, lengths it would misread (`longueurs`; `pourcentages` when some may be
+// percentages). Only start tags are looked at, the document's '<' alone searched.
 struct Ailleurs {
     bool symbole = false, imbrique = false, utilisation = false, arc = false;
+    bool longueurs = false, pourcentages = false;
 };
 Ailleurs ailleurs(const QByteArray& d) {
     Ailleurs a;
     int svg = 0;
+    bool racine = true;
     const char* f = d.constData() + d.size();
     for (const char* p = d.constData();
          (p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(f - p))));) {
@@ -200,6 +182,22 @@ Ailleurs ailleurs(const QByteArray& d) {
         a.utilisation = a.utilisation || local == "use";
         if (local == "path" && !a.arc)
             a.arc = svg::arcs_lointains(attribut_brut(p, f, "d"), nullptr);
+        if (local.empty()) continue;
+        std::span<const AttributLongueur> longueurs = attributs_longueur(local);
+        // The root is placed by its size alone.
+        if (racine) longueurs = longueurs.subspan(std::min<size_t>(longueurs.size(), 2));
+        if (!longueurs.empty() && !(a.longueurs && a.pourcentages))
+            attributs_bruts(p, f, [&](std::string_view nom, std::string_view valeur) {
+                for (const AttributLongueur& l : longueurs)
+                    if (l.nom == nom) {
+                        a.longueurs = a.longueurs || longueur_a_ecrire(valeur, racine);
+                        // A reference may stand for one.
+                        a.pourcentages =
+                            a.pourcentages || valeur.find_first_of("%&") != std::string_view::npos;
+                    }
+                return true;
+            });
+        racine = false;
     }
     return a;
 }
@@ -277,19 +275,47 @@ public:
         return sortie;
     }
     QByteArray sortie;
+    // The first length that cannot be read, as written; empty when none.
+    QString illisible;
+    // Whether a use draws a percentage in a viewport of another size than where it is written.
+    bool pourcentage_deplace() const { return a_reecrire_.pourcentages && sites_.deplace(); }
 
 private:
-    // For each element open: the end tags it takes, and whether it is a viewport.
+    static constexpr int32_t kAucun = INT32_MAX;
+    // For each element open: the end tags it takes, whether it is a viewport, the lowest
+    // `seuil` of the viewports its percentages refer to (below), and its number as an
+    // element with an id (-1 for none).
     struct Ouvert {
         int fins;
         bool fenetre;
+        int32_t seuil = kAucun;
+        int32_t definition = -1;
+        bool cache = false;  // the renderer draws nothing of what it holds
+    };
+    // A viewport open: its size in its user units, and the rank among the elements open of
+    // the last one that a use of it, or of what it holds, would draw in the same viewport
+    // (a percentage that refers to it stands for another length in what lies below that
+    // rank, used elsewhere).
+    struct Fenetre {
+        QSizeF taille;
+        int32_t seuil;
     };
 
+    void ouvrir(QStringView nom, const QXmlStreamAttributes& a);
+    void fermer();
     void racine(const QXmlStreamAttributes& a);
-    void svg_imbrique(const QXmlStreamAttributes& a, QSizeF parent);
-    void symbole(const QXmlStreamAttributes& a, QSizeF parent);
-    void utilisation_symbole(const QXmlStreamAttributes& a, QSizeF parent,
+    void svg_imbrique(const QXmlStreamAttributes& a, const Fenetre& parent);
+    void symbole(const QXmlStreamAttributes& a, const Fenetre& parent);
+    void utilisation_symbole(const QXmlStreamAttributes& a, const Fenetre& parent,
                              QHash<QString, Symbole>::const_iterator s);
+    void forme(std::span<const AttributLongueur> longueurs, const Fenetre& f);
+    // A length in the user units of the viewport `f`; `defaut` when none.
+    svg::Longueur lire_longueur(QStringView texte, const Fenetre& f, Sens sens);
+    double longueur(QStringView texte, const Fenetre& f, Sens sens, double defaut) {
+        const svg::Longueur l = lire_longueur(texte, f, sens);
+        return l.genre == svg::Longueur::Nombre || l.genre == svg::Longueur::Convertie ? l.valeur
+                                                                                       : defaut;
+    }
     // The elements written in its place, in the element's namespace.
     QString nomme(QStringView local) const {
         return lecteur_.prefix().isEmpty() ? local.toString()
@@ -301,7 +327,10 @@ private:
     QXmlStreamReader lecteur_;
     QXmlStreamWriter ecrivain_;
     std::vector<Ouvert> ouverts_;
-    std::vector<QSizeF> fenetres_;  // sizes of the viewports open, in their user units
+    std::vector<Fenetre> fenetres_;
+    int32_t seuil_ = kAucun;  // the element being opened's
+    int caches_ = 0;          // elements open whose content the renderer does not draw
+    SitesPourcentages sites_;
 };
 
 bool Reecriture::lire() {
@@ -309,9 +338,7 @@ bool Reecriture::lire() {
         lecteur_.readNext();
         if (lecteur_.hasError()) return false;
         if (lecteur_.isEndElement()) {
-            for (int i = 0; i < ouverts_.back().fins; ++i) ecrivain_.writeEndElement();
-            if (ouverts_.back().fenetre) fenetres_.pop_back();
-            ouverts_.pop_back();
+            fermer();
             if (ouverts_.empty()) break;  // the renderer reads no further than its root's end
             continue;
         }
@@ -324,50 +351,101 @@ bool Reecriture::lire() {
             lecteur_.skipCurrentElement();
             continue;
         }
-        const QXmlStreamAttributes a = lecteur_.attributes();
-        if (ouverts_.empty()) {
-            racine(a);
-            continue;
-        }
-        const QSizeF parent = fenetres_.back();
-        if (nom == u"svg") {
-            svg_imbrique(a, parent);
-        } else if (nom == u"symbol") {
-            symbole(a, parent);
-        } else if (const auto s = nom == u"use" ? table_.constFind(cible(a)) : table_.cend();
-                   s != table_.cend()) {
-            utilisation_symbole(a, parent, s);
-        } else if (std::string d; nom == u"path" && a_reecrire_.arc &&
-                                  svg::arcs_lointains(a.value("d").toUtf8().toStdString(), &d)) {
-            // Its arcs that the renderer would draw wrong, written as the pieces they are.
-            ouvrir_groupe(ecrivain_, lecteur_.qualifiedName().toString(), lecteur_, {u"d"});
-            ecrivain_.writeAttribute("d", QString::fromStdString(d));
-            ouverts_.push_back({1, false});
-        } else {
-            ecrivain_.writeCurrentToken(lecteur_);
-            ouverts_.push_back({1, false});
-        }
+        ouvrir(nom, lecteur_.attributes());
     }
     return !lecteur_.hasError();
+}
+
+void Reecriture::ouvrir(QStringView nom, const QXmlStreamAttributes& a) {
+    seuil_ = kAucun;
+    // Followed only where a percentage may be.
+    const bool suivre = a_reecrire_.pourcentages && !fenetres_.empty();
+    const int32_t rang = static_cast<int32_t>(ouverts_.size());
+    const int32_t definition =
+        suivre && a.hasAttribute("id")
+            ? sites_.ouvrir(a.value("id").toString(), fenetres_.back().taille,
+                            nom == u"svg" && !a.hasAttribute("viewBox"))
+            : -1;
+    if (ouverts_.empty()) {
+        racine(a);
+        return;
+    }
+    const Fenetre parent = fenetres_.back();
+    if (suivre && nom == u"use")
+        sites_.utiliser(cible(a), parent.taille,
+                        a.hasAttribute("width") || a.hasAttribute("height"));
+    // Clip paths, masks, patterns and markers draw no geometry here, nor what they hold: their
+    // lengths stay as written (they may be fractions of a shape's bounds).
+    const bool cache = nom == u"clipPath" || nom == u"mask" || nom == u"pattern" ||
+                       nom == u"marker" || nom == u"foreignObject";
+    const std::span<const AttributLongueur> longueurs =
+        a_reecrire_.longueurs && caches_ == 0 ? attributs_longueur(nom.toLatin1().toStdString())
+                                              : std::span<const AttributLongueur>();
+    if (nom == u"svg") {
+        svg_imbrique(a, parent);
+    } else if (nom == u"symbol") {
+        symbole(a, parent);
+    } else if (const auto s = nom == u"use" ? table_.constFind(cible(a)) : table_.cend();
+               s != table_.cend()) {
+        utilisation_symbole(a, parent, s);
+    } else if (std::string d; nom == u"path" && a_reecrire_.arc &&
+                              svg::arcs_lointains(a.value("d").toUtf8().toStdString(), &d)) {
+        // Its arcs that the renderer would draw wrong, written as the pieces they are.
+        ouvrir_groupe(ecrivain_, lecteur_.qualifiedName().toString(), lecteur_, {u"d"});
+        ecrivain_.writeAttribute("d", QString::fromStdString(d));
+        ouverts_.push_back({1, false});
+    } else if (!longueurs.empty()) {
+        forme(longueurs, parent);
+        ouverts_.push_back({1, false});
+    } else {
+        ecrivain_.writeCurrentToken(lecteur_);
+        ouverts_.push_back({1, false});
+    }
+    ouverts_[static_cast<size_t>(rang)].seuil = seuil_;
+    ouverts_[static_cast<size_t>(rang)].definition = definition;
+    ouverts_[static_cast<size_t>(rang)].cache = cache;
+    caches_ += cache;
+}
+
+void Reecriture::fermer() {
+    const Ouvert o = ouverts_.back();
+    for (int i = 0; i < o.fins; ++i) ecrivain_.writeEndElement();
+    if (o.fenetre) fenetres_.pop_back();
+    ouverts_.pop_back();
+    caches_ -= o.cache;
+    const auto rang = static_cast<int32_t>(ouverts_.size());
+    if (o.definition >= 0) sites_.fermer(o.definition, o.seuil < rang);
+    if (!ouverts_.empty()) ouverts_.back().seuil = std::min(ouverts_.back().seuil, o.seuil);
+}
+
+svg::Longueur Reecriture::lire_longueur(QStringView texte, const Fenetre& f, Sens sens) {
+    const QByteArray t = texte.toLatin1();
+    const svg::Longueur l =
+        svg::lire_longueur({t.constData(), static_cast<size_t>(t.size())}, f.taille, sens);
+    if (l.genre == svg::Longueur::Illisible && illisible.isEmpty() && caches_ == 0)
+        illisible = texte.toString();
+    if (l.pourcentage) seuil_ = std::min(seuil_, f.seuil);
+    return l;
 }
 
 void Reecriture::racine(const QXmlStreamAttributes& a) {
     // Percentages of the root refer to its view box, else to its size, else to 100.
     double v[4] = {0, 0, 100, 100};
-    if ((a_reecrire_.symbole || a_reecrire_.imbrique) && !vue_racine(a, v)) {
-        if (!Longueur(a.value("width"), v[2])) v[2] = 100;
-        if (!Longueur(a.value("height"), v[3])) v[3] = 100;
+    for (const char* n : {"width", "height"}) lire_longueur(a.value(n), {}, Sens::Largeur);
+    if (!vue_racine(a, v)) {
+        if (!taille_racine(a.value("width"), v[2])) v[2] = 100;
+        if (!taille_racine(a.value("height"), v[3])) v[3] = 100;
     }
     ecrivain_.writeCurrentToken(lecteur_);
     ouverts_.push_back({1, true});
-    fenetres_.emplace_back(v[2], v[3]);
+    fenetres_.push_back({QSizeF(v[2], v[3]), 0});
 }
 
-void Reecriture::svg_imbrique(const QXmlStreamAttributes& a, QSizeF parent) {
-    const double x = longueur_utilisateur(a.value("x"), parent.width(), 0);
-    const double y = longueur_utilisateur(a.value("y"), parent.height(), 0);
-    const double w = longueur_utilisateur(a.value("width"), parent.width(), parent.width());
-    const double h = longueur_utilisateur(a.value("height"), parent.height(), parent.height());
+void Reecriture::svg_imbrique(const QXmlStreamAttributes& a, const Fenetre& parent) {
+    const double x = longueur(a.value("x"), parent, Sens::Largeur, 0);
+    const double y = longueur(a.value("y"), parent, Sens::Hauteur, 0);
+    const double w = longueur(a.value("width"), parent, Sens::Largeur, parent.taille.width());
+    const double h = longueur(a.value("height"), parent, Sens::Hauteur, parent.taille.height());
     double v[4] = {0, 0, w, h};
     const bool boite = vue(a.value("viewBox"), v);
     // Its own transform moves the viewport; its other attributes go to its content, which a
@@ -378,33 +456,36 @@ void Reecriture::svg_imbrique(const QXmlStreamAttributes& a, QSizeF parent) {
         ecrivain_, nomme(u"g"), lecteur_,
         {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio", u"transform"}, false,
         false);
+    // Without a view box, a use of it may size what its percentages refer to.
+    const auto rang = static_cast<int32_t>(ouverts_.size());
     ouverts_.push_back({3, true});
-    fenetres_.emplace_back(v[2], v[3]);
+    fenetres_.push_back({QSizeF(v[2], v[3]), boite ? rang : rang - 1});
 }
 
-void Reecriture::symbole(const QXmlStreamAttributes& a, QSizeF parent) {
+void Reecriture::symbole(const QXmlStreamAttributes& a, const Fenetre& parent) {
     ecrivain_.writeStartElement(nomme(u"defs"));
     ouvrir_groupe(
         ecrivain_, nomme(u"g"), lecteur_,
         {u"x", u"y", u"width", u"height", u"viewBox", u"preserveAspectRatio", u"refX", u"refY"});
-    double v[4] = {0, 0, parent.width(), parent.height()};
-    vue(a.value("viewBox"), v);
+    double v[4] = {0, 0, parent.taille.width(), parent.taille.height()};
+    // Without a view box, its percentages refer to the viewport around the use that draws it.
+    const bool boite = vue(a.value("viewBox"), v);
+    const auto rang = static_cast<int32_t>(ouverts_.size());
     ouverts_.push_back({2, true});
-    fenetres_.emplace_back(v[2], v[3]);
+    fenetres_.push_back({QSizeF(v[2], v[3]), boite ? rang : parent.seuil});
 }
 
-void Reecriture::utilisation_symbole(const QXmlStreamAttributes& a, QSizeF parent,
+void Reecriture::utilisation_symbole(const QXmlStreamAttributes& a, const Fenetre& parent,
                                      QHash<QString, Symbole>::const_iterator s) {
-    const double x = longueur_utilisateur(a.value("x"), parent.width(), 0) +
-                     longueur_utilisateur(s->x, parent.width(), 0);
-    const double y = longueur_utilisateur(a.value("y"), parent.height(), 0) +
-                     longueur_utilisateur(s->y, parent.height(), 0);
-    const double w =
-        longueur_utilisateur(a.value("width"), parent.width(),
-                             longueur_utilisateur(s->largeur, parent.width(), parent.width()));
-    const double h =
-        longueur_utilisateur(a.value("height"), parent.height(),
-                             longueur_utilisateur(s->hauteur, parent.height(), parent.height()));
+    const double W = parent.taille.width(), H = parent.taille.height();
+    const double x =
+        longueur(a.value("x"), parent, Sens::Largeur, 0) + longueur(s->x, parent, Sens::Largeur, 0);
+    const double y =
+        longueur(a.value("y"), parent, Sens::Hauteur, 0) + longueur(s->y, parent, Sens::Hauteur, 0);
+    const double w = longueur(a.value("width"), parent, Sens::Largeur,
+                              longueur(s->largeur, parent, Sens::Largeur, W));
+    const double h = longueur(a.value("height"), parent, Sens::Hauteur,
+                              longueur(s->hauteur, parent, Sens::Hauteur, H));
     double v[4] = {0, 0, w, h};
     const bool boite = vue(s->vue, v);
     ouvrir_groupe(ecrivain_, nomme(u"g"), lecteur_, {u"x", u"y", u"width", u"height", u"href"});
@@ -414,6 +495,20 @@ void Reecriture::utilisation_symbole(const QXmlStreamAttributes& a, QSizeF paren
     ecrivain_.writeEndElement();
     ecrivain_.writeEndElement();
     ouverts_.push_back({1, false});
+}
+
+// The reader's element with its lengths written in user units of the viewport `f`.
+void Reecriture::forme(std::span<const AttributLongueur> longueurs, const Fenetre& f) {
+    ouvrir_groupe(ecrivain_, lecteur_.qualifiedName().toString(), lecteur_, {}, true);
+    for (const QXmlStreamAttribute& x : lecteur_.attributes()) {
+        QString valeur = x.value().toString();
+        for (const AttributLongueur& l : longueurs)
+            if (x.qualifiedName() == QLatin1String(l.nom.data(), l.nom.size())) {
+                const svg::Longueur lu = lire_longueur(x.value(), f, l.sens);
+                if (lu.genre == svg::Longueur::Convertie) valeur = ecrire_longueur(lu.valeur);
+            }
+        ecrivain_.writeAttribute(x.qualifiedName().toString(), valeur);
+    }
 }
 
 }  // namespace
@@ -428,8 +523,8 @@ QTransform transformation_racine(const QByteArray& contenu) {
     double v[4];
     if (!vue_racine(a, v)) return {};
     double w = v[2], h = v[3];
-    if (!Longueur(a.value("width"), w)) w = v[2];
-    if (!Longueur(a.value("height"), h)) h = v[3];
+    if (!taille_racine(a.value("width"), w)) w = v[2];
+    if (!taille_racine(a.value("height"), h)) h = v[3];
     bool fini = false;
     const QTransform t = fenetre(v, a.value("preserveAspectRatio"), w, h, fini);
     return fini ? t : QTransform();
@@ -442,27 +537,36 @@ QTransform transformation_racine(const QByteArray& contenu) {
 // used: each nested viewport becomes a group with the transform of its x, y, width, height,
 // view box and preserveAspectRatio, each symbol a group among definitions, and each use of
 // either a group with the transform of that viewport, sized by the use, around a use of
-// its content (a viewport of no size draws nothing). Character references come out
+// its content (a viewport of no size draws nothing). The lengths that place shapes, uses and
+// viewports come out as the plain numbers of user units they stand for. Character references come out
 // written as the characters they stand for, so that the numbers looked at are those the
 // renderer reads. The document is read as the renderer reads it, prefixes as written (one
 // that names no declared namespace is no fault there), up to its root's end as the renderer
 // reads it. A document that does not read as XML before comes in as far as it reads, its
 // open elements closed (the renderer would draw labels there as shapes), or not at all when
 // it holds uses. `utilisations` tells whether it holds uses, once written again.
-QByteArray dessinable(const QByteArray& contenu, bool& utilisations) {
+Lisible dessinable(const QByteArray& contenu) {
     const Ailleurs a_reecrire = ailleurs(contenu);
-    utilisations = a_reecrire.utilisation;
+    Lisible l;
+    l.document = contenu;
+    l.utilisations = a_reecrire.utilisation;
     if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#") &&
-        !a_reecrire.symbole && !a_reecrire.imbrique && !a_reecrire.utilisation && !a_reecrire.arc)
-        return contenu;
+        !a_reecrire.symbole && !a_reecrire.imbrique && !a_reecrire.utilisation && !a_reecrire.arc &&
+        !a_reecrire.longueurs)
+        return l;
     Reecriture r(contenu, a_reecrire);
-    if (!r.lire()) {
+    const bool lu = r.lire();
+    l.illisible = r.illisible;
+    l.pourcentage_deplace = r.pourcentage_deplace();
+    if (!lu) {
         // The renderer may draw what came before the fault (up to an inner svg element's
         // end): uses there are not weighed, so such a document is not drawn.
-        utilisations = false;
-        return a_reecrire.utilisation ? QByteArray() : r.avant_la_faute();
+        l.utilisations = false;
+        l.document = a_reecrire.utilisation ? QByteArray() : r.avant_la_faute();
+        return l;
     }
-    return r.sortie;
+    l.document = r.sortie;
+    return l;
 }
 
 QByteArray lu_avant_la_faute(const QByteArray& contenu) {

@@ -3,11 +3,16 @@
 // rewriting of viewports and symbols (svg_fenetres.cpp), the arcs the renderer cannot draw
 // (svg_arcs.cpp), and the unfolding of uses into what the renderer draws (svg_depliage.cpp).
 #include <QByteArray>
+#include <QHash>
+#include <QSizeF>
+#include <QString>
 #include <QTransform>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace svg {
 
@@ -42,9 +47,86 @@ struct Marques {
 };
 Marques NombresMarques(const QByteArray& document);
 
+// How a length written as a percentage refers to the nearest viewport: its width, its height,
+// or its normalised diagonal, sqrt((w² + h²) / 2), for one that has no direction (a radius).
+enum class Sens : uint8_t { Largeur, Hauteur, Diagonale };
+struct AttributLongueur {
+    std::string_view nom;
+    Sens sens;
+};
+// The attributes of an element that take a length and place what the renderer draws, by the
+// element's local name (rect, circle, ellipse, line, use, svg, symbol); none for another.
+std::span<const AttributLongueur> attributs_longueur(std::string_view element);
+
+// A length as written (svg_longueurs.cpp): none (no value, or "auto", which asks for the
+// attribute's default), a plain number of user units, one converted to user units from a
+// unit (pixels at 96 an inch) or a percentage of the viewport of size `fenetre`, or one that
+// cannot be read (a word, a unit SVG has not, or one of the font's size).
+struct Longueur {
+    enum Genre : uint8_t { Absente, Nombre, Convertie, Illisible } genre = Absente;
+    double valeur = 0;
+    bool pourcentage = false;
+};
+Longueur lire_longueur(std::string_view texte, QSizeF fenetre, Sens sens);
+// A converted length written as the renderer reads it.
+QString ecrire_longueur(double v);
+// Whether a length attribute's value, as written in the file, must be written again before
+// the renderer reads it (at the root: only one that cannot be read, its units are mapped).
+bool longueur_a_ecrire(std::string_view valeur, bool racine);
+
+// Uses that draw a percentage in a viewport of another size than where it is written
+// (svg_longueurs.cpp). A percentage is written again as the length it stands for in the
+// viewport around it where it is written; what a use draws stands in the viewport around the
+// use, where it may stand for another. Each element with an id is followed: whether a
+// percentage in it refers to a viewport that a use of it may change (`relatif`), whether a use
+// in it draws such an element, and where its uses stand.
+class SitesPourcentages {
+public:
+    // An element with an id opens, in a viewport of size `site`; `dimensionne` for one whose
+    // viewport a use may size (a nested svg without view box). Returns its number.
+    int32_t ouvrir(const QString& id, QSizeF site, bool dimensionne);
+    // It closes: `relatif` when a percentage in it refers to a viewport outside it, or to its
+    // own that a use may size.
+    void fermer(int32_t definition, bool relatif);
+    // A use of the element named `cible` stands in a viewport of size `site`; `dimensionne`
+    // when it gives a width or a height.
+    void utiliser(const QString& cible, QSizeF site, bool dimensionne);
+    // True when a use draws a percentage in a viewport of another size than where it is
+    // written, itself or through other uses.
+    bool deplace() const;
+
+private:
+    struct Definition {
+        QSizeF site;
+        bool dimensionne = false;
+        bool relatif = false;
+        bool sites_divers = false;  // its id names elements in viewports of different sizes
+        int32_t parent = -1;        // the element with an id that holds it
+    };
+    struct Utilisation {
+        int32_t englobante;  // the element with an id that holds it, or itself
+        QString cible;
+        QSizeF site;
+        bool dimensionne;
+    };
+    std::vector<Definition> definitions_;
+    QHash<QString, int32_t> par_id_;
+    std::vector<int32_t> ouvertes_;
+    std::vector<Utilisation> utilisations_;
+};
+
 // The document as the renderer draws it right (svg_fenetres.cpp); `utilisations` tells whether
-// it holds uses, once written again.
-QByteArray dessinable(const QByteArray& contenu, bool& utilisations);
+// it holds uses, once written again. A length that cannot be read refuses it: `illisible` is
+// then that length as written; so does a percentage in what a use draws in a viewport of
+// another size than where it is written (`pourcentage_deplace`): it would stand for another
+// length there.
+struct Lisible {
+    QByteArray document;
+    bool utilisations = false;
+    QString illisible;
+    bool pourcentage_deplace = false;
+};
+Lisible dessinable(const QByteArray& contenu);
 // What a document that does not read as XML to its root's end holds before its fault, written
 // as dessinable writes it, its open elements closed; nothing when it holds uses (they would
 // not be weighed).

@@ -15,27 +15,43 @@ namespace {
 
 bool dans_liste(const CChemin& c, int32_t i) { return i >= 0 && i < c.Nombre; }
 
-// Number of the polyline that starts at i (points from 0 to i whose flag is 1), kept
-// to its low 16 bits as the host reads it.
-int16_t numero_polyligne(const CChemin& c, int32_t i) {
+int32_t debuts(const CChemin& c, int32_t de, int32_t a) {
     int32_t n = 0;
-    for (int32_t k = 0; k <= i; ++k)
-        if (c.Points[k].Premier == 1) ++n;
+    for (int32_t k = de; k <= a; ++k) n += c.Points[k].Premier == 1;
+    return n;
+}
+
+// Number of the polyline that starts at i (points from 0 to i whose flag is 1), kept to its
+// low 16 bits as the host reads it. Counted on from where the cursor stands, forwards or
+// back, or from the start when that is nearer: a host reading every point in turn pays for
+// each start once.
+int16_t numero_polyligne(const CChemin& c, CurseurPolylignes& k, int32_t i) {
+    if (k.Points != c.Points || k.Indice >= c.Nombre) k = {c.Points, -1, 0};
+    int32_t n = 0;
+    if (i >= k.Indice)
+        n = k.Compte + debuts(c, k.Indice + 1, i);
+    else if (k.Indice - i <= i)
+        n = k.Compte - debuts(c, i + 1, k.Indice);
+    else
+        n = debuts(c, 0, i);
+    k.Indice = i;
+    k.Compte = n;
     return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
 }
 
-int16_t si_premier(const CChemin& c, int32_t i) {
+int16_t si_premier(const CChemin& c, CurseurPolylignes& k, int32_t i) {
     if (!dans_liste(c, i)) return -1;
-    return c.Points[i].Premier == 1 ? numero_polyligne(c, i) : 0;
+    return c.Points[i].Premier == 1 ? numero_polyligne(c, k, i) : 0;
 }
 
-int16_t Point(const CChemin& c, int32_t i, float& X, float& Y, float& Z, int16_t& Premier) {
+int16_t Point(const CChemin& c, CurseurPolylignes& k, int32_t i, float& X, float& Y, float& Z,
+              int16_t& Premier) {
     if (!dans_liste(c, i)) return -1;
     const PointChemin& p = c.Points[i];
     X = static_cast<float>(p.X);
     Y = static_cast<float>(p.Y);
     Z = static_cast<float>(p.Z);
-    Premier = p.Premier == 0 ? 0 : numero_polyligne(c, i);
+    Premier = p.Premier == 0 ? 0 : numero_polyligne(c, k, i);
     return 1;
 }
 
@@ -79,6 +95,7 @@ CMerveltCtrl::~CMerveltCtrl() {
 
 namespace {
 Importateur importer(CMerveltCtrl& c) {
+    c.OublierCurseurs();
     Importateur imp(c.m_Segments, c.m_ContourExterieur);
     imp.Reglages = &c.m_Reglages;
     return imp;
@@ -118,7 +135,7 @@ float CMerveltCtrl::LireY(int32_t i) {
 float CMerveltCtrl::LireZ(int32_t i) {
     return dans_liste(m_Segments, i) ? float(m_Segments.Points[i].Z) : -1;
 }
-int16_t CMerveltCtrl::LireSiPremier(int32_t i) { return si_premier(m_Segments, i); }
+int16_t CMerveltCtrl::LireSiPremier(int32_t i) { return si_premier(m_Segments, m_Curseurs[0], i); }
 int32_t CMerveltCtrl::LireNombreSegments() { return m_Segments.Nombre; }
 int32_t CMerveltCtrl::LireCalque(int32_t i) {
     return dans_liste(m_Segments, i) ? m_Segments.Points[i].Rang : -1;
@@ -126,7 +143,7 @@ int32_t CMerveltCtrl::LireCalque(int32_t i) {
 
 int16_t CMerveltCtrl::LirePoint(int32_t i, float& X, float& Y, float& Z, int16_t& Premier,
                                 int32_t& Calque) {
-    if (Point(m_Segments, i, X, Y, Z, Premier) < 0) return -1;
+    if (Point(m_Segments, m_Curseurs[0], i, X, Y, Z, Premier) < 0) return -1;
     Calque = m_Segments.Points[i].Rang;
     return 1;
 }
@@ -158,16 +175,20 @@ float CMerveltCtrl::LireYInt(int32_t i) {
 float CMerveltCtrl::LireYExt(int32_t i) {
     return dans_liste(m_Exterieur, i) ? float(m_Exterieur.Points[i].Y) : -1;
 }
-int16_t CMerveltCtrl::LireSiPremierInt(int32_t i) { return si_premier(m_Interieur, i); }
-int16_t CMerveltCtrl::LireSiPremierExt(int32_t i) { return si_premier(m_Exterieur, i); }
+int16_t CMerveltCtrl::LireSiPremierInt(int32_t i) {
+    return si_premier(m_Interieur, m_Curseurs[1], i);
+}
+int16_t CMerveltCtrl::LireSiPremierExt(int32_t i) {
+    return si_premier(m_Exterieur, m_Curseurs[2], i);
+}
 
 int16_t CMerveltCtrl::LirePointInterieur(int32_t i, float& X, float& Y, float& Z,
                                          int16_t& Premier) {
-    return Point(m_Interieur, i, X, Y, Z, Premier);
+    return Point(m_Interieur, m_Curseurs[1], i, X, Y, Z, Premier);
 }
 int16_t CMerveltCtrl::LirePointExterieur(int32_t i, float& X, float& Y, float& Z,
                                          int16_t& Premier) {
-    return Point(m_Exterieur, i, X, Y, Z, Premier);
+    return Point(m_Exterieur, m_Curseurs[2], i, X, Y, Z, Premier);
 }
 
 // ---------------------------------------------------------------- appending and copying
@@ -189,20 +210,32 @@ int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Prem
     return m_Segments.Nombre;
 }
 
+void CMerveltCtrl::OublierCurseurs() {
+    for (CurseurPolylignes& k : m_Curseurs) k = {};
+}
+
 void CMerveltCtrl::Liberer() {
+    OublierCurseurs();
     m_Segments.Vider();
     m_Interieur.Vider();
     m_Exterieur.Vider();
     m_Exclusion.Vider();
 }
 
-void CMerveltCtrl::CopierExterieur() { m_Segments.Copier(m_Exterieur); }
-void CMerveltCtrl::CopierInterieur() { m_Segments.Copier(m_Interieur); }
+void CMerveltCtrl::CopierExterieur() {
+    OublierCurseurs();
+    m_Segments.Copier(m_Exterieur);
+}
+void CMerveltCtrl::CopierInterieur() {
+    OublierCurseurs();
+    m_Segments.Copier(m_Interieur);
+}
 
 // ---------------------------------------------------------------- geometry
 
 namespace {
 GeometrieControle Geometrie(CMerveltCtrl& c) {
+    c.OublierCurseurs();
     return GeometrieControle(c.m_Segments, c.m_Interieur, c.m_Exterieur, c.m_Exclusion,
                              c.m_Triangles);
 }
@@ -239,6 +272,7 @@ int32_t CMerveltCtrl::Optimisation() { return Geometrie(*this).Optimisation(); }
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
 void CMerveltCtrl::Mediane(float Precision) {
     if (!finis({Precision})) {  // refused as the offsets are: both result lists empty
+        OublierCurseurs();
         m_Interieur.Vider();
         m_Exterieur.Vider();
         return;
@@ -256,6 +290,7 @@ float CMerveltCtrl::LireYTriangle(int32_t i, int32_t sommet) {
 // ---------------------------------------------------------------- dialogs
 
 int32_t CMerveltCtrl::Engrenage() {
+    OublierCurseurs();
     m_Segments.Vider();
     {
         CDlgEngrenage dlg;
@@ -265,6 +300,7 @@ int32_t CMerveltCtrl::Engrenage() {
 }
 
 int32_t CMerveltCtrl::Cremaillere() {
+    OublierCurseurs();
     m_Segments.Vider();
     {
         CDlgCremaillere dlg;

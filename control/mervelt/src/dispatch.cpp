@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <unordered_map>
 
 #include "mervelt/objet.hpp"
 
@@ -335,12 +336,12 @@ const Methode* Chercher(int32_t dispid) {
     return nullptr;
 }
 
-bool egal_sans_casse(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) !=
-            std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
+// A name in lower case: names are ASCII, folded here, not through the locale.
+std::string plie(const char* nom) {
+    std::string n(nom);
+    for (char& c : n)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return n;
 }
 
 // A number written in a string: blanks around it, a point as decimal separator.
@@ -422,13 +423,15 @@ std::vector<DescriptionMethode> methodes() {
 
 HRESULT CObjetMervelt::GetIDsOfNames(const char* nom, int32_t* dispid) {
     if (!nom || !dispid) return E_POINTER;
-    for (const Methode& m : Table())
-        if (egal_sans_casse(m.nom, nom)) {
-            *dispid = m.dispid;
-            return S_OK;
-        }
-    *dispid = -1;
-    return DISP_E_UNKNOWNNAME;
+    // A host looks a method up by name on every call it makes: the names are indexed once.
+    static const std::unordered_map<std::string, int32_t> index = [] {
+        std::unordered_map<std::string, int32_t> n;
+        for (const Methode& m : Table()) n.emplace(plie(m.nom), m.dispid);
+        return n;
+    }();
+    const auto m = index.find(plie(nom));
+    *dispid = m == index.end() ? -1 : m->second;
+    return m == index.end() ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
 HRESULT CObjetMervelt::Invoke(int32_t dispid, Variant* args, uint32_t nombre, Variant* resultat,

@@ -155,6 +155,7 @@ void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, f
 int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
     // A precision that is no number would drop every point of the curves: refused.
     if (!std::isfinite(Precision)) return -1;
+    OublierCurseurs();
     m_Segments.Vider();
     Fichier fichier;
     // Only a regular file: a FIFO would block the read, a device would never end.
@@ -301,6 +302,7 @@ int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
         Message("Erreur d'ouverture fichier");
         return 0;
     }
+    OublierCurseurs();
     m_Segments.Copier(simplifie);
     return 1;
 }

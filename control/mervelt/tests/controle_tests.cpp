@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "mervelt/controle.hpp"
 #include "outils.hpp"
 
@@ -161,4 +164,150 @@ TEST_F(Controle, PolylinesPastSixteenBitsAreKeptAndNumberedInLowBits) {
         EXPECT_EQ(c.LireSiPremier(i + 1), 0);
     }
     EXPECT_TRUE(hote.messages().empty());  // nothing to tell a host: nothing was dropped
+}
+
+namespace {
+
+// What a reader of polyline numbers gives at i, counted from the list's start: LirePoint's
+// number (`point`) or LireSiPremier's.
+int16_t Recompte(const CChemin& c, int32_t i, bool point) {
+    if (i < 0 || i >= c.Nombre) return -1;
+    const uint8_t premier = c.Points[i].Premier;
+    if (point ? premier == 0 : premier != 1) return 0;
+    int32_t n = 0;
+    for (int32_t k = 0; k <= i; ++k) n += c.Points[k].Premier == 1;
+    return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
+}
+
+// Reads index i of the three lists with every reader of polyline numbers and compares each
+// with the count from the start.
+void Comparer(CMerveltCtrl& c, int32_t i) {
+    float x = 0, y = 0, z = 0;
+    const struct {
+        const CChemin& liste;
+        std::function<int16_t(int16_t&)> point;
+        std::function<int16_t()> si_premier;
+    } lecteurs[] = {
+        {c.m_Segments,
+         [&](int16_t& p) {
+             int32_t calque = 0;
+             return c.LirePoint(i, x, y, z, p, calque);
+         },
+         [&] { return c.LireSiPremier(i); }},
+        {c.m_Interieur, [&](int16_t& p) { return c.LirePointInterieur(i, x, y, z, p); },
+         [&] { return c.LireSiPremierInt(i); }},
+        {c.m_Exterieur, [&](int16_t& p) { return c.LirePointExterieur(i, x, y, z, p); },
+         [&] { return c.LireSiPremierExt(i); }},
+    };
+    for (const auto& l : lecteurs) {
+        int16_t p = 12345;
+        const int16_t attendu = Recompte(l.liste, i, true);
+        EXPECT_EQ(l.point(p), attendu < 0 ? -1 : 1) << i;
+        EXPECT_EQ(p, attendu < 0 ? 12345 : attendu) << i;
+        EXPECT_EQ(l.si_premier(), Recompte(l.liste, i, false)) << i;
+    }
+}
+
+// Reading orders, given the longest list's count n: every point and past the end, forwards,
+// back, or in jumps around.
+enum class Ordre { Avant, Arriere, Sauts };
+void LireDansOrdre(CMerveltCtrl& c, Ordre o) {
+    const int32_t n = std::max({c.m_Segments.Nombre, c.m_Interieur.Nombre, c.m_Exterieur.Nombre});
+    std::vector<int32_t> indices;
+    if (o == Ordre::Sauts) {
+        indices = {n / 2, 0, n - 1, n / 3, n / 3 + 1, n / 3 - 1, -5, n, 2 * n / 3, 1, n / 2};
+    } else {
+        for (int32_t i = -1; i <= n + 1; ++i) indices.push_back(i);
+        if (o == Ordre::Arriere) std::reverse(indices.begin(), indices.end());
+    }
+    for (const int32_t i : indices) Comparer(c, i);
+}
+
+// Polylines of `taille` points each (a closed ring of taille - 1 sides), `nombre` of them
+// side by side from x0.
+void Anneaux(CMerveltCtrl& c, int nombre, int taille, float x0 = 0) {
+    for (int k = 0; k < nombre; ++k)
+        for (int j = 0; j < taille; ++j) {
+            const double a = 2 * M_PI * (j % (taille - 1)) / (taille - 1);
+            c.AjouterPoint(x0 + 30.0f * k + 10 * float(std::cos(a)), 10 * float(std::sin(a)), 0,
+                           j == 0);
+        }
+}
+
+}  // namespace
+
+// The numbers the readers give are those a count from the list's start gives, whatever was
+// read before and whatever changed the lists in between (a reading goes on from where the
+// last one stood, so each change must start it afresh): sequences of reads in every order
+// and of every method that changes a list, lists refilled to the same size included.
+TEST_F(Controle, PolylineNumbersAreThoseOfACountFromTheStartAfterAnyChange) {
+    using Pas = std::function<void(CMerveltCtrl&)>;
+    auto lire = [](Ordre o) { return Pas([o](CMerveltCtrl& c) { LireDansOrdre(c, o); }); };
+    const Pas avant = lire(Ordre::Avant), arriere = lire(Ordre::Arriere),
+              sauts = lire(Ordre::Sauts);
+    const std::string dxf = (dossier / "lu.dxf").string(), svg = (dossier / "lu.svg").string();
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                          R"(<rect width="10" height="10"/><circle cx="50" cy="50" r="20"/>)"
+                          R"(<path d="M0 90 L 90 90 L 90 95"/></svg>)";
+    const struct {
+        const char* nom;
+        std::vector<Pas> pas;
+    } sequences[] = {
+        {"appends between reads",
+         {[](CMerveltCtrl& c) { Anneaux(c, 3, 5); }, avant,
+          [](CMerveltCtrl& c) { c.AjouterPoint(1, 2, 0, 1); }, sauts,
+          [](CMerveltCtrl& c) { c.AjouterPoint(3, 2, 0, 0); }, arriere,
+          [](CMerveltCtrl& c) { c.AjouterPointColore(5, 2, 0, 1, 3, 4); }, avant, sauts}},
+        {"refilled to the same size with other polylines",
+         {[](CMerveltCtrl& c) { Anneaux(c, 40, 5); }, avant, [](CMerveltCtrl& c) { c.Liberer(); },
+          avant, [](CMerveltCtrl& c) { Anneaux(c, 20, 10); }, sauts, avant,
+          [](CMerveltCtrl& c) { c.Liberer(); }, [](CMerveltCtrl& c) { Anneaux(c, 100, 2); },
+          arriere}},
+        {"offsets and copies",
+         {[](CMerveltCtrl& c) { Anneaux(c, 4, 9); }, avant,
+          [](CMerveltCtrl& c) { c.Detourage(2, 0.1f, 1, 2); }, avant, sauts,
+          [](CMerveltCtrl& c) { c.CopierExterieur(); }, arriere,
+          [](CMerveltCtrl& c) { c.Detourage(-2, 0.1f, 0, 2); }, avant,
+          [](CMerveltCtrl& c) { c.CopierInterieur(); }, sauts,
+          [](CMerveltCtrl& c) { c.Detourer(3, 0.1f); }, avant,
+          [](CMerveltCtrl& c) { c.SimplifierExterieur(1); }, arriere,
+          [](CMerveltCtrl& c) { c.Offset(-1, 0.1f, 1, 2); }, avant}},
+        {"booleans",
+         {[](CMerveltCtrl& c) { Anneaux(c, 2, 17), Anneaux(c, 2, 9, 15); }, avant,
+          [](CMerveltCtrl& c) { c.Union(); }, sauts, [](CMerveltCtrl& c) { Anneaux(c, 3, 7, 5); },
+          avant, [](CMerveltCtrl& c) { c.Difference(); }, arriere,
+          [](CMerveltCtrl& c) { Anneaux(c, 3, 7, 5); }, [](CMerveltCtrl& c) { c.Xor(); }, avant,
+          [](CMerveltCtrl& c) { Anneaux(c, 3, 7, 5); }, [](CMerveltCtrl& c) { c.Intersection(); },
+          sauts}},
+        {"simplified, chained, medial axis, triangles",
+         {[](CMerveltCtrl& c) {
+              Anneaux(c, 5, 33);
+              for (int k = 0; k < 6; ++k) {  // pieces to chain, ends meeting
+                  c.AjouterPoint(float(k), 100, 0, 1);
+                  c.AjouterPoint(float(k) + 0.5f, 100, 0, 0);
+                  c.AjouterPoint(float(k) + 1, 100, 0, 0);
+              }
+          },
+          avant, [](CMerveltCtrl& c) { c.Simplifier(0.5f); }, sauts,
+          [](CMerveltCtrl& c) { c.Optimisation(); }, avant, arriere,
+          [](CMerveltCtrl& c) { c.Mediane(0.1f); }, avant,
+          [](CMerveltCtrl& c) { c.SimplifierInterieur(2); }, arriere,
+          [](CMerveltCtrl& c) { c.Trianguler(); }, sauts}},
+        {"files and text",
+         {[](CMerveltCtrl& c) { Anneaux(c, 6, 5); }, avant,
+          [dxf](CMerveltCtrl& c) { c.EcrireDxf(dxf); }, arriere,
+          [](CMerveltCtrl& c) { Anneaux(c, 2, 3); },
+          [dxf](CMerveltCtrl& c) { c.LireDxf(dxf, 0.1f); }, avant,
+          [svg](CMerveltCtrl& c) { c.LireSvg(svg, 0); }, sauts, avant,
+          [](CMerveltCtrl& c) { c.VectoriserTexte(0.1f, "Oui", "Liberation Sans", 0, 10); },
+          arriere}},
+    };
+    for (const auto& s : sequences) {
+        SCOPED_TRACE(s.nom);
+        CMerveltCtrl controle;
+        for (size_t k = 0; k < s.pas.size(); ++k) {
+            SCOPED_TRACE(k);
+            s.pas[k](controle);
+        }
+    }
 }

@@ -10,6 +10,14 @@
 #include "mervelt/registre.hpp"
 #include "mervelt/triangulation.hpp"
 
+// Where the reading of a list's polyline numbers stands: the numbers up to `Indice` are
+// counted, so that a host reading the points one after the other counts each start once.
+struct CurseurPolylignes {
+    const PointChemin* Points = nullptr;  // the list counted
+    int32_t Indice = -1;                  // the last point counted; -1: none yet
+    int32_t Compte = 0;                   // points from 0 to Indice that start a polyline
+};
+
 class CMerveltCtrl {
 public:
     CMerveltCtrl();
@@ -96,4 +104,12 @@ public:
     // Set by the module that holds the control: prepares the dialogs and message boxes
     // of the module for the host's windows (once a control is created).
     static void (*PreparerAffichage)();
+
+    // Every method that may change a list forgets where the reading of polyline numbers
+    // stood (appending leaves what was counted); so must any code that changes one directly.
+    void OublierCurseurs();
+
+private:
+    // One for each list the host reads numbers from: the segments, inner and outer results.
+    CurseurPolylignes m_Curseurs[3];
 };
