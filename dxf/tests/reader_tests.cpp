@@ -95,7 +95,7 @@ TEST(DxfReader, StringsBlanksAndLineEnds) {
     EXPECT_STREQ(flux.lecteur.LireChaine(), "vide");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "fin");  // last line without a line end
     EXPECT_EQ(flux.lecteur.LireChaine(), nullptr);
-    EXPECT_EQ(flux.lecteur.NumeroLigne, 6);  // line ends consumed
+    EXPECT_EQ(flux.lecteur.NumeroLigne(), 6);  // line ends consumed
 }
 
 // A long line is read whole, and the next line is the next value; a line longer than the
@@ -133,7 +133,7 @@ TEST(DxfReader, BinaryDetectionAndCodeWidth) {
         Flux flux(tete + std::string("\x00\x00SECTION\x00", 10));
         EXPECT_TRUE(flux.lecteur.Binaire);
         EXPECT_TRUE(flux.lecteur.CodesSur16Bits);
-        EXPECT_EQ(flux.lecteur.NumeroLigne, 22);
+        EXPECT_EQ(flux.lecteur.NumeroLigne(), 22);
     }
     Flux ascii("AutoCAD ASCII\n");
     EXPECT_FALSE(ascii.lecteur.Binaire);
