@@ -95,7 +95,7 @@ TEST(DxfReader, StringsBlanksAndLineEnds) {
     EXPECT_STREQ(flux.lecteur.LireChaine(), "vide");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "fin");  // last line without a line end
     EXPECT_EQ(flux.lecteur.LireChaine(), nullptr);
-    EXPECT_EQ(flux.lecteur.NumeroLigne, 6);  // line ends consumed
+    EXPECT_EQ(flux.lecteur.NumeroLigne(), 6);  // line ends consumed
 }
 
 // A long line is read whole, and the next line is the next value; a line longer than the
@@ -133,11 +133,38 @@ TEST(DxfReader, BinaryDetectionAndCodeWidth) {
         Flux flux(tete + std::string("\x00\x00SECTION\x00", 10));
         EXPECT_TRUE(flux.lecteur.Binaire);
         EXPECT_TRUE(flux.lecteur.CodesSur16Bits);
-        EXPECT_EQ(flux.lecteur.NumeroLigne, 22);
+        EXPECT_EQ(flux.lecteur.NumeroLigne(), 22);
     }
     Flux ascii("AutoCAD ASCII\n");
     EXPECT_FALSE(ascii.lecteur.Binaire);
     EXPECT_STREQ(ascii.lecteur.LireChaine(), "AutoCAD ASCII");
+}
+
+TEST(DxfReader, AReadThatFailsIsPlacedAtTheEndOfTheInputWhereverItsBytesWent) {
+    // Enough groups to outgrow the small buffer, and the storage of a span kept as read (to
+    // the end, or for the first half), the last text cut short: the read fails at the
+    // input's end, which the message places by its line (ASCII: the last text, without its
+    // line end, is read as it is) or its byte.
+    std::string groupes;
+    for (int i = 0; i < 3000; ++i)
+        groupes += "1 " + std::string(40 + i % 50, static_cast<char>('a' + i % 26)) + "\n";
+    const std::string ascii = Paires(groupes), binaire = en_binaire(Paires(groupes));
+    for (const int garde : {0, 3000, 1500}) {
+        for (const std::string* octets : {&ascii, &binaire}) {
+            const std::string coupe = octets->substr(0, octets->size() - 5);
+            Flux flux(coupe);
+            if (garde) flux.lecteur.CommencerPassage();
+            int32_t code;
+            int lus = 0;
+            while (flux.lecteur.LireCodeGroupe(code) && flux.lecteur.LireChaine())
+                if (++lus == garde) flux.lecteur.FinirPassage();
+            const bool enBinaire = octets == &binaire;
+            EXPECT_EQ(lus, enBinaire ? 2999 : 3000) << garde;
+            EXPECT_EQ(flux.lecteur.LigneErreur(),
+                      enBinaire ? static_cast<int64_t>(coupe.size()) : 6000)
+                << garde;
+        }
+    }
 }
 
 TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {

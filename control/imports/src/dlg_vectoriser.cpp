@@ -166,8 +166,12 @@ void CDlgVectoriser::Construire() {
     }
     f.add<CommandButton>("Vectoriser").move(640, 455, 110, 30);  // 1, the default button
     f.button("Vectoriser").set_caption("Vectoriser");
+    Relier();
+}
 
-    // --- handlers ---------------------------------------------------------------------------
+// What the controls do: each change is read into the members and shown in the preview.
+void CDlgVectoriser::Relier() {
+    Form& f = *m_Form;
     f.on.activate = [this] {
         // Button 201 gets its click as soon as the dialog shows.
         if (m_Ouvert) return;

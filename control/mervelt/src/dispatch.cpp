@@ -1,6 +1,8 @@
 // Late binding: the method table, the conversion of variant arguments to the kinds the
 // methods take, and the call.
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -73,13 +75,54 @@ Variant Rien() { return Variant(); }
 
 using V = std::vector<Valeur>;
 
-const std::vector<Methode>& Table() {
-    static const std::vector<Methode> t = {
+// Imports and exports.
+std::vector<Methode> imports() {
+    return {
         {"LireDxf",
          1,
          {K::STR, K::R4},
          {},
          [](CMerveltCtrl& c, V& a) { return I(c.LireDxf(a[0].s, a[1].f())); }},
+        {"VectoriserImage",
+         9,
+         {K::R4, K::R4, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) { return I(c.VectoriserImage(a[0].f(), a[1].f(), a[2].f())); }},
+        {"VectoriserPressePapiers",
+         27,
+         {K::R4, K::R4, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) {
+             return I(c.VectoriserPressePapiers(a[0].f(), a[1].f(), a[2].f()));
+         }},
+        {"VectoriserTexte",
+         29,
+         {K::R4, K::STR, K::STR, K::I4, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) {
+             return I(c.VectoriserTexte(a[0].f(), a[1].s, a[2].s, a[3].i4(), a[4].f()));
+         }},
+        {"EcrireDxf",
+         30,
+         {K::STR},
+         {},
+         [](CMerveltCtrl& c, V& a) { return I(c.EcrireDxf(a[0].s)); }},
+        {"LireWmf",
+         46,
+         {K::STR, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) { return I(c.LireWmf(a[0].s, a[1].f())); }},
+        {"LireSvg",
+         50,
+         {K::STR, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) { return I(c.LireSvg(a[0].s, a[1].f())); }},
+    };
+}
+
+// Reading the current segments.
+std::vector<Methode> lectures() {
+    return {
         {"LireX", 2, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireX(a[0].i4())); }},
         {"LireY", 3, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireY(a[0].i4())); }},
         {"LireZ", 4, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireZ(a[0].i4())); }},
@@ -98,27 +141,35 @@ const std::vector<Methode>& Table() {
          {K::I4},
          {},
          [](CMerveltCtrl& c, V& a) { return I(c.LireCalque(a[0].i4())); }},
-        {"VectoriserImage",
-         9,
-         {K::R4, K::R4, K::R4},
-         {},
-         [](CMerveltCtrl& c, V& a) { return I(c.VectoriserImage(a[0].f(), a[1].f(), a[2].f())); }},
-        {"Detourer",
-         10,
-         {K::R4, K::R4},
-         {},
+        {"LirePoint",
+         24,
+         {K::I4, K::R4, K::R4, K::R4, K::I2, K::I4},
+         {false, true, true, true, true, true},
          [](CMerveltCtrl& c, V& a) {
-             c.Detourer(a[0].f(), a[1].f());
-             return Rien();
+             float x = 0, y = 0, z = 0;
+             int16_t p = 0;
+             int32_t calque = 0;
+             const int16_t r = c.LirePoint(a[0].i4(), x, y, z, p, calque);
+             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p, a[5].i = calque;
+             return S(r);
          }},
-        {"Liberer",
-         11,
-         {},
-         {},
-         [](CMerveltCtrl& c, V&) {
-             c.Liberer();
-             return Rien();
+        {"LireCouleur",
+         47,
+         {K::I4, K::UI2, K::UI2, K::UI2},
+         {false, true, true, true},
+         [](CMerveltCtrl& c, V& a) {
+             uint16_t r = 0, g = 0, b = 0;
+             const int32_t res = c.LireCouleur(a[0].i4(), r, g, b);
+             if (res >= 0) a[1].i = r, a[2].i = g, a[3].i = b;
+             return I(res);
          }},
+        {"LireRGB", 48, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return I(c.LireRGB(a[0].i4())); }},
+    };
+}
+
+// Reading the inner and outer results.
+std::vector<Methode> resultats() {
+    return {
         {"LireNombreSegmentsInt",
          12,
          {},
@@ -149,13 +200,6 @@ const std::vector<Methode>& Table() {
          {K::I4},
          {},
          [](CMerveltCtrl& c, V& a) { return R(c.LireYExt(a[0].i4())); }},
-        {"AjouterPoint",
-         18,
-         {K::R4, K::R4, K::R4, K::I2},
-         {},
-         [](CMerveltCtrl& c, V& a) {
-             return I(c.AjouterPoint(a[0].f(), a[1].f(), a[2].f(), a[3].i2()));
-         }},
         {"LireSiPremierInt",
          19,
          {K::I4},
@@ -166,6 +210,49 @@ const std::vector<Methode>& Table() {
          {K::I4},
          {},
          [](CMerveltCtrl& c, V& a) { return S(c.LireSiPremierExt(a[0].i4())); }},
+        {"LirePointInterieur",
+         25,
+         {K::I4, K::R4, K::R4, K::R4, K::I2},
+         {false, true, true, true, true},
+         [](CMerveltCtrl& c, V& a) {
+             float x = 0, y = 0, z = 0;
+             int16_t p = 0;
+             const int16_t r = c.LirePointInterieur(a[0].i4(), x, y, z, p);
+             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p;
+             return S(r);
+         }},
+        {"LirePointExterieur",
+         26,
+         {K::I4, K::R4, K::R4, K::R4, K::I2},
+         {false, true, true, true, true},
+         [](CMerveltCtrl& c, V& a) {
+             float x = 0, y = 0, z = 0;
+             int16_t p = 0;
+             const int16_t r = c.LirePointExterieur(a[0].i4(), x, y, z, p);
+             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p;
+             return S(r);
+         }},
+    };
+}
+
+// Appending and copying.
+std::vector<Methode> ajouts() {
+    return {
+        {"Liberer",
+         11,
+         {},
+         {},
+         [](CMerveltCtrl& c, V&) {
+             c.Liberer();
+             return Rien();
+         }},
+        {"AjouterPoint",
+         18,
+         {K::R4, K::R4, K::R4, K::I2},
+         {},
+         [](CMerveltCtrl& c, V& a) {
+             return I(c.AjouterPoint(a[0].f(), a[1].f(), a[2].f(), a[3].i2()));
+         }},
         {"CopierExterieur",
          21,
          {},
@@ -189,46 +276,27 @@ const std::vector<Methode>& Table() {
          [](CMerveltCtrl& c, V& a) {
              return I(c.AjouterPointExclusion(a[0].f(), a[1].f(), a[2].f(), a[3].i2()));
          }},
-        {"LirePoint",
-         24,
-         {K::I4, K::R4, K::R4, K::R4, K::I2, K::I4},
-         {false, true, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
-             float x = 0, y = 0, z = 0;
-             int16_t p = 0;
-             int32_t calque = 0;
-             const int16_t r = c.LirePoint(a[0].i4(), x, y, z, p, calque);
-             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p, a[5].i = calque;
-             return S(r);
-         }},
-        {"LirePointInterieur",
-         25,
-         {K::I4, K::R4, K::R4, K::R4, K::I2},
-         {false, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
-             float x = 0, y = 0, z = 0;
-             int16_t p = 0;
-             const int16_t r = c.LirePointInterieur(a[0].i4(), x, y, z, p);
-             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p;
-             return S(r);
-         }},
-        {"LirePointExterieur",
-         26,
-         {K::I4, K::R4, K::R4, K::R4, K::I2},
-         {false, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
-             float x = 0, y = 0, z = 0;
-             int16_t p = 0;
-             const int16_t r = c.LirePointExterieur(a[0].i4(), x, y, z, p);
-             if (r >= 0) a[1].r = x, a[2].r = y, a[3].r = z, a[4].i = p;
-             return S(r);
-         }},
-        {"VectoriserPressePapiers",
-         27,
-         {K::R4, K::R4, K::R4},
+        {"AjouterPointColore",
+         49,
+         {K::R4, K::R4, K::R4, K::I2, K::I2, K::I2},
          {},
          [](CMerveltCtrl& c, V& a) {
-             return I(c.VectoriserPressePapiers(a[0].f(), a[1].f(), a[2].f()));
+             return I(c.AjouterPointColore(a[0].f(), a[1].f(), a[2].f(), a[3].i2(), a[4].i2(),
+                                           a[5].i2()));
+         }},
+    };
+}
+
+// Offsets, booleans, simplification, triangles and centre lines.
+std::vector<Methode> geometrie() {
+    return {
+        {"Detourer",
+         10,
+         {K::R4, K::R4},
+         {},
+         [](CMerveltCtrl& c, V& a) {
+             c.Detourer(a[0].f(), a[1].f());
+             return Rien();
          }},
         {"Mediane",
          28,
@@ -238,18 +306,6 @@ const std::vector<Methode>& Table() {
              c.Mediane(a[0].f());
              return Rien();
          }},
-        {"VectoriserTexte",
-         29,
-         {K::R4, K::STR, K::STR, K::I4, K::R4},
-         {},
-         [](CMerveltCtrl& c, V& a) {
-             return I(c.VectoriserTexte(a[0].f(), a[1].s, a[2].s, a[3].i4(), a[4].f()));
-         }},
-        {"EcrireDxf",
-         30,
-         {K::STR},
-         {},
-         [](CMerveltCtrl& c, V& a) { return I(c.EcrireDxf(a[0].s)); }},
         {"Detourage",
          31,
          {K::R4, K::R4, K::I2, K::R4},
@@ -268,7 +324,6 @@ const std::vector<Methode>& Table() {
         {"Difference", 34, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Difference()); }},
         {"Intersection", 35, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Intersection()); }},
         {"Xor", 36, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Xor()); }},
-        {"Engrenage", 37, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Engrenage()); }},
         {"Simplifier",
          38,
          {K::R4},
@@ -296,37 +351,30 @@ const std::vector<Methode>& Table() {
          {},
          [](CMerveltCtrl& c, V& a) { return R(c.LireYTriangle(a[0].i4(), a[1].i4())); }},
         {"Optimisation", 44, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Optimisation()); }},
-        {"Cremaillere", 45, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Cremaillere()); }},
-        {"LireWmf",
-         46,
-         {K::STR, K::R4},
-         {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireWmf(a[0].s, a[1].f())); }},
-        {"LireCouleur",
-         47,
-         {K::I4, K::UI2, K::UI2, K::UI2},
-         {false, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
-             uint16_t r = 0, g = 0, b = 0;
-             const int32_t res = c.LireCouleur(a[0].i4(), r, g, b);
-             if (res >= 0) a[1].i = r, a[2].i = g, a[3].i = b;
-             return I(res);
-         }},
-        {"LireRGB", 48, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return I(c.LireRGB(a[0].i4())); }},
-        {"AjouterPointColore",
-         49,
-         {K::R4, K::R4, K::R4, K::I2, K::I2, K::I2},
-         {},
-         [](CMerveltCtrl& c, V& a) {
-             return I(c.AjouterPointColore(a[0].f(), a[1].f(), a[2].f(), a[3].i2(), a[4].i2(),
-                                           a[5].i2()));
-         }},
-        {"LireSvg",
-         50,
-         {K::STR, K::R4},
-         {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireSvg(a[0].s, a[1].f())); }},
     };
+}
+
+// Generator dialogs.
+std::vector<Methode> generateurs() {
+    return {
+        {"Engrenage", 37, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Engrenage()); }},
+        {"Cremaillere", 45, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Cremaillere()); }},
+    };
+}
+
+// The 49 methods, built by family and kept in DISPID order, as the host lists them.
+const std::vector<Methode>& Table() {
+    static const std::vector<Methode> t = [] {
+        std::vector<Methode> table;
+        for (auto famille : {imports, lectures, resultats, ajouts, geometrie, generateurs}) {
+            std::vector<Methode> f = famille();
+            table.insert(table.end(), std::make_move_iterator(f.begin()),
+                         std::make_move_iterator(f.end()));
+        }
+        std::sort(table.begin(), table.end(),
+                  [](const Methode& x, const Methode& y) { return x.dispid < y.dispid; });
+        return table;
+    }();
     return t;
 }
 

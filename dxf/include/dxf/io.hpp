@@ -2,9 +2,6 @@
 // Group-code streams: the reader turns ASCII or binary DXF into group codes and
 // typed values; the writer writes ASCII DXF.
 
-#include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,99 +10,22 @@
 #include <string_view>
 
 #include "dxf/containers.hpp"
+#include "dxf/entree.hpp"
+#include "dxf/formes.hpp"
 
 class dxfNoms;
 class dxfRecord;
 
-// Value types of group codes in binary DXF.
-enum class dxfTypeBinaire : uint8_t {
-    Chaine,
-    Double,
-    Entier16,
-    Entier32,
-    Entier64,
-    Booleen,
-    Octets
-};
-
-namespace dxfdetail {
-
-constexpr dxfTypeBinaire type_binaire_de(int32_t code) {
-    using T = dxfTypeBinaire;
-    if (code >= 10 && code <= 59) return T::Double;
-    if (code >= 60 && code <= 79) return T::Entier16;
-    if (code >= 90 && code <= 99) return T::Entier32;
-    if (code >= 110 && code <= 149) return T::Double;
-    if (code >= 160 && code <= 169) return T::Entier64;
-    if (code >= 170 && code <= 179) return T::Entier16;
-    if (code >= 210 && code <= 239) return T::Double;
-    if (code >= 270 && code <= 289) return T::Entier16;
-    if (code >= 290 && code <= 299) return T::Booleen;
-    if (code >= 310 && code <= 319) return T::Octets;
-    if (code >= 370 && code <= 389) return T::Entier16;
-    if (code >= 400 && code <= 409) return T::Entier16;
-    if (code >= 420 && code <= 429) return T::Entier32;
-    if (code >= 440 && code <= 459) return T::Entier32;
-    if (code >= 460 && code <= 469) return T::Double;
-    if (code == 1004) return T::Octets;
-    if (code >= 1010 && code <= 1059) return T::Double;
-    if (code >= 1060 && code <= 1070) return T::Entier16;
-    if (code == 1071) return T::Entier32;
-    return T::Chaine;
-}
-
-// The width of each group code's binary value, looked up once per group when it is read.
-inline constexpr int32_t kDernierCodeType = 1071;
-struct TableTypesBinaires {
-    dxfTypeBinaire type[kDernierCodeType + 1];
-    constexpr TableTypesBinaires() : type() {
-        for (int32_t c = 0; c <= kDernierCodeType; ++c) type[c] = type_binaire_de(c);
-    }
-};
-inline constexpr TableTypesBinaires kTypesBinaires;
-
-// The real written little-endian in 8 bytes, read at once.
-inline double reel_binaire(const unsigned char* p) {
-    uint64_t brut;
-    std::memcpy(&brut, p, sizeof brut);
-    if constexpr (std::endian::native == std::endian::big) brut = __builtin_bswap64(brut);
-    double d;
-    std::memcpy(&d, &brut, sizeof d);
-    return d;
-}
-
-// The integers written little-endian in 2 and 4 bytes.
-inline int16_t entier16_binaire(const unsigned char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-inline int32_t entier32_binaire(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
-                                uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-// A real as the model keeps it: NaN and infinities refused (false), finite values beyond
-// single precision clamped.
-inline bool reel_en_flottant(double d, float& valeur) {
-    if (!std::isfinite(d)) return false;
-    if (d > FLT_MAX) d = FLT_MAX;
-    if (d < -FLT_MAX) d = -FLT_MAX;
-    valeur = static_cast<float>(d);
-    return true;
-}
-
-}  // namespace dxfdetail
-
 class dxfReader {
 public:
-    static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
+    static constexpr int32_t TailleJeton = dxfLignesAscii::TailleJeton;
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
     // Longest run of bytes skipped to find the end of a line (ASCII) or of a string
     // (binary), and longest text: beyond it the input is refused rather than read to its
     // end.
-    static constexpr int64_t SautMax = int64_t(1) << 20;
+    static constexpr int64_t SautMax = dxfdetail::kSautMax;
 
     dxfReader();
-    ~dxfReader();
     dxfReader(const dxfReader&) = delete;
     dxfReader& operator=(const dxfReader&) = delete;
 
@@ -117,17 +37,14 @@ public:
     // (a FIFO cannot block the opening, a device that never ends is refused): the way
     // to read a file named from outside.
     bool Ouvrir(const std::string& chemin);
-    bool DetecterBinaire();
 
     bool LireCodeGroupe(int32_t& code) {
         // The usual binary code, its bytes at hand: taken where it lies.
-        if (Binaire && !CodeEstRemis && Remplissage - Position >= 2) {
-            const unsigned char* p = Tampon + Position;
+        if (Binaire && !CodeEstRemis && Entree.Disponibles() >= 2) {
+            const unsigned char* p = Entree.Ici();
             const int32_t valeur = CodesSur16Bits ? p[0] | (p[1] << 8) : p[0];
             if (valeur != 255) {
-                const int n = CodesSur16Bits ? 2 : 1;
-                Position += static_cast<size_t>(n);
-                NumeroLigne += n;
+                Entree.Avancer(CodesSur16Bits ? 2 : 1);
                 code = valeur;
                 CodeCourant = valeur;
                 TypeBinaire = type_binaire(valeur);
@@ -143,7 +60,7 @@ public:
     bool LireEntier16(int16_t& valeur);
     bool LireEntier32(int32_t& valeur);
     bool LireReel(float& valeur);
-    bool LireDouble(float& valeur);
+    bool LireDouble(float& valeur) { return LireReel(valeur); }
     const char* LireChaine();
     const char* LireTexte();
     // A value checked as LireChaine and LireDouble check it, and passed over: what a
@@ -153,12 +70,15 @@ public:
     bool SauterReel();
     // The string last read (LireChaine, LireTexte), with its length.
     std::string_view DerniereChaine() const { return Ligne; }
+    // Where the reading is: ASCII, the lines ended; binary, the bytes taken (the first 22,
+    // the header's, counted).
+    int64_t NumeroLigne() const { return Binaire ? Entree.Pris() + OrigineOctets : Ascii.Lignes(); }
     // Where a read failed, for messages: ASCII, the line (counted from 1) on which the
     // last read began, or the last line when it found the end of the input; binary, the
     // number of bytes read.
-    int64_t LigneErreur() const;
+    int64_t LigneErreur() const { return Binaire ? NumeroLigne() : Ascii.LigneLue(); }
     // Bytes taken from the stream so far.
-    int64_t OctetsLus() const { return Lus; }
+    int64_t OctetsLus() const { return Entree.OctetsLus(); }
 
     static constexpr dxfTypeBinaire type_binaire(int32_t code) {
         if (code < 0 || code > dxfdetail::kDernierCodeType) return dxfTypeBinaire::Chaine;
@@ -169,22 +89,18 @@ public:
     // Binary: the next n bytes, taken where they lie when they are at hand (null when they
     // are not: the general way reads them).
     const unsigned char* PrendreOctets(size_t n) {
-        if (Remplissage - Position < n) return nullptr;
-        const unsigned char* p = Tampon + Position;
-        Position += n;
-        NumeroLigne += static_cast<int64_t>(n);
+        if (Entree.Disponibles() < n) return nullptr;
+        const unsigned char* p = Entree.Ici();
+        Entree.Avancer(n);
         return p;
     }
     // The bytes at hand from the read position (n of them), none while a group code is put
     // back: to be looked at where they lie. Avancer takes n of them.
     const unsigned char* OctetsAuPosition(size_t& n) const {
-        n = CodeEstRemis ? 0 : Remplissage - Position;
-        return Tampon + Position;
+        n = CodeEstRemis ? 0 : Entree.Disponibles();
+        return Entree.Ici();
     }
-    void Avancer(size_t n) {
-        Position += n;
-        if (Binaire) NumeroLigne += static_cast<int64_t>(n);
-    }
+    void Avancer(size_t n) { Entree.Avancer(n); }
     // Binary: the usual text of the group just read (a string whose NUL is at hand, with
     // nothing in it to put into the caret notation, not group 0's) taken where it lies, its
     // length in n, a handle noted as LireChaine notes it: it lives until the next read, and
@@ -196,27 +112,20 @@ public:
     const char* NombreEnTexte(char* texte, size_t& n);
     // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
     bool PasserChaineBinaire() {
-        if (Position < Remplissage)
-            if (const void* nul = std::memchr(Tampon + Position, 0, Remplissage - Position)) {
-                const size_t pris = static_cast<size_t>(static_cast<const unsigned char*>(nul) -
-                                                        (Tampon + Position)) +
-                                    1;
-                Position += pris;
-                NumeroLigne += static_cast<int64_t>(pris);
+        if (!Entree.AuBout())
+            if (const void* nul = std::memchr(Entree.Ici(), 0, Entree.Disponibles())) {
+                Entree.AllerA(static_cast<const unsigned char*>(nul) + 1);
                 return true;
             }
-        return chaine_binaire(nullptr);
+        return dxfbinaire::chaine(Entree, nullptr);
     }
     // Binary: data passed over, its length byte and its bytes.
-    bool PasserOctetsBinaires();
+    bool PasserOctetsBinaires() { return dxfbinaire::passer_octets(Entree); }
 
     // The bytes read between a start and an end, kept so that they can be read again
     // later (a section kept as it was read): a span of the input, with the reader's state
     // at its start.
-    struct Passage {
-        std::shared_ptr<const void> Proprietaire;  // keeps the bytes alive
-        const unsigned char* Debut = nullptr;
-        size_t Taille = 0;
+    struct Passage : dxfEntree::Octets {
         bool Binaire = false;
         bool CodesSur16Bits = false;
         bool CrSeuls = false;
@@ -228,7 +137,6 @@ public:
 
     bool Binaire = false;
     bool CodesSur16Bits = false;
-    int64_t NumeroLigne = 0;
     // The names of the drawing being read, which its entities register (its layers and
     // blocks); null when no drawing is read.
     dxfNoms* Noms = nullptr;
@@ -243,97 +151,25 @@ public:
 
     // For the drawing that reads (dxfDrawing::Lire): the memory the reader's buffers come
     // from (one is made if there is none), which the drawing takes as its own and makes what
-    // it reads in (one huge page cleared for both); and, its read over, the reader lets go of
-    // its buffers and of its part in it, so that the memory is the drawing's alone. The
+    // it reads in (one huge page cleared for both); and, its read over, the reader lets go
+    // of its buffers and of its part in it, so that the memory is the drawing's alone. The
     // reader then reads nothing more until it is given an input.
-    const std::shared_ptr<dxfMemoire>& memoire_partagee();
+    const std::shared_ptr<dxfMemoire>& memoire_partagee() { return Entree.memoire_partagee(); }
     void rendre_memoire() noexcept;
 
 private:
-    // Start of an ASCII read: notes the line where its text is.
-    void debut_lecture() {
-        if (Position >= Remplissage)
-            debut_lecture_en_fin();
-        else
-            LigneLue = NumeroLigne + 1;
-    }
-    void debut_lecture_en_fin();
+    // After the input is given: whether it is binary (its header read), and the buffers'
+    // first records list.
+    bool commencer();
     bool lire_code_groupe(int32_t& code);
-    // The next byte, not taken (false at end of input); prendre_octet takes it.
-    bool voir_octet(unsigned char& octet) {
-        if (Position >= Remplissage && !Remplir()) return false;
-        octet = Tampon[Position];
-        return true;
-    }
-    void prendre_octet() {
-        ++Position;
-        if (Binaire) ++NumeroLigne;
-    }
-    bool lire_octet(unsigned char& octet) {
-        if (Position >= Remplissage && !Remplir()) return false;
-        octet = Tampon[Position++];
-        if (Binaire) ++NumeroLigne;
-        return true;
-    }
-    // Puts back the byte last taken.
-    void remettre_octet() {
-        if (Position > 0) {
-            --Position;
-            if (Binaire) --NumeroLigne;
-        }
-    }
-    void charger(int fd, int64_t ici);  // the buffers, and what is left of a regular file
-    bool Remplir();
-    // At least n bytes ahead of the read position, unless the input ends first.
-    bool assurer(size_t n);
-
-    void sauter_blancs();
-    bool FinDeLigne();
-    bool jeton_entier(int64_t& valeur);
-    bool code_court(int64_t& valeur);
-    bool jeton_reel(double& valeur, bool convertir);
-    bool lire_entier_ascii(int64_t& valeur);
-    bool lire_reel_ascii(double& valeur);
-    const char* lire_chaine_ascii(bool sauterBlancs);
-    const char* lire_chaine_binaire();
-    bool chaine_binaire(std::string* texte);
-    bool lire_binaire_numerique(int64_t* entier, double* reel);
     bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
-    bool lire_reel_flottant(float& valeur);
     void noter_chaine();
     void noter_handle(const char* texte, size_t n);
 
-    // The input is read into one small buffer, used again and again: what has been read
-    // goes. The span of a section kept as read (a passage) goes straight into the storage
-    // that keeps it, once it outgrows what the small buffer holds: one storage for all the
-    // sections a read keeps, sized once. Positions count from the first byte of the buffer
-    // read from (Tampon).
-    struct Stockage;
-    bool remplir_petit();
-    bool remplir_stockage();
-    void passer_au_stockage();
-    size_t lire_flux(unsigned char* cible, size_t n);
-
-    // Where the rest comes from: the stream attached, or the file Ouvrir opened, read
-    // without a stream of its own (the reader has its own buffer); null, -1 once ended.
-    FILE* Flux = nullptr;
-    int Descripteur = -1;
-    int DescripteurPropre = -1;  // opened by Ouvrir, closed by the reader
-    int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
-    int64_t Lus = 0;             // bytes taken from the stream
-    std::shared_ptr<dxfMemoire> Memoire;
-    struct RendrePetit {
-        void operator()(unsigned char* p) const;
-    };
-    std::unique_ptr<unsigned char, RendrePetit> Petit;  // in Memoire
-    std::shared_ptr<Stockage> Reserve;    // the storage of the sections kept, once needed
-    bool DansReserve = false;             // the passage being read is in it
-    std::shared_ptr<const void> Contenu;  // the passage read again (Relire)
-    const unsigned char* Tampon = nullptr;
-    size_t Position = 0;
-    size_t Remplissage = 0;  // bytes in the buffer
-    size_t DebutPassage = 0;
-    bool EnPassage = false;  // the bytes from DebutPassage on are kept
+    dxfEntree Entree;      // the bytes
+    dxfLignesAscii Ascii;  // the ASCII form's lines
+    // Binary: what the count of bytes taken starts from, so that the header's are counted.
+    int64_t OrigineOctets = 0;
     bool PassageBinaire = false, PassageCodes16 = false, PassageCrSeuls = false;
     int32_t CodeRemis = 0;
     bool CodeEstRemis = false;
@@ -341,9 +177,6 @@ private:
     dxfTypeBinaire TypeBinaire = dxfTypeBinaire::Chaine;  // of CodeCourant
     bool HandleEnAttente = false;
     std::string Ligne;
-    int64_t LigneLue = 0;            // ASCII: line of the last read begun
-    unsigned char DernierOctet = 0;  // the stream's last byte read into the buffer
-    bool CrSeuls = false;            // the CRs ahead are line ends of their own
 };
 
 // Texts are held as ASCII drawings write them: a control character in the caret notation

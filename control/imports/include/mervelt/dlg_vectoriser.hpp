@@ -78,7 +78,9 @@ public:
     CCouleur m_Couleurs[16];
 
 private:
+    // The dialog's form and its controls, then what they do.
     void Construire();
+    void Relier();
     template <class F>
     void sans_evenements(F f);
 

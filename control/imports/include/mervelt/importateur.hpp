@@ -55,7 +55,7 @@ public:
     static constexpr int64_t PixelsMax = 100'000'000;
     // Outline tracing refuses, with a message, a picture whose outlines would cost potrace
     // more than this much work (about nanoseconds of one core, counted from the outlines'
-    // paths, points, staircases and the shapes side by side; see trace.cpp): well over
+    // paths, points, staircases and the shapes side by side; see trace_travail.cpp): well over
     // twice the 20 seconds that the longest pictures potrace is given in practice take.
     static constexpr int64_t TravailMax = 50'000'000'000;
     // Outline tracing hands potrace pieces of about this many outline edges, cut along

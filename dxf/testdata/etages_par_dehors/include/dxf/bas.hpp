@@ -1,0 +1,3 @@
+#pragma once
+#include <dessous/dessous.hpp>
+struct Bas {};
