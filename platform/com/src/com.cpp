@@ -131,9 +131,14 @@ struct Loaded {
     DllCanUnloadNowFn can_unload = nullptr;
 };
 
-std::mutex g_mutex;
-std::map<std::string, Loaded>& libraries() {
-    static std::map<std::string, Loaded> l;
+// The server libraries this process opened, by path, as the system keeps them: opened once,
+// closed when they say they can go.
+struct LoadedLibraries {
+    std::mutex mutex;
+    std::map<std::string, Loaded> by_path;
+};
+LoadedLibraries& loaded_libraries() {
+    static LoadedLibraries l;
     return l;
 }
 
@@ -161,8 +166,9 @@ HRESULT get_class_object(const std::filesystem::path& library, const CLSID& clsi
                          void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    std::lock_guard lock(g_mutex);
-    auto& libs = libraries();
+    LoadedLibraries& loaded = loaded_libraries();
+    std::lock_guard lock(loaded.mutex);
+    auto& libs = loaded.by_path;
     auto it = libs.find(library.string());
     if (it == libs.end()) {
         void* h = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -200,9 +206,10 @@ HRESULT create_instance(std::string_view progid, const IID& iid, void** out) {
 }
 
 int free_unused_libraries() {
-    std::lock_guard lock(g_mutex);
+    LoadedLibraries& loaded = loaded_libraries();
+    std::lock_guard lock(loaded.mutex);
     int n = 0;
-    auto& libs = libraries();
+    auto& libs = loaded.by_path;
     for (auto it = libs.begin(); it != libs.end();) {
         if (it->second.can_unload && it->second.can_unload() == S_OK) {
             ::dlclose(it->second.handle);

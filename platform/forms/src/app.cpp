@@ -9,21 +9,6 @@
 namespace suite::forms {
 
 namespace {
-struct State {
-    std::vector<Form*> loaded, activation;
-    Form* active = nullptr;
-    std::vector<Timer*> timers;
-    ScriptedModalHost default_modal;
-    ModalHost* modal = nullptr;
-    FormViewer* viewer = nullptr;
-    int depth = 0;
-    std::vector<std::unique_ptr<Control>> graveyard;
-};
-// Never destroyed: forms held in static slots may outlive any other static.
-State& st() {
-    static State* s = new State;
-    return *s;
-}
 void erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.end(), f), v.end()); }
 }  // namespace
 
@@ -31,28 +16,35 @@ void erase(std::vector<Form*>& v, Form* f) { v.erase(std::remove(v.begin(), v.en
 
 namespace detail {
 
-DispatchScope::DispatchScope() { ++st().depth; }
+Runtime& runtime() {
+    static Runtime* r = new Runtime;
+    return *r;
+}
+
+DispatchScope::DispatchScope() { ++runtime().depth; }
 DispatchScope::~DispatchScope() {
-    if (--st().depth == 0 && !st().graveyard.empty()) {
-        ++st().depth;  // destructors must not recurse into this release
-        auto dead = std::move(st().graveyard);
-        st().graveyard.clear();
+    Runtime& r = runtime();
+    if (--r.depth == 0 && !r.graveyard.empty()) {
+        ++r.depth;  // destructors must not recurse into this release
+        auto dead = std::move(r.graveyard);
+        r.graveyard.clear();
         dead.clear();
-        --st().depth;
+        --r.depth;
     }
 }
 
 void form_loaded(Form& f) {
-    if (std::find(st().loaded.begin(), st().loaded.end(), &f) == st().loaded.end())
-        st().loaded.push_back(&f);
+    Runtime& r = runtime();
+    if (std::find(r.loaded.begin(), r.loaded.end(), &f) == r.loaded.end()) r.loaded.push_back(&f);
     for (Control* c : f.controls())
         if (c->kind() == Kind::Timer) timer_changed(static_cast<Timer&>(*c));
 }
 
 void form_unloaded(Form& f) {
-    erase(st().loaded, &f);
-    erase(st().activation, &f);
-    if (st().active == &f) st().active = nullptr;
+    Runtime& r = runtime();
+    erase(r.loaded, &f);
+    erase(r.activation, &f);
+    if (r.active == &f) r.active = nullptr;
     for (Control* c : f.controls())
         if (c->kind() == Kind::Timer) timer_changed(static_cast<Timer&>(*c));
 }
@@ -60,29 +52,30 @@ void form_unloaded(Form& f) {
 void form_shown(Form&) {}
 
 void form_hidden(Form& f) {
-    if (st().viewer) st().viewer->form_hidden(f);
-    if (st().active != &f) return;
-    for (auto it = st().activation.rbegin(); it != st().activation.rend(); ++it) {
+    Runtime& r = runtime();
+    if (r.viewer) r.viewer->form_hidden(f);
+    if (r.active != &f) return;
+    for (auto it = r.activation.rbegin(); it != r.activation.rend(); ++it) {
         Form* o = *it;
         if (o != &f && o->loaded() && o->visible()) {
             activate(*o);
             return;
         }
     }
-    st().active = nullptr;
+    r.active = nullptr;
 }
 
-void timer_added(Timer& t) { st().timers.push_back(&t); }
+void timer_added(Timer& t) { runtime().timers.push_back(&t); }
 
 void timer_gone(Timer& t) {
-    auto& v = st().timers;
+    auto& v = runtime().timers;
     v.erase(std::remove(v.begin(), v.end(), &t), v.end());
-    if (st().viewer) st().viewer->timer_removed(t);
+    if (runtime().viewer) runtime().viewer->timer_removed(t);
 }
 
 void timer_changed(Timer& t) {
     t.due_in_ms = t.interval();
-    if (st().viewer) st().viewer->timer_changed(t);
+    if (runtime().viewer) runtime().viewer->timer_changed(t);
 }
 
 bool wildcard_match(const std::string& pattern, const std::string& name) {
@@ -109,29 +102,34 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
 }  // namespace detail
 
 void defer_delete(std::unique_ptr<Control> c) {
-    if (st().depth > 0)
-        st().graveyard.push_back(std::move(c));
+    detail::Runtime& r = detail::runtime();
+    if (r.depth > 0)
+        r.graveyard.push_back(std::move(c));
     else
         c.reset();
 }
 
-int dispatch_depth() { return st().depth; }
+int dispatch_depth() { return detail::runtime().depth; }
 
 // --- hosts -----------------------------------------------------------------------------------
 
-ModalHost& modal_host() { return st().modal ? *st().modal : st().default_modal; }
+ModalHost& modal_host() {
+    detail::Runtime& r = detail::runtime();
+    return r.modal ? *r.modal : r.default_modal;
+}
 ModalHost* set_modal_host(ModalHost* h) {
-    ModalHost* prev = st().modal;
-    st().modal = h;
+    ModalHost* prev = detail::runtime().modal;
+    detail::runtime().modal = h;
     return prev;
 }
 
-FormViewer* viewer() { return st().viewer; }
+FormViewer* viewer() { return detail::runtime().viewer; }
 FormViewer* set_viewer(FormViewer* v) {
-    FormViewer* prev = st().viewer;
-    st().viewer = v;
+    detail::Runtime& r = detail::runtime();
+    FormViewer* prev = r.viewer;
+    r.viewer = v;
     if (v)
-        for (Timer* t : st().timers) v->timer_changed(*t);
+        for (Timer* t : r.timers) v->timer_changed(*t);
     return prev;
 }
 
@@ -165,35 +163,37 @@ void ScriptedModalHost::popup_menu(Form& f, Menu& m, float, float) {
 
 // --- forms and activation ----------------------------------------------------------------------
 
-const std::vector<Form*>& loaded_forms() { return st().loaded; }
-Form* active_form() { return st().active; }
+const std::vector<Form*>& loaded_forms() { return detail::runtime().loaded; }
+Form* active_form() { return detail::runtime().active; }
 
 void activate(Form& f) {
-    if (st().active == &f || !f.loaded()) return;
+    detail::Runtime& r = detail::runtime();
+    if (r.active == &f || !f.loaded()) return;
     detail::DispatchScope scope;
-    Form* old = st().active;
-    st().active = &f;
-    erase(st().activation, &f);
-    st().activation.push_back(&f);
+    Form* old = r.active;
+    r.active = &f;
+    erase(r.activation, &f);
+    r.activation.push_back(&f);
     if (old && old->loaded()) old->raise(&Events::deactivate, nullptr);
-    if (st().active == &f) f.raise(&Events::activate, nullptr);
+    if (r.active == &f) f.raise(&Events::activate, nullptr);
 }
 
-const std::vector<Timer*>& all_timers() { return st().timers; }
+const std::vector<Timer*>& all_timers() { return detail::runtime().timers; }
 
 void advance_time(int64_t ms) {
+    const std::vector<Timer*>& timers = detail::runtime().timers;
     int64_t left = ms;
     while (left >= 0) {
         Timer* next = nullptr;
         int64_t best = left + 1;
-        for (Timer* t : st().timers)
+        for (Timer* t : timers)
             if (t->running() && t->due_in_ms < best) best = t->due_in_ms, next = t;
         if (!next) {
-            for (Timer* t : st().timers)
+            for (Timer* t : timers)
                 if (t->running()) t->due_in_ms -= left;
             return;
         }
-        for (Timer* t : st().timers)
+        for (Timer* t : timers)
             if (t->running()) t->due_in_ms -= best;
         left -= best;
         next->due_in_ms = next->interval();
@@ -206,10 +206,8 @@ void ensure_gui() {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "suite";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    detail::Runtime& r = detail::runtime();
+    new QGuiApplication(r.argc, r.argv);
 }
 
 }  // namespace suite::forms

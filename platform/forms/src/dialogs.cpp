@@ -37,21 +37,13 @@ std::optional<PrintRequest> ScriptedDialogs::print_dialog(const PrintRequest&) {
     return a;
 }
 
-namespace {
-DialogService*& current() {
-    static DialogService* d = nullptr;
-    return d;
+DialogService& dialogs() {
+    detail::Runtime& r = detail::runtime();
+    return r.dialogs ? *r.dialogs : r.default_dialogs;
 }
-ScriptedDialogs& fallback() {
-    static ScriptedDialogs* d = new ScriptedDialogs;
-    return *d;
-}
-}  // namespace
-
-DialogService& dialogs() { return current() ? *current() : fallback(); }
 DialogService* set_dialogs(DialogService* d) {
-    DialogService* prev = current();
-    current() = d;
+    DialogService* prev = detail::runtime().dialogs;
+    detail::runtime().dialogs = d;
     return prev;
 }
 

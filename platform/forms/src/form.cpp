@@ -7,13 +7,9 @@
 
 namespace suite::forms {
 
-std::string lower_name(const std::string& s) {
-    std::string out = s;
-    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-Form::Form(std::string name) : Control(*this, Kind::Form, std::move(name), -1, nullptr) {
+Form::Form(std::string name)
+    : Control(*this, Kind::Form, std::move(name), -1, nullptr),
+      ControlTable(static_cast<const Control&>(*this)) {
     visible_ = false;
     width_ = 4800;
     height_ = 3600;
@@ -24,61 +20,18 @@ Form::~Form() {
     detail::form_unloaded(*this);
     active_ = nullptr;
     // Controls go before the form's own members: contained controls first, in reverse.
-    while (!owned_.empty()) owned_.pop_back();
+    destroy_all();
 }
 
 // --- controls ------------------------------------------------------------------------------
 
 void Form::register_control(std::unique_ptr<Control> c, Control* container, int page) {
-    std::string key = lower_name(c->name());
-    if (c->name().empty()) throw StepError("a control needs a name");
-    if (c->index() < 0) {
-        if (by_name_.count(key) || arrays_.count(key))
-            throw StepError("control " + c->name() + " exists already");
-        by_name_[key] = c.get();
-    } else {
-        if (by_name_.count(key)) throw StepError("control " + c->name() + " exists already");
-        auto& arr = arrays_[key];
-        if (!arr) arr = std::make_unique<ControlArray>(c->name());
-        if (arr->contains(c->index()))
-            throw StepError("control " + c->display_name() + " exists already");
-        arr->elements_[c->index()] = c.get();
-        c->array_ = arr.get();
-    }
-    c->container_ = container ? container : this;
-    c->page_ = page;
-    Control* raw = c.get();
-    order_.push_back(raw);
-    owned_.push_back(std::move(c));
-    if (raw->kind() == Kind::Timer) detail::timer_changed(static_cast<Timer&>(*raw));
-    if (view_) view_->control_added(*raw);
+    Control& raw = adopt(std::move(c));
+    raw.container_ = container ? container : this;
+    raw.page_ = page;
+    if (raw.kind() == Kind::Timer) detail::timer_changed(static_cast<Timer&>(raw));
+    if (view_) view_->control_added(raw);
 }
-
-Control* Form::find(const std::string& name, int index) const {
-    std::string key = lower_name(name);
-    if (index < 0) {
-        auto it = by_name_.find(key);
-        return it == by_name_.end() ? nullptr : it->second;
-    }
-    auto it = arrays_.find(key);
-    return it == arrays_.end() ? nullptr : it->second->find(index);
-}
-
-Control& Form::control(const std::string& name, int index) const {
-    if (Control* c = find(name, index)) return *c;
-    if (index < 0 && arrays_.count(lower_name(name)))
-        throw StepError(name + " is a control array: give an index");
-    throw StepError("no control " + name + (index >= 0 ? "(" + std::to_string(index) + ")" : "") +
-                    " on " + name_);
-}
-
-ControlArray& Form::array(const std::string& name) const {
-    auto it = arrays_.find(lower_name(name));
-    if (it == arrays_.end()) throw StepError("no control array " + name + " on " + name_);
-    return *it->second;
-}
-
-bool Form::has_array(const std::string& name) const { return arrays_.count(lower_name(name)) != 0; }
 
 void Form::remove(const std::string& name, int index) { remove_impl(&control(name, index)); }
 
@@ -90,7 +43,7 @@ void Form::move_into(Control& c, Control& container, int page) {
     if (!container.is_container()) throw StepError(container.display_name() + " holds no controls");
     // The view builds the control's widget again under its new parent, contents included.
     std::vector<Control*> inside;
-    for (Control* o : order_)
+    for (Control* o : controls())
         for (const Control* k = o; k; k = k->container())
             if (k == &c) {
                 inside.push_back(o);
@@ -106,26 +59,12 @@ void Form::move_into(Control& c, Control& container, int page) {
 
 void Form::remove_impl(Control* c) {
     std::vector<Control*> inside;
-    for (Control* o : order_)
+    for (Control* o : controls())
         if (o->container() == c) inside.push_back(o);
     for (Control* o : inside) remove_impl(o);
     if (active_ == c) active_ = nullptr;
     if (view_) view_->control_removed(*c);
-    std::string key = lower_name(c->name());
-    if (c->index() < 0)
-        by_name_.erase(key);
-    else if (auto it = arrays_.find(key); it != arrays_.end()) {
-        it->second->elements_.erase(c->index());
-        c->array_ = nullptr;  // the array keeps its handlers even when empty
-    }
-    order_.erase(std::remove(order_.begin(), order_.end(), c), order_.end());
-    auto it =
-        std::find_if(owned_.begin(), owned_.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != owned_.end()) {
-        std::unique_ptr<Control> p = std::move(*it);
-        owned_.erase(it);
-        defer_delete(std::move(p));
-    }
+    defer_delete(release(c));
 }
 
 // --- the window ------------------------------------------------------------------------------
@@ -140,7 +79,7 @@ void Form::rescale_all(const Control* owner, double old_tx, double old_ty, doubl
                        double old_oy) {
     double ntx = owner->scale_twips_x(), nty = owner->scale_twips_y();
     if (ntx == 0 || nty == 0 || old_tx == 0 || old_ty == 0) return;
-    for (Control* c : order_) {
+    for (Control* c : controls()) {
         if (c->scale_owner() != owner) continue;
         bool direct = c->container() == owner;
         c->rescale(old_tx / ntx, old_ty / nty, direct ? old_ox : 0, direct ? old_oy : 0,
@@ -270,7 +209,7 @@ KeyDownResult Form::key_down(int16_t code, int16_t shift) {
     detail::DispatchScope scope;
     KeyDownResult res{code, true};
     if (code != 0) {
-        for (Control* c : order_) {
+        for (Control* c : controls()) {
             if (c->kind() != Kind::Menu) continue;
             auto* m = static_cast<Menu*>(c);
             if (m->shortcut_key != code || m->shortcut_shift != shift) continue;

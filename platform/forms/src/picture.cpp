@@ -30,7 +30,7 @@ QFont qfont(const Font& f) {
 }  // namespace
 
 PictureBox::PictureBox(Form& f, std::string n, int i, Control* c)
-    : Control(f, Kind::PictureBox, std::move(n), i, c) {
+    : Control(f, Kind::PictureBox, std::move(n), i, c), DrawingSurface(*this) {
     fore_ = 0;
     reset_fixed_scale();
     fit_image();
@@ -137,17 +137,17 @@ void PictureBox::set_back_color(Color c) {
     cls();
 }
 
-void PictureBox::cls() {
+void DrawingSurface::cls() {
     if (!image_.isNull()) {
-        image_.fill(qcolor(back_));
+        image_.fill(qcolor(box_.back_color()));
         if (!picture_.isNull()) {
             QPainter p(&image_);
             p.drawImage(0, 0, picture_);
         }
     }
-    current_x = sl_;
-    current_y = st_;
-    notify(Prop::Picture);
+    current_x = box_.scale_left();
+    current_y = box_.scale_top();
+    box_.notify(Prop::Picture);
 }
 
 namespace {
@@ -173,31 +173,31 @@ Pen make_pen(Color c, int width, int style) {
 }
 }  // namespace
 
-void PictureBox::line(double x1, double y1, double x2, double y2, std::optional<Color> color) {
+void DrawingSurface::line(double x1, double y1, double x2, double y2, std::optional<Color> color) {
     current_x = x2, current_y = y2;
     if (image_.isNull()) return;
-    Pen pen = make_pen(color.value_or(fore_), draw_width, draw_style);
+    Pen pen = make_pen(color.value_or(box_.fore_color()), draw_width, draw_style);
     if (pen.visible) {
         QPainter p(&image_);
         p.setPen(pen.pen);
-        p.drawLine(QPoint(int(std::lround(to_px_x(x1))), int(std::lround(to_px_y(y1)))),
-                   QPoint(int(std::lround(to_px_x(x2))), int(std::lround(to_px_y(y2)))));
+        p.drawLine(QPoint(int(std::lround(box_.to_px_x(x1))), int(std::lround(box_.to_px_y(y1)))),
+                   QPoint(int(std::lround(box_.to_px_x(x2))), int(std::lround(box_.to_px_y(y2)))));
     }
-    notify(Prop::Picture);
+    box_.notify(Prop::Picture);
 }
 
-void PictureBox::line_to(double x2, double y2, std::optional<Color> color) {
+void DrawingSurface::line_to(double x2, double y2, std::optional<Color> color) {
     line(current_x, current_y, x2, y2, color);
 }
 
-void PictureBox::box(double x1, double y1, double x2, double y2, std::optional<Color> color,
-                     bool filled) {
+void DrawingSurface::box(double x1, double y1, double x2, double y2, std::optional<Color> color,
+                         bool filled) {
     current_x = x2, current_y = y2;
     if (image_.isNull()) return;
-    QPoint a(int(std::lround(to_px_x(x1))), int(std::lround(to_px_y(y1))));
-    QPoint b(int(std::lround(to_px_x(x2))), int(std::lround(to_px_y(y2))));
+    QPoint a(int(std::lround(box_.to_px_x(x1))), int(std::lround(box_.to_px_y(y1))));
+    QPoint b(int(std::lround(box_.to_px_x(x2))), int(std::lround(box_.to_px_y(y2))));
     QRect r = QRect(a, b).normalized();
-    Color c = color.value_or(fore_);
+    Color c = color.value_or(box_.fore_color());
     QPainter p(&image_);
     if (filled) {
         p.fillRect(r, qcolor(c));
@@ -213,14 +213,14 @@ void PictureBox::box(double x1, double y1, double x2, double y2, std::optional<C
         }
     }
     p.end();
-    notify(Prop::Picture);
+    box_.notify(Prop::Picture);
 }
 
-void PictureBox::pset(double x, double y, std::optional<Color> color) {
+void DrawingSurface::pset(double x, double y, std::optional<Color> color) {
     current_x = x, current_y = y;
     if (image_.isNull()) return;
-    int px = int(std::lround(to_px_x(x))), py = int(std::lround(to_px_y(y)));
-    QColor q = qcolor(color.value_or(fore_));
+    int px = int(std::lround(box_.to_px_x(x))), py = int(std::lround(box_.to_px_y(y)));
+    QColor q = qcolor(color.value_or(box_.fore_color()));
     if (draw_width <= 1) {
         if (image_.valid(px, py)) image_.setPixel(px, py, q.rgb());
     } else {
@@ -230,11 +230,11 @@ void PictureBox::pset(double x, double y, std::optional<Color> color) {
         double r = draw_width / 2.0;
         p.drawEllipse(QPointF(px + 0.5, py + 0.5), r, r);
     }
-    notify(Prop::Picture);
+    box_.notify(Prop::Picture);
 }
 
-int64_t PictureBox::point(double x, double y) const {
-    double fx = to_px_x(x), fy = to_px_y(y);
+int64_t DrawingSurface::point(double x, double y) const {
+    double fx = box_.to_px_x(x), fy = box_.to_px_y(y);
     if (!std::isfinite(fx) || !std::isfinite(fy)) return -1;
     long px = std::lround(fx), py = std::lround(fy);
     if (image_.isNull() || px < 0 || py < 0 || px >= image_.width() || py >= image_.height())
@@ -242,18 +242,18 @@ int64_t PictureBox::point(double x, double y) const {
     return from_qrgb(image_.pixel(int(px), int(py)));
 }
 
-void PictureBox::circle(double x, double y, double radius, std::optional<Color> color,
-                        std::optional<double> start, std::optional<double> end, double aspect) {
+void DrawingSurface::circle(double x, double y, double radius, std::optional<Color> color,
+                            std::optional<double> start, std::optional<double> end, double aspect) {
     current_x = x, current_y = y;
     if (image_.isNull()) return;
-    double r = std::fabs(radius * scale_twips_x() / kTwipsPerPixel);
+    double r = std::fabs(radius * box_.scale_twips_x() / kTwipsPerPixel);
     double rx = r, ry = r;
     if (aspect <= 1.0)
         ry = r * std::fabs(aspect);
     else
         rx = r / aspect;
-    QPointF c(std::lround(to_px_x(x)), std::lround(to_px_y(y)));
-    Pen pen = make_pen(color.value_or(fore_), draw_width, draw_style);
+    QPointF c(std::lround(box_.to_px_x(x)), std::lround(box_.to_px_y(y)));
+    Pen pen = make_pen(color.value_or(box_.fore_color()), draw_width, draw_style);
     QPainter p(&image_);
     p.setPen(pen.visible ? pen.pen : QPen(Qt::NoPen));
     p.setBrush(fill_style == 0 ? QBrush(qcolor(fill_color)) : QBrush(Qt::NoBrush));
@@ -273,12 +273,12 @@ void PictureBox::circle(double x, double y, double radius, std::optional<Color> 
             p.drawArc(box, s16, n16);
     }
     p.end();
-    notify(Prop::Picture);
+    box_.notify(Prop::Picture);
 }
 
-void PictureBox::print(const std::string& text, bool stay) {
+void DrawingSurface::print(const std::string& text, bool stay) {
     ensure_gui();
-    QFont f = qfont(font_);
+    QFont f = qfont(box_.font());
     QString s = QString::fromStdString(text);
     double w = 0, h = 0;
     if (!image_.isNull()) {
@@ -287,36 +287,37 @@ void PictureBox::print(const std::string& text, bool stay) {
         QFontMetricsF fm(f, &image_);
         w = fm.horizontalAdvance(s);
         h = fm.height();
-        QPointF at(to_px_x(current_x), to_px_y(current_y));
-        if (!font_transparent) p.fillRect(QRectF(at, QSizeF(w, h)), qcolor(back_));
-        p.setPen(qcolor(fore_));
+        QPointF at(box_.to_px_x(current_x), box_.to_px_y(current_y));
+        if (!font_transparent) p.fillRect(QRectF(at, QSizeF(w, h)), qcolor(box_.back_color()));
+        p.setPen(qcolor(box_.fore_color()));
         p.drawText(QPointF(at.x(), at.y() + fm.ascent()), s);
     }
     if (stay)
-        current_x += w * kTwipsPerPixel / scale_twips_x();
+        current_x += w * kTwipsPerPixel / box_.scale_twips_x();
     else {
-        current_x = sl_;
-        current_y += h * kTwipsPerPixel / scale_twips_y();
+        current_x = box_.scale_left();
+        current_y += h * kTwipsPerPixel / box_.scale_twips_y();
     }
-    notify(Prop::Picture);
+    box_.notify(Prop::Picture);
 }
 
-double PictureBox::text_width(const std::string& text) const {
+double DrawingSurface::text_width(const std::string& text) const {
     ensure_gui();
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(kDotsPerMeter96);
     probe.setDotsPerMeterY(kDotsPerMeter96);
-    QFontMetricsF fm(qfont(font_), &probe);
-    return fm.horizontalAdvance(QString::fromStdString(text)) * kTwipsPerPixel / scale_twips_x();
+    QFontMetricsF fm(qfont(box_.font()), &probe);
+    return fm.horizontalAdvance(QString::fromStdString(text)) * kTwipsPerPixel /
+           box_.scale_twips_x();
 }
 
-double PictureBox::text_height(const std::string&) const {
+double DrawingSurface::text_height(const std::string&) const {
     ensure_gui();
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(kDotsPerMeter96);
     probe.setDotsPerMeterY(kDotsPerMeter96);
-    QFontMetricsF fm(qfont(font_), &probe);
-    return fm.height() * kTwipsPerPixel / std::fabs(scale_twips_y());
+    QFontMetricsF fm(qfont(box_.font()), &probe);
+    return fm.height() * kTwipsPerPixel / std::fabs(box_.scale_twips_y());
 }
 
 void PictureBox::set_picture(const QImage& img) {
@@ -355,11 +356,12 @@ bool save(const QImage& img, const std::filesystem::path& p, const char* format,
 }
 }  // namespace
 
-bool PictureBox::save_image(const std::filesystem::path& p, const char* format, int quality) const {
+bool DrawingSurface::save_image(const std::filesystem::path& p, const char* format,
+                                int quality) const {
     return save(image_, p, format, quality);
 }
 
-bool PictureBox::save_picture(const std::filesystem::path& p, const char* format) const {
+bool DrawingSurface::save_picture(const std::filesystem::path& p, const char* format) const {
     return save(picture_, p, format, -1);
 }
 

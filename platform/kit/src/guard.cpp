@@ -7,9 +7,14 @@
 namespace suite {
 
 namespace {
-thread_local std::string g_last_error;
-thread_local std::vector<FailedStep> g_failed;
-thread_local std::size_t g_dropped = 0;
+// The steps that failed on this thread, as the programs ask for them after the fact (each
+// thread's steps are its own: a library may run on a thread of its host's).
+struct FailedSteps {
+    std::string last_error;
+    std::vector<FailedStep> kept;
+    std::size_t dropped = 0;
+};
+thread_local FailedSteps t_failed;
 
 // A program whose timer fails the same step at every tick must not grow without end.
 constexpr std::size_t kMaxKept = 1000;
@@ -29,11 +34,11 @@ void record(const suite::source_location& where, std::string what) {
     FailedStep f{base_name(where.file_name()), where.line(), where.function_name(),
                  std::move(what)};
     if (tracing()) std::fprintf(stderr, "failed step: %s\n", f.text().c_str());
-    g_last_error = f.what;
-    if (g_failed.size() < kMaxKept)
-        g_failed.push_back(std::move(f));
+    t_failed.last_error = f.what;
+    if (t_failed.kept.size() < kMaxKept)
+        t_failed.kept.push_back(std::move(f));
     else
-        ++g_dropped;
+        ++t_failed.dropped;
 }
 }  // namespace
 
@@ -57,15 +62,15 @@ bool step(const std::function<void()>& f, suite::source_location where) noexcept
     return false;
 }
 
-const std::string& last_step_error() { return g_last_error; }
+const std::string& last_step_error() { return t_failed.last_error; }
 
-const std::vector<FailedStep>& failed_steps() { return g_failed; }
+const std::vector<FailedStep>& failed_steps() { return t_failed.kept; }
 
-std::size_t failed_steps_dropped() { return g_dropped; }
+std::size_t failed_steps_dropped() { return t_failed.dropped; }
 
 void clear_failed_steps() {
-    g_failed.clear();
-    g_dropped = 0;
+    t_failed.kept.clear();
+    t_failed.dropped = 0;
 }
 
 }  // namespace suite

@@ -118,9 +118,14 @@ double c_strtod(const char* text, char** end) {
 }
 
 namespace {
-std::mutex g_sep_mutex;
-std::optional<std::string> g_sep_cache;
-std::string g_sep_override;
+// The user's decimal separator: the process's locale is one for the program, so is this; it is
+// looked up once, and tests may set another.
+struct DecimalSeparator {
+    std::mutex mutex;
+    std::optional<std::string> cached;
+    std::string override_;
+};
+DecimalSeparator g_separator;
 
 std::string lookup_separator() {
     locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
@@ -133,15 +138,16 @@ std::string lookup_separator() {
 }  // namespace
 
 const std::string& decimal_separator() {
-    std::lock_guard<std::mutex> lock(g_sep_mutex);
-    if (!g_sep_override.empty()) return g_sep_override;
-    if (!g_sep_cache) g_sep_cache = lookup_separator();
-    return *g_sep_cache;
+    DecimalSeparator& d = g_separator;
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (!d.override_.empty()) return d.override_;
+    if (!d.cached) d.cached = lookup_separator();
+    return *d.cached;
 }
 
 void reset_locale_cache() {
-    std::lock_guard<std::mutex> lock(g_sep_mutex);
-    g_sep_cache.reset();
+    std::lock_guard<std::mutex> lock(g_separator.mutex);
+    g_separator.cached.reset();
 }
 
 std::string user_decimal(std::string_view point_text) {
@@ -152,8 +158,8 @@ std::string user_decimal(std::string_view point_text) {
 }
 
 void set_decimal_separator_override(std::string_view sep) {
-    std::lock_guard<std::mutex> lock(g_sep_mutex);
-    g_sep_override = std::string(sep);
+    std::lock_guard<std::mutex> lock(g_separator.mutex);
+    g_separator.override_ = std::string(sep);
 }
 
 namespace {

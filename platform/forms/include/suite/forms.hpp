@@ -2,6 +2,7 @@
 #pragma once
 #include "suite/forms/app.hpp"
 #include "suite/forms/control.hpp"
+#include "suite/forms/control_table.hpp"
 #include "suite/forms/controls.hpp"
 #include "suite/forms/dialogs.hpp"
 #include "suite/forms/form.hpp"

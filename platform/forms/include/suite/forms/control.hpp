@@ -99,7 +99,7 @@ public:
     ArrayEvents on;
 
 private:
-    friend class Form;
+    friend class ControlTable;
     std::string name_;
     std::map<int, Control*> elements_;
 };
@@ -228,6 +228,7 @@ public:
 
 protected:
     friend class Form;
+    friend class ControlTable;
     friend class TabControl;
     void set_focus_impl(bool from_user);
     virtual void on_geometry_changed() {}

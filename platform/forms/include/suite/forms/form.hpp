@@ -2,11 +2,8 @@
 // life cycle (load, show, modal show, hide, unload).
 #pragma once
 #include <memory>
-#include <unordered_map>
 
-#include "suite/forms/controls.hpp"
-#include "suite/forms/dialogs.hpp"
-#include "suite/forms/picture.hpp"
+#include "suite/forms/control_table.hpp"
 
 namespace suite::forms {
 
@@ -17,7 +14,7 @@ struct KeyDownResult {
     bool deliver_press = true;
 };
 
-class Form : public Control {
+class Form : public Control, public ControlTable {
 public:
     explicit Form(std::string name);
     ~Form() override;
@@ -36,41 +33,8 @@ public:
     // Puts a control (with what it contains) into another container of this form, on page
     // `page` of a tab control or -1; its geometry is then in the new container's scale.
     void move_into(Control& c, Control& container, int page = -1);
-
-    // Lookup, case-insensitive; a missing control or element is a StepError.
-    Control& control(const std::string& name, int index = -1) const;
-    Control* find(const std::string& name, int index = -1) const;
-    template <class T>
-    T& get(const std::string& name, int index = -1) const;
-    ControlArray& array(const std::string& name) const;
-    bool has_array(const std::string& name) const;
-    const std::vector<Control*>& controls() const { return order_; }  // in creation order
-
-    Label& label(const std::string& n, int i = -1) const { return get<Label>(n, i); }
-    TextBox& text(const std::string& n, int i = -1) const { return get<TextBox>(n, i); }
-    CommandButton& button(const std::string& n, int i = -1) const {
-        return get<CommandButton>(n, i);
-    }
-    CheckBox& check(const std::string& n, int i = -1) const { return get<CheckBox>(n, i); }
-    OptionButton& option(const std::string& n, int i = -1) const { return get<OptionButton>(n, i); }
-    ComboBox& combo(const std::string& n, int i = -1) const { return get<ComboBox>(n, i); }
-    ListBox& list(const std::string& n, int i = -1) const { return get<ListBox>(n, i); }
-    FileListBox& file_list(const std::string& n, int i = -1) const {
-        return get<FileListBox>(n, i);
-    }
-    Frame& frame(const std::string& n, int i = -1) const { return get<Frame>(n, i); }
-    Panel& panel(const std::string& n, int i = -1) const { return get<Panel>(n, i); }
-    PictureBox& picture(const std::string& n, int i = -1) const { return get<PictureBox>(n, i); }
-    Image& image(const std::string& n, int i = -1) const { return get<Image>(n, i); }
-    Shape& shape(const std::string& n, int i = -1) const { return get<Shape>(n, i); }
-    LineControl& line(const std::string& n, int i = -1) const { return get<LineControl>(n, i); }
-    Timer& timer(const std::string& n, int i = -1) const { return get<Timer>(n, i); }
-    Slider& slider(const std::string& n, int i = -1) const { return get<Slider>(n, i); }
-    ProgressBar& progress(const std::string& n, int i = -1) const { return get<ProgressBar>(n, i); }
-    FlexGrid& grid(const std::string& n, int i = -1) const { return get<FlexGrid>(n, i); }
-    TabControl& tab(const std::string& n, int i = -1) const { return get<TabControl>(n, i); }
-    Menu& menu(const std::string& n, int i = -1) const { return get<Menu>(n, i); }
-    CommonDialog& dialog(const std::string& n, int i = -1) const { return get<CommonDialog>(n, i); }
+    // Lookup by name: the form's control table (a form's own array() is its table's).
+    using ControlTable::array;
 
     // --- the window ---------------------------------------------------------------------
     bool is_container() const override { return true; }
@@ -162,10 +126,6 @@ private:
                      double old_oy);
     friend class PictureBox;
 
-    std::vector<std::unique_ptr<Control>> owned_;
-    std::vector<Control*> order_;
-    std::unordered_map<std::string, Control*> by_name_;
-    std::unordered_map<std::string, std::unique_ptr<ControlArray>> arrays_;
     Control* active_ = nullptr;
     ScaleMode mode_ = ScaleMode::Twips;
     int16_t window_state_ = 0;
@@ -175,21 +135,12 @@ private:
     std::unique_ptr<FormView> view_;
 };
 
-std::string lower_name(const std::string& s);
-
 template <class T>
 T& Form::add_in(Control* container, const std::string& name, int index, int page) {
     auto c = std::make_unique<T>(*this, name, index, container);
     T& ref = *c;
     register_control(std::move(c), container, page);
     return ref;
-}
-
-template <class T>
-T& Form::get(const std::string& name, int index) const {
-    Control& c = control(name, index);
-    if (auto* t = dynamic_cast<T*>(&c)) return *t;
-    throw StepError(c.display_name() + " is a " + kind_name(c.kind()));
 }
 
 template <class T>

@@ -16,7 +16,8 @@
 namespace suite::qtforms {
 
 // Installs the view, the Qt modal host, the Qt dialogs and the Qt host services (after the
-// QApplication exists). uninstall() puts the headless defaults back.
+// QApplication exists): one set for the program, handed to the forms layer and the host.
+// uninstall() puts the headless defaults back and ends them.
 void install();
 void uninstall();
 
@@ -49,6 +50,7 @@ public:
 private:
     std::map<forms::Form*, std::vector<class QEventLoop*>> loops_;
 };
+// The installed modal host (StepError before install()).
 QtModalHost& qt_modal_host();
 
 // Message and input boxes with QMessageBox and QInputDialog; the rest of the host services
