@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 
 #include "mervelt/objet.hpp"
@@ -58,13 +60,13 @@ struct Valeur {
     int32_t i4() const { return static_cast<int32_t>(i); }
 };
 
-using Appel = Variant (*)(CMerveltCtrl&, std::vector<Valeur>&);
+using Appel = Variant (*)(CMerveltCtrl&, std::span<Valeur>);
 
 struct Methode {
     const char* nom;
     int32_t dispid;
     std::vector<K> params;
-    std::vector<bool> sorties;  // empty: none
+    std::vector<char> sorties;  // empty: none
     Appel appel;
 };
 
@@ -73,7 +75,7 @@ Variant I(int32_t v) { return Variant::I4(v); }
 Variant S(int16_t v) { return Variant::I2(v); }
 Variant Rien() { return Variant(); }
 
-using V = std::vector<Valeur>;
+using V = std::span<Valeur>;
 
 // Imports and exports.
 std::vector<Methode> imports() {
@@ -82,70 +84,70 @@ std::vector<Methode> imports() {
          1,
          {K::STR, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireDxf(a[0].s, a[1].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.LireDxf(a[0].s, a[1].f())); }},
         {"VectoriserImage",
          9,
          {K::R4, K::R4, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.VectoriserImage(a[0].f(), a[1].f(), a[2].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.VectoriserImage(a[0].f(), a[1].f(), a[2].f())); }},
         {"VectoriserPressePapiers",
          27,
          {K::R4, K::R4, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.VectoriserPressePapiers(a[0].f(), a[1].f(), a[2].f()));
          }},
         {"VectoriserTexte",
          29,
          {K::R4, K::STR, K::STR, K::I4, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.VectoriserTexte(a[0].f(), a[1].s, a[2].s, a[3].i4(), a[4].f()));
          }},
         {"EcrireDxf",
          30,
          {K::STR},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.EcrireDxf(a[0].s)); }},
+         [](CMerveltCtrl& c, V a) { return I(c.EcrireDxf(a[0].s)); }},
         {"LireWmf",
          46,
          {K::STR, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireWmf(a[0].s, a[1].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.LireWmf(a[0].s, a[1].f())); }},
         {"LireSvg",
          50,
          {K::STR, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireSvg(a[0].s, a[1].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.LireSvg(a[0].s, a[1].f())); }},
     };
 }
 
 // Reading the current segments.
 std::vector<Methode> lectures() {
     return {
-        {"LireX", 2, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireX(a[0].i4())); }},
-        {"LireY", 3, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireY(a[0].i4())); }},
-        {"LireZ", 4, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return R(c.LireZ(a[0].i4())); }},
+        {"LireX", 2, {K::I4}, {}, [](CMerveltCtrl& c, V a) { return R(c.LireX(a[0].i4())); }},
+        {"LireY", 3, {K::I4}, {}, [](CMerveltCtrl& c, V a) { return R(c.LireY(a[0].i4())); }},
+        {"LireZ", 4, {K::I4}, {}, [](CMerveltCtrl& c, V a) { return R(c.LireZ(a[0].i4())); }},
         {"LireSiPremier",
          5,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return S(c.LireSiPremier(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return S(c.LireSiPremier(a[0].i4())); }},
         {"LireNombreSegments",
          6,
          {},
          {},
-         [](CMerveltCtrl& c, V&) { return I(c.LireNombreSegments()); }},
+         [](CMerveltCtrl& c, V) { return I(c.LireNombreSegments()); }},
         {"LireCalque",
          7,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.LireCalque(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.LireCalque(a[0].i4())); }},
         {"LirePoint",
          24,
          {K::I4, K::R4, K::R4, K::R4, K::I2, K::I4},
          {false, true, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              float x = 0, y = 0, z = 0;
              int16_t p = 0;
              int32_t calque = 0;
@@ -157,13 +159,13 @@ std::vector<Methode> lectures() {
          47,
          {K::I4, K::UI2, K::UI2, K::UI2},
          {false, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              uint16_t r = 0, g = 0, b = 0;
              const int32_t res = c.LireCouleur(a[0].i4(), r, g, b);
              if (res >= 0) a[1].i = r, a[2].i = g, a[3].i = b;
              return I(res);
          }},
-        {"LireRGB", 48, {K::I4}, {}, [](CMerveltCtrl& c, V& a) { return I(c.LireRGB(a[0].i4())); }},
+        {"LireRGB", 48, {K::I4}, {}, [](CMerveltCtrl& c, V a) { return I(c.LireRGB(a[0].i4())); }},
     };
 }
 
@@ -174,47 +176,47 @@ std::vector<Methode> resultats() {
          12,
          {},
          {},
-         [](CMerveltCtrl& c, V&) { return I(c.LireNombreSegmentsInt()); }},
+         [](CMerveltCtrl& c, V) { return I(c.LireNombreSegmentsInt()); }},
         {"LireNombreSegmentsExt",
          13,
          {},
          {},
-         [](CMerveltCtrl& c, V&) { return I(c.LireNombreSegmentsExt()); }},
+         [](CMerveltCtrl& c, V) { return I(c.LireNombreSegmentsExt()); }},
         {"LireXInt",
          14,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireXInt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireXInt(a[0].i4())); }},
         {"LireXExt",
          15,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireXExt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireXExt(a[0].i4())); }},
         {"LireYInt",
          16,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireYInt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireYInt(a[0].i4())); }},
         {"LireYExt",
          17,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireYExt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireYExt(a[0].i4())); }},
         {"LireSiPremierInt",
          19,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return S(c.LireSiPremierInt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return S(c.LireSiPremierInt(a[0].i4())); }},
         {"LireSiPremierExt",
          20,
          {K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return S(c.LireSiPremierExt(a[0].i4())); }},
+         [](CMerveltCtrl& c, V a) { return S(c.LireSiPremierExt(a[0].i4())); }},
         {"LirePointInterieur",
          25,
          {K::I4, K::R4, K::R4, K::R4, K::I2},
          {false, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              float x = 0, y = 0, z = 0;
              int16_t p = 0;
              const int16_t r = c.LirePointInterieur(a[0].i4(), x, y, z, p);
@@ -225,7 +227,7 @@ std::vector<Methode> resultats() {
          26,
          {K::I4, K::R4, K::R4, K::R4, K::I2},
          {false, true, true, true, true},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              float x = 0, y = 0, z = 0;
              int16_t p = 0;
              const int16_t r = c.LirePointExterieur(a[0].i4(), x, y, z, p);
@@ -242,7 +244,7 @@ std::vector<Methode> ajouts() {
          11,
          {},
          {},
-         [](CMerveltCtrl& c, V&) {
+         [](CMerveltCtrl& c, V) {
              c.Liberer();
              return Rien();
          }},
@@ -250,14 +252,14 @@ std::vector<Methode> ajouts() {
          18,
          {K::R4, K::R4, K::R4, K::I2},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.AjouterPoint(a[0].f(), a[1].f(), a[2].f(), a[3].i2()));
          }},
         {"CopierExterieur",
          21,
          {},
          {},
-         [](CMerveltCtrl& c, V&) {
+         [](CMerveltCtrl& c, V) {
              c.CopierExterieur();
              return Rien();
          }},
@@ -265,7 +267,7 @@ std::vector<Methode> ajouts() {
          22,
          {},
          {},
-         [](CMerveltCtrl& c, V&) {
+         [](CMerveltCtrl& c, V) {
              c.CopierInterieur();
              return Rien();
          }},
@@ -273,14 +275,14 @@ std::vector<Methode> ajouts() {
          23,
          {K::R4, K::R4, K::R4, K::I2},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.AjouterPointExclusion(a[0].f(), a[1].f(), a[2].f(), a[3].i2()));
          }},
         {"AjouterPointColore",
          49,
          {K::R4, K::R4, K::R4, K::I2, K::I2, K::I2},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.AjouterPointColore(a[0].f(), a[1].f(), a[2].f(), a[3].i2(), a[4].i2(),
                                            a[5].i2()));
          }},
@@ -294,7 +296,7 @@ std::vector<Methode> geometrie() {
          10,
          {K::R4, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              c.Detourer(a[0].f(), a[1].f());
              return Rien();
          }},
@@ -302,7 +304,7 @@ std::vector<Methode> geometrie() {
          28,
          {K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              c.Mediane(a[0].f());
              return Rien();
          }},
@@ -310,55 +312,53 @@ std::vector<Methode> geometrie() {
          31,
          {K::R4, K::R4, K::I2, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
+         [](CMerveltCtrl& c, V a) {
              return I(c.Detourage(a[0].f(), a[1].f(), a[2].i2(), a[3].f()));
          }},
         {"Offset",
          32,
          {K::R4, K::R4, K::I2, K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) {
-             return I(c.Offset(a[0].f(), a[1].f(), a[2].i2(), a[3].f()));
-         }},
-        {"Union", 33, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Union()); }},
-        {"Difference", 34, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Difference()); }},
-        {"Intersection", 35, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Intersection()); }},
-        {"Xor", 36, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Xor()); }},
+         [](CMerveltCtrl& c, V a) { return I(c.Offset(a[0].f(), a[1].f(), a[2].i2(), a[3].f())); }},
+        {"Union", 33, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Union()); }},
+        {"Difference", 34, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Difference()); }},
+        {"Intersection", 35, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Intersection()); }},
+        {"Xor", 36, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Xor()); }},
         {"Simplifier",
          38,
          {K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.Simplifier(a[0].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.Simplifier(a[0].f())); }},
         {"SimplifierInterieur",
          39,
          {K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.SimplifierInterieur(a[0].f())); }},
+         [](CMerveltCtrl& c, V a) { return I(c.SimplifierInterieur(a[0].f())); }},
         {"SimplifierExterieur",
          40,
          {K::R4},
          {},
-         [](CMerveltCtrl& c, V& a) { return I(c.SimplifierExterieur(a[0].f())); }},
-        {"Trianguler", 41, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Trianguler()); }},
+         [](CMerveltCtrl& c, V a) { return I(c.SimplifierExterieur(a[0].f())); }},
+        {"Trianguler", 41, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Trianguler()); }},
         {"LireXTriangle",
          42,
          {K::I4, K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireXTriangle(a[0].i4(), a[1].i4())); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireXTriangle(a[0].i4(), a[1].i4())); }},
         {"LireYTriangle",
          43,
          {K::I4, K::I4},
          {},
-         [](CMerveltCtrl& c, V& a) { return R(c.LireYTriangle(a[0].i4(), a[1].i4())); }},
-        {"Optimisation", 44, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Optimisation()); }},
+         [](CMerveltCtrl& c, V a) { return R(c.LireYTriangle(a[0].i4(), a[1].i4())); }},
+        {"Optimisation", 44, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Optimisation()); }},
     };
 }
 
 // Generator dialogs.
 std::vector<Methode> generateurs() {
     return {
-        {"Engrenage", 37, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Engrenage()); }},
-        {"Cremaillere", 45, {}, {}, [](CMerveltCtrl& c, V&) { return I(c.Cremaillere()); }},
+        {"Engrenage", 37, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Engrenage()); }},
+        {"Cremaillere", 45, {}, {}, [](CMerveltCtrl& c, V) { return I(c.Cremaillere()); }},
     };
 }
 
@@ -379,18 +379,30 @@ const std::vector<Methode>& Table() {
 }
 
 const Methode* Chercher(int32_t dispid) {
-    for (const Methode& m : Table())
-        if (m.dispid == dispid) return &m;
-    return nullptr;
+    const auto& t = Table();
+    const auto m = std::lower_bound(t.begin(), t.end(), dispid,
+                                    [](const Methode& x, int32_t id) { return x.dispid < id; });
+    return m != t.end() && m->dispid == dispid ? &*m : nullptr;
 }
 
-// A name in lower case: names are ASCII, folded here, not through the locale.
-std::string plie(const char* nom) {
-    std::string n(nom);
-    for (char& c : n)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return n;
-}
+// Names compared and hashed with their ASCII letters in lower case, not through the locale,
+// and with no copy made: a host looks a method up on every call it makes.
+char bas(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+struct HachageSansCasse {
+    using is_transparent = void;
+    size_t operator()(std::string_view n) const {
+        uint64_t h = 1469598103934665603ull;
+        for (char c : n) h = (h ^ uint8_t(bas(c))) * 1099511628211ull;
+        return size_t(h);
+    }
+};
+struct EgalSansCasse {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [](char x, char y) { return bas(x) == bas(y); });
+    }
+};
 
 // A number written in a string: blanks around it, a point as decimal separator.
 bool nombre_de_texte(const std::string& texte, double& v) {
@@ -451,13 +463,21 @@ HRESULT Convertir(const Variant& a, K k, Valeur& v) {
     return S_OK;
 }
 
-Variant Sortie(const Valeur& v, K k) {
+// An out parameter written back in place: a number keeps the variant's string storage, so
+// that reading points one by one allocates nothing.
+void Sortie(const Valeur& v, K k, Variant& a) {
+    if (k == K::STR || k == K::RIEN) {
+        a = Variant::str(v.s);
+        return;
+    }
+    a.s.clear();
+    a.i = 0;
+    a.r = 0;
     switch (k) {
-        case K::R4: return Variant::R4(v.f());
-        case K::I2: return Variant::I2(v.i2());
-        case K::UI2: return Variant::UI2(static_cast<uint16_t>(v.i));
-        case K::I4: return Variant::I4(v.i4());
-        default: return Variant::str(v.s);
+        case K::R4: a.vt = VT::R4, a.r = v.f(); break;
+        case K::I2: a.vt = VT::I2, a.i = v.i2(); break;
+        case K::UI2: a.vt = VT::UI2, a.i = static_cast<uint16_t>(v.i); break;
+        default: a.vt = VT::I4, a.i = v.i4(); break;
     }
 }
 
@@ -472,12 +492,13 @@ std::vector<DescriptionMethode> methodes() {
 HRESULT CObjetMervelt::GetIDsOfNames(const char* nom, int32_t* dispid) {
     if (!nom || !dispid) return E_POINTER;
     // A host looks a method up by name on every call it makes: the names are indexed once.
-    static const std::unordered_map<std::string, int32_t> index = [] {
-        std::unordered_map<std::string, int32_t> n;
-        for (const Methode& m : Table()) n.emplace(plie(m.nom), m.dispid);
-        return n;
-    }();
-    const auto m = index.find(plie(nom));
+    static const std::unordered_map<std::string, int32_t, HachageSansCasse, EgalSansCasse> index =
+        [] {
+            std::unordered_map<std::string, int32_t, HachageSansCasse, EgalSansCasse> n;
+            for (const Methode& m : Table()) n.emplace(m.nom, m.dispid);
+            return n;
+        }();
+    const auto m = index.find(std::string_view(nom));
     *dispid = m == index.end() ? -1 : m->second;
     return m == index.end() ? DISP_E_UNKNOWNNAME : S_OK;
 }
@@ -488,7 +509,11 @@ HRESULT CObjetMervelt::Invoke(int32_t dispid, Variant* args, uint32_t nombre, Va
     if (!m) return DISP_E_MEMBERNOTFOUND;
     if (nombre != m->params.size()) return DISP_E_BADPARAMCOUNT;
     if (nombre > 0 && !args) return E_INVALIDARG;
-    std::vector<Valeur> valeurs(nombre);
+    // The methods take at most a few arguments: their values live on the stack.
+    constexpr uint32_t kPlace = 8;
+    Valeur sur_pile[kPlace];
+    std::vector<Valeur> ailleurs(nombre > kPlace ? nombre : 0);
+    const std::span<Valeur> valeurs(nombre > kPlace ? ailleurs.data() : sur_pile, nombre);
     for (uint32_t k = 0; k < nombre; ++k) {
         const bool sortie = !m->sorties.empty() && m->sorties[k];
         // An out parameter's incoming value does not matter; a value of another kind is
@@ -504,7 +529,7 @@ HRESULT CObjetMervelt::Invoke(int32_t dispid, Variant* args, uint32_t nombre, Va
         // The out parameters the method filled (it leaves them alone on failure).
         if (!m->sorties.empty() && !((r.vt == VT::I2 || r.vt == VT::I4) && r.i < 0))
             for (uint32_t k = 0; k < nombre; ++k)
-                if (m->sorties[k]) args[k] = Sortie(valeurs[k], m->params[k]);
+                if (m->sorties[k]) Sortie(valeurs[k], m->params[k], args[k]);
         if (resultat) *resultat = std::move(r);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
