@@ -6,12 +6,14 @@ through tests/sous_x.py).
     reglages_x.py RUVO LOCALE
 
 The account names a server where nothing listens: the connection fails at once. First
-start: no RUVO_USER.SET, the window opens on the "UpDate" tab; the other tab is clicked;
+start: no RUVO_USER.SET, the window opens on the "UpDate" tab; the other tab is clicked
+and the window moved elsewhere on the screen (as a window manager moves it for the user);
 the close box ends the program with status 0, and RUVO_USER.SET is then in the program
-folder, its third line that tab. Second start: the window opens on that tab (the picture of
-the tabs is the one the click left, not the first start's). Everything waits on what the
-program shows: its windows and pictures, the file written, its end. Prints what it saw;
-exit 0 when all holds.
+folder, its lines the window's new top and left in twips (15 a pixel) and that tab. Second
+start: the window opens where it was left, on that tab (the picture of the tabs is the one
+the click left, not the first start's). Everything waits on what the program shows: its
+windows, their place and pictures, the file written, its end. Prints what it saw; exit 0
+when all holds.
 """
 import os
 import shutil
@@ -35,6 +37,19 @@ DELAI = 120
 # the first tab's caption on it.
 ONGLETS = (170, 8, 990, 120)
 PREMIER_ONGLET = (200, 20)
+# Where the window is moved (pixels of the screen): within the screen, away from its corner.
+AILLEURS = (150, 90)
+TWIPS = 15
+
+
+def place(w):
+    """The window's place on the screen, (x, y); None once it is gone."""
+    v = dict(l.split("=", 1) for l in xdo("getwindowgeometry", "--shell", str(w)).splitlines()
+             if "=" in l)
+    try:
+        return int(v["X"]), int(v["Y"])
+    except (KeyError, ValueError):
+        return None
 
 
 class Ruvo:
@@ -137,11 +152,17 @@ try:
     depart = r.image(w)
     xdo("mousemove", "--window", str(w), *map(str, PREMIER_ONGLET), "click", "1")
     clique = attendre(lambda: (lambda g: g if g and g != depart else None)(r.image(w)), DELAI)
+    avant = place(w)
+    xdo("windowmove", str(w), *map(str, AILLEURS))
+    deplacee = attendre(lambda: place(w) == AILLEURS, DELAI, 0.2, tant_que=lambda: montree(w))
     statut = r.fermer(w)
     print(f"first start: boxes {r.boites}; the click on the first tab "
-          f"{'changed' if clique else 'DID NOT CHANGE'} the tabs' picture; status {statut}")
+          f"{'changed' if clique else 'DID NOT CHANGE'} the tabs' picture; the window moved "
+          f"from {avant} to {AILLEURS if deplacee else 'NOWHERE'}; status {statut}")
     if not clique:
         faute("the click on the first tab changed nothing on the screen")
+    if not deplacee or avant == AILLEURS:
+        faute(f"the window could not be moved from {avant} to {AILLEURS}")
     if statut != 0:
         faute(f"closing the window ended it with status {statut}")
     if not os.path.isfile(reglages):
@@ -152,6 +173,10 @@ try:
     print(f"RUVO_USER.SET: {lignes}")
     if len(lignes) != 4 or lignes[2] != b"1":
         faute(f"RUVO_USER.SET does not hold the first tab on its third line: {lignes}")
+    x, y = AILLEURS
+    if lignes[:2] != [str(y * TWIPS).encode(), str(x * TWIPS).encode()]:
+        faute(f"RUVO_USER.SET does not hold the window's new top and left "
+              f"({y * TWIPS}, {x * TWIPS}): {lignes[:2]}")
 
     # ---- 2. the second start opens on it --------------------------------------------------------
     r = Ruvo(prog, env)
@@ -162,10 +187,13 @@ try:
         raise SystemExit(1)
     vu = r.image(w)
     d_clique, d_depart = ecarts(vu, clique), ecarts(vu, depart)
-    print(f"second start: boxes {r.boites}; pixels that differ from the tabs after the click "
-          f"{d_clique}, from the first start's {d_depart}")
+    ici = place(w)
+    print(f"second start: boxes {r.boites}; the window at {ici}; pixels that differ from the "
+          f"tabs after the click {d_clique}, from the first start's {d_depart}")
     if not d_clique < d_depart:
         faute("the second start does not open on the tab chosen before")
+    if ici != AILLEURS:
+        faute(f"the second start does not open where the window was left, {AILLEURS}: {ici}")
     if r.fermer(w) != 0:
         faute("closing the second start did not end it with status 0")
 finally:

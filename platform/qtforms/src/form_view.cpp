@@ -486,7 +486,7 @@ void QtFormView::sync_form() {
         window_->resize(r.w, r.h);
     else
         window_->setFixedSize(r.w, r.h);
-    if (f.left() != 0 || f.top() != 0) window_->move(r.x, r.y);
+    if (f.left() != 0 || f.top() != 0) window_->place(QPoint(r.x, r.y));
     window_->setFont(to_qfont(f.font()));
     QPalette pal = window_->palette();
     pal.setColor(QPalette::Window, to_qcolor(f.back_color()));

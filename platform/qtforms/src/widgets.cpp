@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QTabBar>
 #include <QTextCursor>
@@ -37,6 +38,26 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* e) { e->accept(); }  // no Escape/Enter of Qt's own
+
+void FormWindow::place(const QPoint& p) {
+    if (!following_) move(p);  // following: the model is coming to where the window is
+}
+
+// The user or the window manager moved the window: the model's Left and Top follow, in
+// twips. A move to where the model already is (the model's own, reported back) changes
+// nothing: its Left and Top need not be whole pixels. A minimised window's place says
+// nothing of where it will show again.
+void FormWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (sync_->active() || !form_ || !isVisible() || isMinimized()) return;
+    const QPoint p = pos();
+    const PixelRect r = form_->pixel_rect();
+    if (p == QPoint(r.x, r.y)) return;
+    following_ = true;
+    form_->set_left(p.x() * kTwipsPerPixel);
+    form_->set_top(p.y() * kTwipsPerPixel);
+    following_ = false;
+}
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);

@@ -42,20 +42,24 @@ private:
 };
 using SharedSync = std::shared_ptr<SyncDepth>;
 
-// A form's window: closing it asks the model, resizing it tells the model.
+// A form's window: closing it asks the model, resizing or moving it tells the model.
 class FormWindow : public QWidget {
 public:
     FormWindow(forms::Form& f, SharedSync sync);
     forms::Form* form_;
+    // Puts the window where its model is (pixels, the frame's outer corner).
+    void place(const QPoint& p);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
     SharedSync sync_;
+    bool following_ = false;  // the model is being told where the window went
 };
 
 // A picture box: its model's image, and the files dropped on it.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 
 #include "suite/qtforms/qtforms.hpp"
@@ -402,6 +403,70 @@ TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
     EXPECT_THROW(f.move_into(t, cadre, -1), suite::StepError)
         << "a container cannot go inside what it holds";
     EXPECT_THROW(f.move_into(cadre, b, -1), suite::StepError);
+    f.unload();
+}
+
+namespace {
+// Counts a widget's move events.
+struct Moves : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Move) ++n;
+        return false;
+    }
+};
+// Delivers what the window system queued, until it has nothing more to say.
+void settle() {
+    for (int k = 0; k < 4; ++k) QApplication::processEvents();
+}
+}  // namespace
+
+// A window's place is its model's Left and Top (twips, the frame's outer corner): where the
+// window system moves it, the model follows; the model's own moves, in two steps and to
+// places between whole pixels, come back as nothing and leave the window at rest.
+TEST_F(Qt, AWindowMovedReachesTheModelAndTheModelsMovesDoNotComeBack) {
+    Form f("F");
+    f.set_width(3000);
+    f.set_height(2000);
+    f.set_left(1000);
+    f.set_top(2000);
+    f.show();
+    QWidget* w = qf::window_of(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    settle();
+    EXPECT_EQ(w->pos(), QPoint(67, 133));
+    EXPECT_EQ(f.left(), 1000);
+    EXPECT_EQ(f.top(), 2000);
+
+    Moves moves;
+    w->installEventFilter(&moves);
+    f.set_left(2990);
+    f.set_top(4510);
+    settle();
+    EXPECT_EQ(f.left(), 2990);
+    EXPECT_EQ(f.top(), 4510);
+    EXPECT_EQ(w->pos(), QPoint(199, 301));
+    const int seen = moves.n;
+    settle();
+    EXPECT_EQ(moves.n, seen) << "the window keeps moving";
+
+    // The window manager moves it, as a user's drag does.
+    w->windowHandle()->setFramePosition(QPoint(300, 200));
+    settle();
+    EXPECT_EQ(w->pos(), QPoint(300, 200));
+    EXPECT_EQ(f.left(), 4500);
+    EXPECT_EQ(f.top(), 3000);
+    f.set_caption("Ailleurs");  // the window stays where it was put
+    settle();
+    EXPECT_EQ(w->pos(), QPoint(300, 200));
+
+    // Minimised, its place is not where it will show again.
+    w->setWindowState(::Qt::WindowMinimized);
+    w->move(-32000, -32000);
+    settle();
+    EXPECT_EQ(f.left(), 4500);
+    EXPECT_EQ(f.top(), 3000);
+    w->removeEventFilter(&moves);
     f.unload();
 }
 

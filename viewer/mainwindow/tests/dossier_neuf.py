@@ -5,9 +5,11 @@ PILOTES folder at all (run it through tests/sous_x.py).
     dossier_neuf.py OMBRIX SAMPLE LOCALE
 
 1. First start on SAMPLE: one box (the settings file is missing), answered; F7, the box
-   "Inverser le zoom roulette" ticked, "Poursuivre" (the dialog's own warnings answered).
-   The main window's close box ends the program with status 0 and no box:
-   PILOTES/SET/PARLO.SET is written, the tick on its line 334.
+   "Inverser le zoom roulette" ticked, "Poursuivre" (the dialog's own warnings answered);
+   the main window moved elsewhere on the screen (as a window manager moves it for the
+   user). The main window's close box ends the program with status 0 and no box:
+   PILOTES/SET/PARLO.SET is written, the tick on its line 334, the window's new top and
+   left (twips, 15 a pixel) on its lines 133 and 134.
 2. Second start: no box; F7 shows the box ticked (its picture the one the click left, not
    the first start's). Escape, then closed again.
 3. The settings folder then made read-only and emptied, the program started by a user who
@@ -28,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, boites, cliquer_dans,  # noqa: E402
                       conclure, demarrer, dossier_programme, ecarts, grille, octets, touche)
-from ecran_x import attendre, faute  # noqa: E402
+from ecran_x import attendre, faute, montree, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool")
@@ -38,6 +40,9 @@ demarrer(ombrix, langue, "xdotool")
 CASE, LIGNE_CASE = (24, 89), 334
 AUTOUR_CASE = (14, 80, 36, 99)
 NOBODY = 65534
+# Where the main window is moved (pixels of the screen), and the settings lines of its top
+# and left.
+AILLEURS, LIGNE_HAUT, LIGNE_GAUCHE = (120, 70), 133, 134
 PAS_ENREGISTRES = "n'ont pas été enregistrés"
 
 
@@ -80,6 +85,16 @@ def f7(lanc):
     return d
 
 
+def place(w):
+    """The window's place on the screen, (x, y); None once it is gone."""
+    v = dict(l.split("=", 1) for l in xdo("getwindowgeometry", "--shell", str(w)).splitlines()
+             if "=" in l)
+    try:
+        return int(v["X"]), int(v["Y"])
+    except (KeyError, ValueError):
+        return None
+
+
 def fermer_sans_boite(lanc, quand):
     dites = len(lanc.boites)
     ok = lanc.fermer()
@@ -116,16 +131,29 @@ try:
         if not coche:
             faute("the click on the box changed nothing on the screen")
         sortir(lanc, d, "alt+p")  # "&Poursuivre"
+    w = lanc.principale[0]
+    avant = place(w)
+    xdo("windowmove", str(w), *map(str, AILLEURS))
+    deplacee = attendre(lambda: place(w) == AILLEURS, DELAI, 0.2, tant_que=lambda: montree(w))
+    print(f"the main window moved from {avant} to {AILLEURS if deplacee else 'NOWHERE'}")
+    if not deplacee or avant == AILLEURS:
+        faute(f"the main window could not be moved from {avant} to {AILLEURS}")
     fermer_sans_boite(lanc, "first start")
     if not os.path.isfile(chemin):
         faute(f"the first start wrote no {REGLAGES}; the folder holds {sorted(os.listdir(prog))}")
         raise SystemExit(1)
     lignes = octets(chemin).split(b"\r\n")
-    print(f"{REGLAGES}: {len(lignes) - 1} lines, line {LIGNE_CASE} {lignes[LIGNE_CASE - 1]!r}")
+    haut_gauche = [lignes[n - 1].strip() for n in (LIGNE_HAUT, LIGNE_GAUCHE) if n < len(lignes)]
+    print(f"{REGLAGES}: {len(lignes) - 1} lines, line {LIGNE_CASE} {lignes[LIGNE_CASE - 1]!r}, "
+          f"lines {LIGNE_HAUT} and {LIGNE_GAUCHE} {haut_gauche}")
     if len(lignes) - 1 != 581:
         faute(f"{REGLAGES} has {len(lignes) - 1} lines")
     elif lignes[LIGNE_CASE - 1] != b"-1":
         faute(f"the tick is not on line {LIGNE_CASE} of {REGLAGES}")
+    x, y = AILLEURS
+    if haut_gauche != [str(y * 15).encode(), str(x * 15).encode()]:
+        faute(f"lines {LIGNE_HAUT} and {LIGNE_GAUCHE} of {REGLAGES} do not hold the window's "
+              f"new top and left ({y * 15}, {x * 15})")
 
     # ---- 2. the second start keeps it ----------------------------------------------------------
     lanc = Lancement(prog, [echantillon])
