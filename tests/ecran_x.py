@@ -23,6 +23,9 @@ On the display a test was started on ($DISPLAY, under sous_x.py):
                                 box), "popup" (a menu, a completer's list, a tooltip),
                                 "fenetre" (any other), None once it is gone
     est_boite(w)                nature(w) == "boite": what a test may answer or close
+    etats(w)                    what the window's _NET_WM_STATE asks a window manager to show
+                                ("MAXIMIZED_VERT", ...)
+    agrandir(w)                 what a window manager does when the user maximises window w
 
 What a test script saw go wrong:
     exiger("xdotool", ...)      ends the script when a tool it drives is missing
@@ -121,6 +124,13 @@ def _xlib():
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XGetAtomName.restype = ctypes.c_void_p
         x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_void_p, ctypes.c_int]
+        x.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                        ctypes.c_int, ctypes.c_uint, ctypes.c_uint]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         _x11 = x
     return _x11
 
@@ -192,12 +202,12 @@ def _attributs(ecran, w):
     return a
 
 
-def _types(ecran, w):
-    """The names in the window's _NET_WM_WINDOW_TYPE, the first the one meant."""
+def _atomes(ecran, w, nom):
+    """The names in the window's atom list property `nom` ([] when it has none)."""
     x = _xlib()
     type_reel, format_reel = ctypes.c_ulong(), ctypes.c_int()
     n, reste, donnees = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-    propriete = x.XInternAtom(ecran, b"_NET_WM_WINDOW_TYPE", 0)
+    propriete = x.XInternAtom(ecran, nom, 0)
     atome = x.XInternAtom(ecran, b"ATOM", 0)
     if x.XGetWindowProperty(ecran, w, propriete, 0, 32, 0, atome, ctypes.byref(type_reel),
                             ctypes.byref(format_reel), ctypes.byref(n), ctypes.byref(reste),
@@ -214,9 +224,15 @@ def _types(ecran, w):
     for a in atomes:
         p = x.XGetAtomName(ecran, a)
         if p:
-            noms.append(ctypes.string_at(p).decode().removeprefix("_NET_WM_WINDOW_TYPE_"))
+            noms.append(ctypes.string_at(p).decode())
             x.XFree(p)
     return noms
+
+
+def _types(ecran, w):
+    """The names in the window's _NET_WM_WINDOW_TYPE, the first the one meant."""
+    return [t.removeprefix("_NET_WM_WINDOW_TYPE_")
+            for t in _atomes(ecran, w, b"_NET_WM_WINDOW_TYPE")]
 
 
 # The window types of a toolkit's short-lived windows: menus, a completer's or a combo's
@@ -261,6 +277,33 @@ def nature(w):
 def est_boite(w):
     """Whether window w on $DISPLAY is a dialog or a message box, shown now."""
     return nature(w) == "boite"
+
+
+def etats(w):
+    """What _NET_WM_STATE says of window w on $DISPLAY, its names less their prefix
+    ("MAXIMIZED_VERT", "MAXIMIZED_HORZ", "HIDDEN"...): what a window manager is asked to show,
+    before it shows it (a program writes it there itself while its window is not up)."""
+    if not _ecran():
+        return []
+    return [e.removeprefix("_NET_WM_STATE_") for e in _atomes(_ecran(), w, b"_NET_WM_STATE")]
+
+
+def agrandir(w):
+    """What a window manager does when the user maximises window w on $DISPLAY: says so in
+    the window's _NET_WM_STATE, then spreads the window over the whole screen."""
+    x = _xlib()
+    ecran = _ecran()
+    if not ecran:
+        return
+    racine = _attributs(ecran, x.XDefaultRootWindow(ecran))
+    etat = (ctypes.c_ulong * 2)(x.XInternAtom(ecran, b"_NET_WM_STATE_MAXIMIZED_VERT", 0),
+                                x.XInternAtom(ecran, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0))
+    x.XChangeProperty(ecran, w, x.XInternAtom(ecran, b"_NET_WM_STATE", 0),
+                      x.XInternAtom(ecran, b"ATOM", 0), 32, 0, ctypes.cast(etat, ctypes.c_void_p),
+                      2)  # PropModeReplace
+    if racine:
+        x.XMoveResizeWindow(ecran, w, 0, 0, racine.width, racine.height)
+    x.XSync(ecran, 0)
 
 
 class _ClientMessage(ctypes.Structure):

@@ -128,6 +128,20 @@ void Form::set_window_state(int16_t s) {
     if (ever_shown_ && loaded_) raise_resize();
 }
 
+void Form::user_window(int16_t s, double l, double t, double w, double h) {
+    if (s < 0 || s > 2) throw StepError("window state " + std::to_string(s));
+    if (w < 0 || h < 0) throw StepError("negative form size");
+    const bool resized = s != window_state_ || w != width_ || h != height_;
+    if (!resized && l == left_ && t == top_) return;
+    window_state_ = s;
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    height_ = h;
+    notify(Prop::Geometry);
+    if (resized && ever_shown_ && loaded_) raise_resize();
+}
+
 void Form::set_mouse_pointer(MousePointer p) {
     if (p == pointer_) return;
     pointer_ = p;

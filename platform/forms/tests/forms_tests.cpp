@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 #include <QString>
@@ -512,6 +513,32 @@ TEST(FormsGeometry, ReadsBackAsSetInTheContainerScale) {
     EXPECT_EQ(zl.pixel_rect(), (PixelRect{79, 25, 41, 10}));
     EXPECT_DOUBLE_EQ(pic.x_from_pixels(100), 0);
     EXPECT_DOUBLE_EQ(pic.y_from_pixels(0), 25);
+}
+
+// What the window system reports of a form's window (the user maximised, minimised, moved or
+// sized it) reaches the model at once: the Resize handler sees the new state and size
+// together, raised once, and only when the state or the size changed.
+TEST(FormsGeometry, TheWindowsReportChangesStateAndGeometryWithOneResize) {
+    Form f("F");
+    f.move(1500, 1500, 3000, 2000);
+    std::vector<std::array<double, 5>> seen;
+    f.on.resize = [&] {
+        seen.push_back({double(f.window_state()), f.left(), f.top(), f.width(), f.height()});
+    };
+    f.show();
+    seen.clear();
+    f.user_window(2, 0, 0, 19200, 15360);
+    EXPECT_EQ(seen, (std::vector<std::array<double, 5>>{{2, 0, 0, 19200, 15360}}));
+    f.user_window(2, 0, 0, 19200, 15360);
+    f.user_window(0, 1500, 1500, 19200, 15360);  // restored: the state alone
+    f.user_window(0, 3000, 1500, 19200, 15360);  // moved: no Resize
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.back()[0], 0);
+    EXPECT_EQ(f.left(), 3000);
+    EXPECT_THROW(f.user_window(3, 0, 0, 10, 10), suite::StepError);
+    EXPECT_THROW(f.user_window(0, 0, 0, -1, 10), suite::StepError);
+    EXPECT_EQ(f.window_state(), 0);
+    EXPECT_EQ(f.width(), 19200);
 }
 
 TEST(FormsGridAndTabs, GridCellsSelectionAndTabPages) {

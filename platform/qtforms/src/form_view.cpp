@@ -481,12 +481,6 @@ void QtFormView::sync_form() {
     SyncDepth::Scope s(*sync_);
     Form& f = form_;
     window_->setWindowTitle(qs(f.caption()));
-    PixelRect r = f.pixel_rect();
-    if (f.border_style == 2)
-        window_->resize(r.w, r.h);
-    else
-        window_->setFixedSize(r.w, r.h);
-    if (f.left() != 0 || f.top() != 0) window_->place(QPoint(r.x, r.y));
     window_->setFont(to_qfont(f.font()));
     QPalette pal = window_->palette();
     pal.setColor(QPalette::Window, to_qcolor(f.back_color()));
@@ -501,6 +495,7 @@ void QtFormView::sync_form() {
     if (f.min_button) fl |= Qt::WindowMinimizeButtonHint;
     if (f.max_button) fl |= Qt::WindowMaximizeButtonHint;
     if (window_->windowFlags() != fl) window_->setWindowFlags(fl);
+    window_->show_model();
     bool vis = f.visible() && f.loaded();
     if (vis && !window_->isVisible())
         window_->setWindowModality(f.is_modal() ? Qt::ApplicationModal : Qt::NonModal);

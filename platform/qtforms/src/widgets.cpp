@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include "suite/qtforms/qtforms.hpp"
 
@@ -32,6 +33,104 @@ FormWindow::FormWindow(Form& f, SharedSync sync)
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
+namespace {
+constexpr Qt::WindowStates kNotNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// A window's state as its model's: minimised whatever it will show again as, maximised
+// (full screen too), else normal.
+int16_t model_state(Qt::WindowStates s) {
+    if (s & Qt::WindowMinimized) return 1;
+    return (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 2 : 0;
+}
+}  // namespace
+
+// Only what the model changed since the window last showed it or told it is put on the
+// window: a report of the window system's still on its way to the model is not undone.
+void FormWindow::show_model() {
+    if (!form_ || following_) return;  // following: what the handlers change is shown after
+    const Form& f = *form_;
+    const PixelRect r = f.pixel_rect();
+    // A maximised or minimised window's place and size are the window system's; a window
+    // about to be maximised first takes its model's, which it goes back to when restored.
+    if (!(windowState() & kNotNormal)) {
+        if (r.w != shown_.w || r.h != shown_.h) {
+            if (f.border_style == 2)
+                resize(r.w, r.h);
+            else
+                setFixedSize(r.w, r.h);
+        }
+        if ((r.x != shown_.x || r.y != shown_.y) && (f.left() != 0 || f.top() != 0)) move(r.x, r.y);
+    }
+    shown_ = r;
+    if (f.window_state() != shown_state_) show_state(f.window_state());
+    shown_state_ = f.window_state();
+}
+
+// As showNormal, showMinimized and showMaximized, without showing a hidden window. A window
+// already in that state is left alone: a minimised window maximised before stays so.
+void FormWindow::show_state(int16_t s) {
+    const Qt::WindowStates now = windowState() & ~Qt::WindowActive;
+    if (model_state(now) == s) return;
+    if (s == 1)
+        setWindowState(now | Qt::WindowMinimized);
+    else if (s == 2)
+        setWindowState((now & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+    else
+        setWindowState(now & ~kNotNormal);
+}
+
+// The window system reports a change in several events (the state, the place, the size), in
+// an order of its own: the model is told once they are all in, so that its handlers never
+// see a maximised window's size with the state before.
+void FormWindow::follow_later() {
+    if (sync_->active() || !form_ || follow_queued_) return;
+    follow_queued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { follow(); }, Qt::QueuedConnection);
+}
+
+// The model's WindowState, Left, Top, Width and Height (twips) become the window's at once,
+// with one Resize. What the model already holds (its own changes, reported back) changes
+// nothing: its numbers need not be whole pixels. A minimised window's place and size say
+// nothing of where it will show again.
+void FormWindow::follow() {
+    follow_queued_ = false;
+    if (!form_ || !isVisible()) return;
+    const int16_t s = model_state(windowState());
+    const PixelRect r = form_->pixel_rect();
+    const bool moved = s != 1 && pos() != QPoint(r.x, r.y);
+    const bool sized = s != 1 && size() != QSize(r.w, r.h);
+    if (s == form_->window_state() && !moved && !sized) return;
+    shown_state_ = s;
+    shown_ = PixelRect{moved ? x() : r.x, moved ? y() : r.y, sized ? width() : r.w,
+                       sized ? height() : r.h};
+    following_ = true;
+    form_->user_window(s, moved ? x() * kTwipsPerPixel : form_->left(),
+                       moved ? y() * kTwipsPerPixel : form_->top(),
+                       sized ? width() * kTwipsPerPixel : form_->width(),
+                       sized ? height() * kTwipsPerPixel : form_->height());
+    following_ = false;
+    // What the handlers changed meanwhile.
+    SyncDepth::Scope sync(*sync_);
+    show_model();
+}
+
+// Qt may make the window anew (a GL child's surface): the new one starts normal, and is put
+// back in the widget's state before it shows.
+bool FormWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WinIdChange && windowHandle()) {
+        const Qt::WindowStates s = windowState() & ~Qt::WindowActive;
+        if (windowHandle()->windowStates() != s) windowHandle()->setWindowStates(s);
+    }
+    return QWidget::event(e);
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isVisible()) follow_later();
+}
+
 void FormWindow::closeEvent(QCloseEvent* e) {
     e->ignore();  // the model decides: QueryUnload may cancel and hide instead
     if (form_) form_->user_close();
@@ -39,31 +138,14 @@ void FormWindow::closeEvent(QCloseEvent* e) {
 
 void FormWindow::keyPressEvent(QKeyEvent* e) { e->accept(); }  // no Escape/Enter of Qt's own
 
-void FormWindow::place(const QPoint& p) {
-    if (!following_) move(p);  // following: the model is coming to where the window is
-}
-
-// The user or the window manager moved the window: the model's Left and Top follow, in
-// twips. A move to where the model already is (the model's own, reported back) changes
-// nothing: its Left and Top need not be whole pixels. A minimised window's place says
-// nothing of where it will show again.
 void FormWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    if (sync_->active() || !form_ || !isVisible() || isMinimized()) return;
-    const QPoint p = pos();
-    const PixelRect r = form_->pixel_rect();
-    if (p == QPoint(r.x, r.y)) return;
-    following_ = true;
-    form_->set_left(p.x() * kTwipsPerPixel);
-    form_->set_top(p.y() * kTwipsPerPixel);
-    following_ = false;
+    if (isVisible()) follow_later();
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (sync_->active() || !form_ || !isVisible()) return;
-    form_->set_width(width() * kTwipsPerPixel);
-    form_->set_height(height() * kTwipsPerPixel);
+    if (isVisible()) follow_later();
 }
 
 void FormWindow::showEvent(QShowEvent* e) {

@@ -42,15 +42,19 @@ private:
 };
 using SharedSync = std::shared_ptr<SyncDepth>;
 
-// A form's window: closing it asks the model, resizing or moving it tells the model.
+// A form's window: closing it asks the model; moving, resizing, maximising, minimising or
+// restoring it tells the model.
 class FormWindow : public QWidget {
 public:
     FormWindow(forms::Form& f, SharedSync sync);
     forms::Form* form_;
-    // Puts the window where its model is (pixels, the frame's outer corner).
-    void place(const QPoint& p);
+    // Puts the window in its model's state (0 normal, 1 minimised, 2 maximised) and, while
+    // it is normal, at its model's place and size (pixels, the frame's outer corner).
+    void show_model();
 
 protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -58,8 +62,15 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void show_state(int16_t s);
+    void follow_later();
+    void follow();
     SharedSync sync_;
-    bool following_ = false;  // the model is being told where the window went
+    bool following_ = false;  // the model is being told what the window did
+    bool follow_queued_ = false;
+    // What the window last showed of its model, or told it (none at first).
+    forms::PixelRect shown_{0, 0, -1, -1};
+    int16_t shown_state_ = -1;
 };
 
 // A picture box: its model's image, and the files dropped on it.

@@ -8,10 +8,12 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
+#include <functional>
 
 #include "suite/qtforms/qtforms.hpp"
 
@@ -467,6 +469,111 @@ TEST_F(Qt, AWindowMovedReachesTheModelAndTheModelsMovesDoNotComeBack) {
     EXPECT_EQ(f.left(), 4500);
     EXPECT_EQ(f.top(), 3000);
     w->removeEventFilter(&moves);
+    f.unload();
+}
+
+namespace {
+// Counts a widget's window state changes, and runs `meanwhile` at each.
+struct StateChanges : QObject {
+    int n = 0;
+    std::function<void()> meanwhile;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::WindowStateChange) return false;
+        ++n;
+        if (meanwhile) meanwhile();
+        return false;
+    }
+};
+}  // namespace
+
+// A window's state is its model's WindowState (0 normal, 1 minimised, 2 maximised): the
+// model's shows when the form is shown and whenever it changes, never showing a hidden form;
+// the window system's reaches the model once, with the window's geometry and one Resize,
+// and does not come back. A maximised window's geometry is the model's while it lasts;
+// restored, the window goes back to the model's geometry before it.
+TEST_F(Qt, AWindowsStateIsItsModelsBothWays) {
+    Form f("F");
+    f.set_width(3000);
+    f.set_height(1995);
+    f.set_left(1500);
+    f.set_top(1500);
+    std::vector<int> resized;  // the model's state at each of its Resize events
+    f.on.resize = [&] { resized.push_back(f.window_state()); };
+    f.set_window_state(2);
+    f.show();
+    QWidget* w = qf::window_of(f);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    settle();
+    const QRect normal(100, 100, 200, 133);
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(w->windowHandle()->windowStates(), ::Qt::WindowMaximized);
+    EXPECT_EQ(w->frameGeometry(), w->screen()->availableGeometry());
+    EXPECT_EQ(f.window_state(), 2);
+    EXPECT_EQ(f.width(), w->width() * 15);
+    EXPECT_EQ(f.height(), w->height() * 15);
+    EXPECT_EQ(f.left(), 0);
+    EXPECT_EQ(f.top(), 0);
+    ASSERT_FALSE(resized.empty());
+    EXPECT_EQ(resized, std::vector<int>(resized.size(), 2));
+
+    StateChanges changes;
+    w->installEventFilter(&changes);
+    // The window manager restores it, minimises it, maximises it: the model follows each once.
+    // The caption changed meanwhile, before the model has heard of it, leaves the window so.
+    const auto by_the_system = [&](::Qt::WindowStates s, int model) {
+        resized.clear();
+        changes.n = 0;
+        changes.meanwhile = [&] { f.set_caption(std::to_string(int(s))); };
+        w->windowHandle()->setWindowStates(s);
+        settle();
+        changes.meanwhile = nullptr;
+        EXPECT_EQ(f.window_state(), model);
+        EXPECT_EQ(changes.n, 1) << "window state " << int(s);
+        EXPECT_EQ(w->windowHandle()->windowStates(), s) << "the model's state came back";
+        EXPECT_EQ(resized, std::vector<int>{model}) << "one Resize, the state and size at once";
+    };
+    by_the_system(::Qt::WindowNoState, 0);
+    EXPECT_EQ(QRect(w->pos(), w->size()), normal);
+    EXPECT_EQ(f.left(), 1500);
+    EXPECT_EQ(f.top(), 1500);
+    EXPECT_EQ(f.width(), 3000);
+    EXPECT_EQ(f.height(), 1995);
+    by_the_system(::Qt::WindowMinimized, 1);
+    EXPECT_EQ(f.left(), 1500);
+    EXPECT_EQ(f.top(), 1500);
+    by_the_system(::Qt::WindowMaximized, 2);
+    EXPECT_EQ(f.left(), 0);
+    EXPECT_EQ(f.top(), 0);
+    EXPECT_EQ(f.width(), w->width() * 15);
+    EXPECT_EQ(f.height(), w->height() * 15);
+    by_the_system(::Qt::WindowNoState, 0);
+
+    // The model's own: a minimised window maximised again, as a key of the program does;
+    // restored; and a hidden form's state waits for the form to show.
+    const auto by_the_model = [&](int model, ::Qt::WindowStates s) {
+        changes.n = 0;
+        f.set_window_state(model);
+        settle();
+        EXPECT_EQ(w->windowState() & ~::Qt::WindowActive, s) << "model state " << model;
+        EXPECT_EQ(f.window_state(), model);
+        EXPECT_EQ(changes.n, 1) << "model state " << model;
+    };
+    by_the_model(1, ::Qt::WindowMinimized);
+    by_the_model(2, ::Qt::WindowMaximized);
+    EXPECT_EQ(w->frameGeometry(), w->screen()->availableGeometry());
+    EXPECT_EQ(f.width(), w->width() * 15);
+    by_the_model(0, ::Qt::WindowNoState);
+    EXPECT_EQ(QRect(w->pos(), w->size()), normal);
+    f.hide();
+    settle();
+    by_the_model(2, ::Qt::WindowMaximized);
+    EXPECT_FALSE(w->isVisible());
+    f.show();
+    settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->isMaximized());
+    EXPECT_EQ(f.window_state(), 2);
+    w->removeEventFilter(&changes);
     f.unload();
 }
 

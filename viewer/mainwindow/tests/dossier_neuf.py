@@ -6,13 +6,18 @@ PILOTES folder at all (run it through tests/sous_x.py).
 
 1. First start on SAMPLE: one box (the settings file is missing), answered; F7, the box
    "Inverser le zoom roulette" ticked, "Poursuivre" (the dialog's own warnings answered);
-   the main window moved elsewhere on the screen (as a window manager moves it for the
-   user). The main window's close box ends the program with status 0 and no box:
-   PILOTES/SET/PARLO.SET is written, the tick on its line 334, the window's new top and
-   left (twips, 15 a pixel) on its lines 133 and 134.
-2. Second start: no box; F7 shows the box ticked (its picture the one the click left, not
-   the first start's). Escape, then closed again.
-3. The settings folder then made read-only and emptied, the program started by a user who
+   the main window moved elsewhere on the screen and resized (as a window manager does it
+   for the user). The main window's close box ends the program with status 0 and no box:
+   PILOTES/SET/PARLO.SET is written, the tick on its line 334, the window's new width, top,
+   left and height (twips, 15 a pixel) on its lines 132, 133, 134 and 138.
+   "Mémoriser la position de la fenêtre" is then ticked in the file (line 529).
+2. Second start: no box; the window where and as large as it was left; F7 shows the box
+   ticked (its picture the one the click left, not the first start's). Escape; the window
+   maximised (as a window manager does it for the user): once the view covers the screen,
+   closed again; line 30 of the file holds the state, 2, and lines 132 to 138 the maximised
+   window's geometry.
+3. Third start: the window opens maximised (what it asks the window manager: there is none).
+4. The settings folder then made read-only and emptied, the program started by a user who
    cannot write it (the first start's box answered), then sent SIGTERM as a session's end
    sends it: it ends by itself, no box comes up, status 0, and its standard error says why
    the settings were not saved.
@@ -29,20 +34,25 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, boites, cliquer_dans,  # noqa: E402
-                      conclure, demarrer, dossier_programme, ecarts, grille, octets, touche)
-from ecran_x import attendre, faute, montree, xdo  # noqa: E402
+                      conclure, demarrer, dossier_programme, ecarts, grille, octets, signature,
+                      touche)
+from ecran_x import agrandir, attendre, etats, faute, montree, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool")
+LARGEUR_ECRAN, HAUTEUR_ECRAN = map(int, xdo("getdisplaygeometry").split())
 
 # The settings dialog's "Inverser le zoom roulette" (pixels from its top-left corner, the
 # design's layout; settings line 334), and a box around its tick.
 CASE, LIGNE_CASE = (24, 89), 334
 AUTOUR_CASE = (14, 80, 36, 99)
 NOBODY = 65534
-# Where the main window is moved (pixels of the screen), and the settings lines of its top
-# and left.
-AILLEURS, LIGNE_HAUT, LIGNE_GAUCHE = (120, 70), 133, 134
+# Where the main window is moved and how large it is made (pixels of the screen), and the
+# settings lines of its width, top, left and height, of its state and of "Mémoriser la
+# position de la fenêtre".
+AILLEURS, TAILLE = (120, 70), (900, 640)
+LIGNES_FENETRE, LIGNE_ETAT, LIGNE_MEMORISER = (132, 133, 134, 138), 30, 529
+MAXIMISEE = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 PAS_ENREGISTRES = "n'ont pas été enregistrés"
 
 
@@ -86,13 +96,35 @@ def f7(lanc):
 
 
 def place(w):
-    """The window's place on the screen, (x, y); None once it is gone."""
+    """The window's place and size on the screen, (x, y, width, height); None once it is
+    gone."""
     v = dict(l.split("=", 1) for l in xdo("getwindowgeometry", "--shell", str(w)).splitlines()
              if "=" in l)
     try:
-        return int(v["X"]), int(v["Y"])
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
     except (KeyError, ValueError):
         return None
+
+
+def lignes_reglages(chemin):
+    return octets(chemin).split(b"\r\n")
+
+
+def ligne(lignes, n):
+    return lignes[n - 1].strip() if n <= len(lignes) else None
+
+
+def vue_sur_l_ecran(lanc, w):
+    """Whether the 3D view, once the program has laid it out again, shows the part up to the
+    right of a window maximised over the screen: its stock's cyan there, where the view did
+    not reach before."""
+    def lire():
+        g = grille(w)
+        if not g or g.larg < LARGEUR_ECRAN:
+            return None, g
+        return signature(g, (TAILLE[0] + 40, 60, g.larg - 10, g.haut - 60))["cyan"], g
+
+    return lanc.stable(lire, lambda cyan, _: cyan >= 0.08, fenetre=w)[0]
 
 
 def fermer_sans_boite(lanc, quand):
@@ -133,34 +165,43 @@ try:
         sortir(lanc, d, "alt+p")  # "&Poursuivre"
     w = lanc.principale[0]
     avant = place(w)
-    xdo("windowmove", str(w), *map(str, AILLEURS))
-    deplacee = attendre(lambda: place(w) == AILLEURS, DELAI, 0.2, tant_que=lambda: montree(w))
-    print(f"the main window moved from {avant} to {AILLEURS if deplacee else 'NOWHERE'}")
-    if not deplacee or avant == AILLEURS:
-        faute(f"the main window could not be moved from {avant} to {AILLEURS}")
+    xdo("windowmove", str(w), *map(str, AILLEURS), "windowsize", str(w), *map(str, TAILLE))
+    voulue = AILLEURS + TAILLE
+    deplacee = attendre(lambda: place(w) == voulue, DELAI, 0.2, tant_que=lambda: montree(w))
+    print(f"the main window moved from {avant} to {voulue if deplacee else 'NOWHERE'}")
+    if not deplacee or not avant or avant[:2] == AILLEURS or avant[2:] == TAILLE:
+        faute(f"the main window could not be moved and resized from {avant} to {voulue}")
     fermer_sans_boite(lanc, "first start")
     if not os.path.isfile(chemin):
         faute(f"the first start wrote no {REGLAGES}; the folder holds {sorted(os.listdir(prog))}")
         raise SystemExit(1)
-    lignes = octets(chemin).split(b"\r\n")
-    haut_gauche = [lignes[n - 1].strip() for n in (LIGNE_HAUT, LIGNE_GAUCHE) if n < len(lignes)]
+    lignes = lignes_reglages(chemin)
+    fenetre = [ligne(lignes, n) for n in LIGNES_FENETRE]
     print(f"{REGLAGES}: {len(lignes) - 1} lines, line {LIGNE_CASE} {lignes[LIGNE_CASE - 1]!r}, "
-          f"lines {LIGNE_HAUT} and {LIGNE_GAUCHE} {haut_gauche}")
+          f"lines {LIGNES_FENETRE} {fenetre}")
     if len(lignes) - 1 != 581:
         faute(f"{REGLAGES} has {len(lignes) - 1} lines")
     elif lignes[LIGNE_CASE - 1] != b"-1":
         faute(f"the tick is not on line {LIGNE_CASE} of {REGLAGES}")
-    x, y = AILLEURS
-    if haut_gauche != [str(y * 15).encode(), str(x * 15).encode()]:
-        faute(f"lines {LIGNE_HAUT} and {LIGNE_GAUCHE} of {REGLAGES} do not hold the window's "
-              f"new top and left ({y * 15}, {x * 15})")
+    (x, y), (larg, haut) = AILLEURS, TAILLE
+    if fenetre != [str(v * 15).encode() for v in (larg, y, x, haut)]:
+        faute(f"lines {LIGNES_FENETRE} of {REGLAGES} do not hold the window's new width, top, "
+              f"left and height ({larg * 15}, {y * 15}, {x * 15}, {haut * 15})")
+    # "Mémoriser la position de la fenêtre", ticked as the settings dialog writes it.
+    lignes[LIGNE_MEMORISER - 1] = b"-1"
+    with open(chemin, "wb") as f:
+        f.write(b"\r\n".join(lignes))
 
-    # ---- 2. the second start keeps it ----------------------------------------------------------
+    # ---- 2. the second start keeps it, where the window was left; maximised then ---------------
     lanc = Lancement(prog, [echantillon])
     if lanc.attendre_principale():
-        print(f"second start: boxes {lanc.boites}")
+        w = lanc.principale[0]
+        ici = place(w)
+        print(f"second start: boxes {lanc.boites}; the window at {ici}")
         if lanc.boites:
             faute(f"the second start showed boxes: {lanc.boites}")
+        if ici != voulue:
+            faute(f"the second start does not open where the window was left, {voulue}: {ici}")
         d = f7(lanc)
         if d and coche:
             vu = case(lanc, d)
@@ -171,11 +212,36 @@ try:
                 faute("the second start's settings dialog does not show the box ticked")
         if d:
             sortir(lanc, d, "Escape")
+        agrandir(w)
+        etendue = vue_sur_l_ecran(lanc, w)
+        print(f"  maximised: the view {'covers the screen' if etendue else 'DID NOT FOLLOW'}")
+        if not etendue:
+            faute("the view was not laid out again over the maximised window")
         fermer_sans_boite(lanc, "second start")
+        lignes = lignes_reglages(chemin)
+        etat, fenetre = ligne(lignes, LIGNE_ETAT), [ligne(lignes, n) for n in LIGNES_FENETRE]
+        print(f"  line {LIGNE_ETAT}: {etat}, lines {LIGNES_FENETRE} {fenetre}")
+        if etat != b"2":
+            faute(f"line {LIGNE_ETAT} of {REGLAGES} does not hold the maximised state 2: {etat}")
+        ecran = [str(v * 15).encode() for v in (LARGEUR_ECRAN, 0, 0, HAUTEUR_ECRAN)]
+        if fenetre != ecran:
+            faute(f"lines {LIGNES_FENETRE} of {REGLAGES} do not hold the maximised window's "
+                  f"geometry {ecran}")
     else:
         print(lanc.journal())
 
-    # ---- 3. SIGTERM with the settings folder read-only ------------------------------------------
+    # ---- 3. the third start opens maximised --------------------------------------------------
+    lanc = Lancement(prog, [echantillon])
+    if lanc.attendre_principale():
+        vus = etats(lanc.principale[0])
+        print(f"third start: boxes {lanc.boites}; the window's state {vus}")
+        if not MAXIMISEE <= set(vus):
+            faute(f"the third start does not open maximised: {vus}")
+        fermer_sans_boite(lanc, "third start")
+    else:
+        print(lanc.journal())
+
+    # ---- 4. SIGTERM with the settings folder read-only ------------------------------------------
     # The program folder the user's own, its settings folder not: as root the program runs as
     # nobody, whom the mode stops as it stops any user.
     qui, env = None, None

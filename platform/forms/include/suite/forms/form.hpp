@@ -64,6 +64,10 @@ public:
     int16_t start_up_position = 0;
     int16_t window_state() const { return window_state_; }
     void set_window_state(int16_t s);  // 0 normal, 1 minimised, 2 maximised; Resize on change
+    // The user (or the window system) moved, sized, maximised, minimised or restored the
+    // window: its state and geometry (twips) change at once, and Resize is raised once when
+    // the state or the size changed, as the window reports them.
+    void user_window(int16_t state, double left, double top, double width, double height);
     MousePointer mouse_pointer() const { return pointer_; }
     void set_mouse_pointer(MousePointer p);
 
