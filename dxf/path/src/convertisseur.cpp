@@ -463,6 +463,24 @@ int32_t CConvertisseurDxf::segments_arc(float rayon, double balayage) const {
     return fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
 }
 
+int32_t CConvertisseurDxf::cordes_arc(float rayon, double balayage, double pas,
+                                      double grandeur) const {
+    constexpr double tour = 2 * 3.141592653589793;
+    const double r = std::fabs(static_cast<double>(rayon));
+    if (!(r > 0) || !std::isfinite(r) || !(balayage > 0)) return 1;
+    // The chord of angle a strays r (1 - cos(a / 2)) = 2 r sin(a / 4)^2 from the arc.
+    const double e = ecart_tenu(EcartCorde, grandeur) / (2 * r);
+    double angle = e >= 1 ? tour : 4 * std::asin(std::sqrt(e));
+    // The rule keeps the first of its samples farther than sqrt(Precision) from the last one
+    // kept: its points are at most that plus one of its chords apart.
+    const double espacement =
+        std::sqrt(static_cast<double>(std::max(Precision, 0.0f))) + 2 * r * std::sin(pas / 2);
+    angle = espacement >= 2 * r ? tour : std::max(angle, 2 * std::asin(espacement / (2 * r)));
+    const double n = std::ceil(balayage / angle * (1 - 1e-12));
+    if (!(n > 1)) return 1;
+    return n >= SegmentsParTourMax ? SegmentsParTourMax : static_cast<int32_t>(n);
+}
+
 // ---------------------------------------------------------------- thinning of curves
 
 namespace {
@@ -504,9 +522,9 @@ double pas_sans_point(double vitesse, double erreur, float precision) {
 
 // Points the thinning keeps at most of a curve of length at most `longueur`: each is surely
 // apart from the last one kept, and the ends.
-int64_t CConvertisseurDxf::points_eclaircis(double longueur, double grandeur,
+int64_t CConvertisseurDxf::points_eclaircis(double longueur, double erreur,
                                             int64_t echantillons) const {
-    const double d = ecart_sur(grandeur * 0x1p-20, Precision);
+    const double d = ecart_sur(erreur, Precision);
     if (!(d > 0) || !std::isfinite(longueur)) return echantillons;
     const double n = longueur / d + 3;
     return n < static_cast<double>(echantillons) ? static_cast<int64_t>(n) : echantillons;
@@ -633,6 +651,22 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
     const int32_t n = segments_par_tour(r);
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
+    if (EcartCorde > 0) {
+        // Sampled as the thinning keeps it: chords of equal angles, each one kept.
+        const int32_t cordes =
+            cordes_arc(r, 2 * 3.141592653589793, 6.2831855f / n,
+                       std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(r));
+        for (int32_t i = 1; i < cordes; ++i) {
+            const double a = 2 * 3.141592653589793 * i / cordes;
+            const dxfXYZ p(static_cast<float>(centre.x + r * std::cos(a)),
+                           static_cast<float>(centre.y + r * std::sin(a)), centre.z);
+            trait.Segment(dernier, p);
+            dernier = p;
+        }
+        trait.Segment(dernier, premier);
+        EchantillonsSansTravail += cordes;
+        return;
+    }
     const float pas = 6.2831855f / static_cast<float>(n);
     const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(r);
     const double proche =
@@ -699,6 +733,21 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
         return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)),
                       static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
     };
+    if (EcartCorde > 0) {
+        // Sampled as the thinning keeps it: chords of equal angles, each one kept.
+        const int32_t cordes = cordes_arc(
+            rayon, w, pas, std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon));
+        const double a0 = debut * pi / 180.0;
+        dxfXYZ dernier = point(a0);
+        for (int32_t i = 1; i < cordes; ++i) {
+            const dxfXYZ p = point(a0 + w * i / cordes);
+            trait.Segment(dernier, p);
+            dernier = p;
+        }
+        trait.Segment(dernier, point(fin * pi / 180.0));
+        EchantillonsSansTravail += cordes + 1;
+        return;
+    }
     double a = debut * pi / 180.0, garde = a;  // the angle of the last point kept
     const double grandeur = std::max(std::fabs(centre.x), std::fabs(centre.y)) + std::fabs(rayon);
     const double proche = pas_sans_point(std::fabs(rayon), erreur_arc(grandeur), Precision);
@@ -849,6 +898,10 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
     trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
     trait.Epais = e.Epaisseur != 0.0f;
     dxfXYZ dernier = point(s);
+    if (EcartCorde > 0) {
+        ellipse_adaptee(g, trait);
+        return;
+    }
     // The unit vectors are unit within rounding: a margin on the axes covers it.
     const double uv = std::fabs(static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y +
                                 static_cast<double>(u.z) * v.z) +
@@ -890,6 +943,83 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
         TravailEchantillons += evalues * CoutEchantillon;
     else
         EchantillonsSansTravail += evalues;
+}
+
+namespace {
+
+// How sharply an ellipse's point turns, a unit of parameter: |P''(t)| = |a cos t U + b sin t V|,
+// at most `sur(h)` over [t, t + h] (each sine and cosine moving by at most h), with a margin for
+// axes that are unit and apart within rounding.
+struct CourbureEllipse {
+    double a, b, uv;
+    double c = 1, s = 0;  // |cos t| and |sin t| where the step starts
+
+    double sur(double h) const {
+        const double x = std::min(1.0, c + h), y = std::min(1.0, s + h);
+        return std::sqrt(a * a * x * x + b * b * y * y + 2 * a * b * x * y * uv) * (1 + 1e-6);
+    }
+    // The step from t whose chord strays at most `ecart` from the curve (h^2 / 8 |P''|).
+    double pas(double ecart) const {
+        const double h = std::sqrt(8 * ecart / sur(0));
+        if (!std::isfinite(h)) return HUGE_VAL;
+        return std::sqrt(8 * ecart / sur(h));
+    }
+};
+
+}  // namespace
+
+// An ellipse sampled as the thinning keeps it: each step as long as the curve's turning there
+// lets its chord stay within EcartCorde, and no point nearer the last one than the spacing the
+// minimum-distance rule keeps.
+void CConvertisseurDxf::ellipse_adaptee(const GeometrieEllipse& g, Trait& trait) {
+    const dxfXYZ &centre = g.Centre, &u = g.U, &v = g.V;
+    const double a = g.A, b = g.B;
+    auto point = [&](double p) {
+        const double co = std::cos(p), si = std::sin(p);
+        return dxfXYZ(static_cast<float>(centre.x + co * a * u.x + si * b * v.x),
+                      static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
+                      static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
+    };
+    const double uv = std::fabs(static_cast<double>(u.x) * v.x + static_cast<double>(u.y) * v.y +
+                                static_cast<double>(u.z) * v.z) +
+                      1e-6;
+    CourbureEllipse courbure{std::fabs(a), std::fabs(b), uv};
+    const double espacement = std::sqrt(static_cast<double>(std::max(Precision, 0.0f))) +
+                              g.Pas * std::max(std::fabs(a), std::fabs(b));
+    const double e2 = espacement * espacement;
+    // In the XY plane, samples finer, of which a FiltreCordes keeps what the thinning keeps; out
+    // of it, each sample kept.
+    const bool plane = u.z == 0.0f && v.z == 0.0f;
+    const double tenu = ecart_tenu(EcartCorde, g.Grandeur);
+    const double ecart = plane ? tenu / FiltreCordes::Finesse : tenu;
+    FiltreCordes filtre(tenu);
+    dxfXYZ dernier = point(g.Debut), garde;
+    filtre.Ajouter(dernier, garde);
+    auto garder = [&](const dxfXYZ& x) {
+        if (static_cast<double>(distance2(x, dernier)) > e2) {
+            trait.Segment(dernier, x);
+            dernier = x;
+        }
+    };
+    double p = g.Debut;
+    int64_t evalues = 2;
+    // At most the rule's own samples.
+    for (int64_t i = 0; i < 2 * int64_t{g.N} + 2; ++i) {
+        courbure.c = std::fabs(std::cos(p));
+        courbure.s = std::fabs(std::sin(p));
+        p += std::max(courbure.pas(ecart), g.Pas);
+        if (!(p < g.Fin)) break;
+        const dxfXYZ x = point(p);
+        ++evalues;
+        if (!plane)
+            garder(x);
+        else if (filtre.Ajouter(x, garde))
+            garder(garde);
+    }
+    const dxfXYZ fin = point(g.Fin);
+    if (plane && filtre.Ajouter(fin, garde)) garder(garde);
+    trait.Segment(dernier, fin);
+    EchantillonsSansTravail += evalues;
 }
 
 // ---------------------------------------------------------------- units

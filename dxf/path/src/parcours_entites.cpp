@@ -7,6 +7,8 @@
 #include "blocs.hpp"
 #include "convertisseur_outils.hpp"
 
+using namespace dxfpath_outils;
+
 // The walk of a drawing's entities: each goes to the conversion of its kind (the simple
 // shapes and arcs beside the layers' collectors, the polylines, the splines and texts in files
 // of their own), INSERTs to the blocks' (blocs.cpp), and what it made is charged to the walk's
@@ -145,7 +147,7 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
     constexpr double tour = 6.283185307179586;
     auto courbe = [this](int64_t echantillons, double longueur, double grandeur, bool epais,
                          bool bornee) {
-        const int64_t points = points_eclaircis(longueur, grandeur, echantillons);
+        const int64_t points = points_eclaircis(longueur, grandeur * 0x1p-20, echantillons);
         const int64_t entrees = (points + 3) * (epais ? quadrilatere : corde);
         return Cout{bornee ? 0 : echantillons * CoutEchantillon, entrees};
     };
@@ -153,6 +155,10 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
         return std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + r;
     };
     auto fixe = [](int64_t entrees) { return Cout{0, entrees}; };
+    // Sampled for a thinning, a curve's chords are its points, each paid by itself.
+    auto adaptee = [](int64_t cordes, bool epais) {
+        return Cout{0, (cordes + 3) * (epais ? quadrilatere : corde)};
+    };
     switch (e.Type()) {
         case dxfTYPE_POINT:
         case dxfTYPE_LINE:
@@ -162,6 +168,11 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
         case dxfTYPE_CIRCLE: {
             const auto& c = static_cast<const dxfCircle&>(e);
             const double r = std::fabs(c.Rayon);
+            if (EcartCorde > 0)
+                return adaptee(
+                    cordes_arc(c.Rayon, tour, 6.2831855f / segments_par_tour(c.Rayon),
+                               std::max(std::fabs(c.Centre.x), std::fabs(c.Centre.y)) + r),
+                    c.Epaisseur != 0.0f);
             return courbe(segments_par_tour(c.Rayon), tour * r, grandeur(c.Centre, r),
                           c.Epaisseur != 0.0f, cercle_borne(c.Centre, c.Rayon));
         }
@@ -170,8 +181,16 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
             const auto& a = static_cast<const dxfArc&>(e);
             const double r = std::fabs(a.Rayon);
             double fin = a.AngleFin;
-            const bool bornee = std::isfinite(a.AngleDebut) && std::isfinite(fin) &&
-                                arc_borne(a.Centre, a.Rayon, balayage_arc(a.AngleDebut, fin));
+            const bool fini = std::isfinite(a.AngleDebut) && std::isfinite(fin);
+            if (EcartCorde > 0) {
+                const double w = fini ? balayage_arc(a.AngleDebut, fin) : tour;
+                return adaptee(
+                    cordes_arc(a.Rayon, w, w / segments_arc(a.Rayon, w),
+                               std::max(std::fabs(a.Centre.x), std::fabs(a.Centre.y)) + r),
+                    a.Epaisseur != 0.0f);
+            }
+            const bool bornee =
+                fini && arc_borne(a.Centre, a.Rayon, balayage_arc(a.AngleDebut, fin));
             return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, tour * r, grandeur(a.Centre, r),
                           a.Epaisseur != 0.0f, bornee);
         }
@@ -180,8 +199,19 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const
             const GeometrieEllipse g = geometrie_ellipse(l);
             const double r = std::max(std::fabs(g.A), std::fabs(g.B));
             // Two turns at most.
-            return courbe(2 * int64_t{segments_par_tour(std::max(g.A, g.B))} + 4, 2 * tour * r,
-                          grandeur(g.Centre, 2 * r), l.Epaisseur != 0.0f, g.Bornee);
+            const int64_t echantillons = 2 * int64_t{segments_par_tour(std::max(g.A, g.B))} + 4;
+            if (EcartCorde > 0) {
+                // Steps no shorter than where the curve turns most (|P''| <= a + b) lets them.
+                const double pas = std::sqrt(
+                    8 * ecart_tenu(EcartCorde, g.Grandeur) /
+                    ((std::fabs(g.A) + std::fabs(g.B)) * (1 + 1e-5) * FiltreCordes::Finesse));
+                const double n = (g.Fin - g.Debut) / pas + 2;
+                return adaptee(
+                    n < static_cast<double>(echantillons) ? static_cast<int64_t>(n) : echantillons,
+                    l.Epaisseur != 0.0f);
+            }
+            return courbe(echantillons, 2 * tour * r, grandeur(g.Centre, 2 * r),
+                          l.Epaisseur != 0.0f, g.Bornee);
         }
         case dxfTYPE_POLYLINE: return cout_polyligne(static_cast<const dxfPolyline&>(e));
         case dxfTYPE_LWPOLYLINE: return cout_polyligne_legere(static_cast<const dxfLWPolyline&>(e));

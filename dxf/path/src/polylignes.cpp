@@ -1,6 +1,7 @@
 // POLYLINE and LWPOLYLINE conversion: plain and wide 2D polylines, bulged
 // segments, 3D polylines, polygon meshes and polyface meshes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -421,18 +422,44 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
 
 namespace {
 
-// Samples of the arc a bulge draws between two points `corde` apart, as Renflement gives it
-// to Arc, with the end point and a margin for the rounding of its angles.
-template <class C>
-int64_t echantillons_renflement(const C& convertisseur, float corde, float renflement) {
-    if (!(corde > 0.0f) || !std::isfinite(renflement)) return 0;
+// What the arc a bulge draws from f to g, as Renflement gives it to Arc, costs at most: its
+// samples, with the end point and a margin for the rounding of its angles, and the points it
+// keeps of them (those the minimum-distance rule leaves along its length; sampled for a thinning,
+// its chords).
+struct ArcEstime {
+    int64_t Echantillons = 0;
+    int64_t Points = 0;
+};
+
+ArcEstime estimer_renflement(const CConvertisseurDxf& c, const dxfXYZ& f, const dxfXYZ& g,
+                             float renflement) {
+    const float corde = std::sqrt(distance2(f, g));
+    const double grandeur = std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(f.z),
+                                      std::fabs(g.x), std::fabs(g.y), std::fabs(g.z)});
+    const double proche =
+        std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(g.x), std::fabs(g.y)});
+    ArcEstime a;
+    if (!(corde > 0.0f) || !std::isfinite(renflement)) return a;
     const float theta = 4.0f * std::atan(renflement);
     const float r = std::fabs(corde / (2.0f * std::sin(theta / 2.0f)));
-    return int64_t{convertisseur.segments_arc(r, std::fabs(static_cast<double>(theta)))} + 3;
-}
-
-inline float distance(float ax, float ay, float bx, float by) {
-    return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+    const double w = std::fabs(static_cast<double>(theta));
+    const int32_t segments = c.segments_arc(r, w);
+    a.Echantillons = int64_t{segments} + 3;
+    if (c.EcartCorde > 0) {
+        // Its coordinates reach at least its ends': as fine a rounding there gives at least as
+        // many chords as it draws.
+        a.Points = std::min<int64_t>(a.Echantillons,
+                                     int64_t{c.cordes_arc(r, w, w / segments, proche)} + 3);
+    } else {
+        // The sweep the arc's angles give is within rounding of the bulge's. Its points are
+        // computed in double precision and rounded to single: each coordinate within 2^-24 of
+        // their largest, their distances within three times that.
+        const double longueur = static_cast<double>(r) * w * (1 + 1e-3) + 1e-3 * corde;
+        const double erreur = 3 * (grandeur + 2.0 * r) * 0x1p-24;
+        a.Points =
+            std::min(a.Echantillons, c.points_eclaircis(longueur, erreur, a.Echantillons) + 3);
+    }
+    return a;
 }
 
 }  // namespace
@@ -471,15 +498,14 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
             float renflement = 0;
             LireReel(*V[i], 42, renflement);
             dxfXYZ a = V[i]->Position, b = V[(i + 1) % nv]->Position;
-            const int64_t arc =
-                renflement != 0.0f
-                    ? echantillons_renflement(*this, std::sqrt(distance2(a, b)), renflement)
-                    : 0;
-            if (arc > 0) {
+            const ArcEstime arc =
+                renflement != 0.0f ? estimer_renflement(*this, a, b, renflement) : ArcEstime{};
+            if (arc.Echantillons > 0) {
                 if (P.Elevation.z != 0.0f) a.z = b.z = P.Elevation.z;
-                if (!renflement_borne(a, b, renflement)) echantillons += arc;
+                if (EcartCorde == 0 && !renflement_borne(a, b, renflement))
+                    echantillons += arc.Echantillons;
             }
-            entrees += arc > 0 ? arc : segment;
+            entrees += arc.Echantillons > 0 ? arc.Points : segment;
         }
     }
     return {echantillons * CoutEchantillon, entrees, (nv + 1) * CoutControle};
@@ -492,14 +518,12 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPoly
     for (int32_t k = 0; k < m; ++k) {
         const size_t i = static_cast<size_t>(k), j = static_cast<size_t>((k + 1) % m);
         const float renflement = i < e.Renflements.size() ? e.Renflements[i] : 0.0f;
-        const int64_t arc = renflement != 0.0f
-                                ? echantillons_renflement(
-                                      *this, distance(e.X[i], e.Y[i], e.X[j], e.Y[j]), renflement)
-                                : 0;
-        if (arc > 0 && !renflement_borne(dxfXYZ(e.X[i], e.Y[i], e.Elevation),
-                                         dxfXYZ(e.X[j], e.Y[j], e.Elevation), renflement))
-            echantillons += arc;
-        entrees += arc > 0 ? arc : segment;
+        const dxfXYZ a(e.X[i], e.Y[i], e.Elevation), b(e.X[j], e.Y[j], e.Elevation);
+        const ArcEstime arc =
+            renflement != 0.0f ? estimer_renflement(*this, a, b, renflement) : ArcEstime{};
+        if (arc.Echantillons > 0 && EcartCorde == 0 && !renflement_borne(a, b, renflement))
+            echantillons += arc.Echantillons;
+        entrees += arc.Echantillons > 0 ? arc.Points : segment;
     }
     return {echantillons * CoutEchantillon, entrees, (int64_t{m} + 1) * CoutControle};
 }

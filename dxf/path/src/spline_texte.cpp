@@ -142,11 +142,128 @@ Echantillonnage echantillonnage(const dxfSpline& e, float precision) {
     return r;
 }
 
+// The weights of a SPLINE's control points: its own when it is rational, else 1.
+std::vector<double> poids(const dxfSpline& e) {
+    const size_t n = e.PointsControle.size();
+    std::vector<double> W(n, 1.0);
+    if (e.EstRationnelle())
+        for (size_t i = 0; i < n && i < e.Poids.size(); ++i) W[i] = e.Poids[i];
+    return W;
+}
+
+// An upper bound of |C''| over the span [Kj, Kj+1] (Kj < Kj+1, p <= j < n) of a B-spline of
+// degree p >= 2, NaN when there is none (a weight that is not a positive number). The homogeneous
+// curve H = w (C - c), w (c a control point of the span) is a B-spline whose derivatives are
+// B-splines of the control points' differences, so each is within their largest there; with C
+// within its control points (of positive weights), C' = (H' - w' (C - c)) / w and
+// C'' = (H'' - 2 w' C' - w'' (C - c)) / w are bounded in turn.
+double courbure_span(const std::vector<float>& K, const std::vector<dxfXYZ>& P,
+                     const std::vector<double>& W, int32_t p, int32_t j) {
+    double H[CConvertisseurDxf::DegreSplineMax + 1][4];
+    const dxfXYZ& c = P[static_cast<size_t>(j)];
+    double D = 0, wmin = HUGE_VAL;
+    for (int32_t i = 0; i <= p; ++i) {
+        const size_t g = static_cast<size_t>(j - p + i);
+        const double w = W[g];
+        const double x = static_cast<double>(P[g].x) - c.x, y = static_cast<double>(P[g].y) - c.y,
+                     z = static_cast<double>(P[g].z) - c.z;
+        D = std::max(D, std::sqrt(x * x + y * y + z * z));
+        wmin = std::min(wmin, w);
+        H[i][0] = w * x;
+        H[i][1] = w * y;
+        H[i][2] = w * z;
+        H[i][3] = w;
+    }
+    if (!(wmin > 0) || !std::isfinite(D)) return NAN;
+    // Differences of degree p - 1, then p - 2, in place: H[i] for i from 0 to p - k.
+    double plus[2][2] = {};  // for each order, the largest |point| and |weight|
+    for (int32_t k = 1; k <= 2; ++k) {
+        for (int32_t i = 0; i <= p - k; ++i) {
+            const int32_t g = j - p + i;
+            const double du = static_cast<double>(K[static_cast<size_t>(g + p + 1)]) -
+                              K[static_cast<size_t>(g + k)];
+            const double f = (p - k + 1) / du;
+            double n2 = 0;
+            for (int32_t d = 0; d < 4; ++d) {
+                H[i][d] = f * (H[i + 1][d] - H[i][d]);
+                if (d < 3) n2 += H[i][d] * H[i][d];
+            }
+            plus[k - 1][0] = std::max(plus[k - 1][0], std::sqrt(n2));
+            plus[k - 1][1] = std::max(plus[k - 1][1], std::fabs(H[i][3]));
+        }
+    }
+    const double v1 = plus[0][0], w1 = plus[0][1], v2 = plus[1][0], w2 = plus[1][1];
+    const double vitesse = (v1 + w1 * D) / wmin;
+    return (v2 + 2 * w1 * vitesse + w2 * D) / wmin * (1 + 1e-9);
+}
+
+// How a SPLINE is sampled for the thinning: each span of its curve's range (knots p to n) evenly
+// in the parameter, its ends included, in as many steps as its sharpest turn needs for every
+// chord to stay within `ecart` of it (a chord of h strays at most h^2 |C''| / 8). False when its
+// weights are not all positive numbers, or when that would take more than `plafond` samples.
+struct PlanSpline {
+    std::vector<int32_t> Pas;  // the steps of span p + k; 0 for an empty one
+    int64_t Nombre = 0;        // samples in all
+    double Ecart = 0;          // how far its chords may stray (ecart_tenu)
+};
+
+// Whether the points all have the same Z, to the bit.
+bool plan_xy(const std::vector<dxfXYZ>& P) {
+    for (const dxfXYZ& q : P)
+        if (std::memcmp(&q.z, &P[0].z, sizeof q.z) != 0) return false;
+    return true;
+}
+
+bool plan_adapte(const dxfSpline& e, double ecart, int64_t plafond, PlanSpline& plan) {
+    const std::vector<float>& K = e.Noeuds;
+    const int32_t n = static_cast<int32_t>(e.PointsControle.size()), p = e.Degre;
+    const std::vector<double> W = poids(e);
+    // Its points lie within its control points.
+    double grandeur = 0;
+    for (const dxfXYZ& q : e.PointsControle)
+        grandeur =
+            std::max({grandeur, std::fabs(static_cast<double>(q.x)),
+                      std::fabs(static_cast<double>(q.y)), std::fabs(static_cast<double>(q.z))});
+    plan.Ecart = ecart = ecart_tenu(ecart, grandeur);
+    // A plane curve's samples go through a FiltreCordes, which keeps about one in three: finer.
+    if (plan_xy(e.PointsControle)) ecart /= FiltreCordes::Finesse;
+    plan.Pas.assign(static_cast<size_t>(std::max(n - p, 0)), 0);
+    plan.Nombre = 1;
+    for (int32_t j = p; j < n; ++j) {
+        const double du =
+            static_cast<double>(K[static_cast<size_t>(j + 1)]) - K[static_cast<size_t>(j)];
+        if (!(du > 0)) continue;
+        double pas = 1;
+        if (p >= 2) {
+            const double m = courbure_span(K, e.PointsControle, W, p, j);
+            if (!std::isfinite(m)) return false;
+            const double h = m > 0 ? std::sqrt(8 * ecart / m) : HUGE_VAL;
+            pas = std::ceil(du / h);
+            if (!(pas >= 1)) pas = 1;
+        }
+        if (!(pas <= static_cast<double>(plafond - plan.Nombre))) return false;
+        plan.Pas[static_cast<size_t>(j - p)] = static_cast<int32_t>(pas);
+        plan.Nombre += static_cast<int64_t>(pas);
+    }
+    return true;
+}
+
 }  // namespace
 
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const {
     const Echantillonnage plan = echantillonnage(e, Precision);
     const int64_t p = e.Degre, N = plan.N >= 2 ? plan.N : 0;
+    PlanSpline adapte;
+    if (EcartCorde > 0 && N > 0 && plan_adapte(e, EcartCorde, N, adapte)) {
+        // Its samples are paid by its points, but for their basis beyond a cubic's.
+        const int64_t entrees = adapte.Nombre + static_cast<int64_t>(e.PointsLissage.size()) + 3;
+        const int64_t pas = adapte.Nombre * std::max<int64_t>((p + 2) * (p + 1) - PasCubique, 0) +
+                            static_cast<int64_t>(e.Noeuds.size()) * (p + 1);
+        const int64_t controle =
+            static_cast<int64_t>(e.Noeuds.size() + e.PointsControle.size() * (p + 1) + 1) *
+            CoutControle;
+        return {pas * CoutPasSpline, entrees, controle};
+    }
     // Each sample's basis, and at each knot its repeats; the chords and the fit points.
     const int64_t pas =
         N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
@@ -175,11 +292,58 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
     // A spline whose knots do not cover its control points and degree, or are out of order,
     // is not drawn (its fit points still are); nor is one of an absurd degree.
     const int32_t N = plan.N;
-    if (N >= 2) {
-        std::vector<double> W(static_cast<size_t>(n), 1.0);
-        if (e.EstRationnelle())
-            for (int32_t i = 0; i < n && static_cast<size_t>(i) < e.Poids.size(); ++i)
-                W[i] = e.Poids[i];
+    PlanSpline adapte;
+    if (N >= 2 && EcartCorde > 0 && plan_adapte(e, EcartCorde, N, adapte)) {
+        // Sampled as the thinning keeps it: each span in its steps, its knots kept as the rule
+        // keeps them, and no other sample nearer the last one kept than the rule's step.
+        const std::vector<double> W = poids(e);
+        EvaluateurSpline evaluateur(K, P, W, p);
+        Trait trait(c, couleur, &t, 0.0f);
+        FiltreCordes filtre(adapte.Ecart);
+        const bool plane = plan_xy(P);
+        bool commence = false;
+        dxfXYZ courant, dernierPoint;
+        int64_t evalues = 0;
+        auto garder = [&](const dxfXYZ& q, bool toujours) {
+            if (toujours || loin(q, courant)) {
+                trait.Segment(courant, q);
+                courant = q;
+            }
+        };
+        for (int32_t j = p; j < n && !Interrompu; ++j) {
+            const int32_t pas = adapte.Pas[static_cast<size_t>(j - p)];
+            if (pas == 0) continue;
+            const double k0 = K[static_cast<size_t>(j)], k1 = K[static_cast<size_t>(j + 1)];
+            for (int32_t i = commence ? 1 : 0; i <= pas; ++i) {
+                const double u = i == pas ? k1 : k0 + (k1 - k0) * i / pas;
+                if (++evalues % 4096 == 0 && Interrompre && Interrompre()) {
+                    Interrompu = true;
+                    break;
+                }
+                dxfXYZ point, garde;
+                if (!evaluateur.evaluer(u, point)) continue;
+                if (!commence) {
+                    courant = dernierPoint = point;
+                    commence = true;
+                    filtre.Ajouter(point, garde);
+                    continue;
+                }
+                if (!plane)
+                    garder(point, false);
+                else if (filtre.Ajouter(point, garde))
+                    garder(garde, false);
+                dernierPoint = point;
+            }
+        }
+        // Its end is always kept (a curve of one point, as a chord of none).
+        if (commence && (plane || !(dernierPoint == courant) || !trait.Enchaine))
+            garder(dernierPoint, true);
+        // Its samples are paid by its points, but for their basis beyond a cubic's.
+        EchantillonsSansTravail += evalues;
+        TravailEchantillons +=
+            std::max<int64_t>(evaluateur.Pas - evalues * PasCubique, 0) * CoutPasSpline;
+    } else if (N >= 2) {
+        const std::vector<double> W = poids(e);
         EvaluateurSpline evaluateur(K, P, W, p);
         // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
         // m = n + p + 1 knots), wherever the knots start.
@@ -374,10 +538,49 @@ float pas_tenu(const PuitsTexte& k, const CheminGraphique::Sommet& p,
     return std::isfinite(ulp) ? ulp : 0.0f;
 }
 
+// Flattening of one cubic piece from the sink's last point for a thinning (see
+// CConvertisseurDxf::EcartCorde): evenly in its parameter, in as many steps as keep each chord
+// within `ecart` of it (|B''| is at most six times the larger of its control points' second
+// differences), and never more than the arcs' rule of `pas` takes (aplatir_bezier_pas).
+void aplatir_bezier_ecart(PuitsTexte& puits, const CheminGraphique::Sommet& p,
+                          const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
+                          double ecart, float pas) {
+    double dx0, dy0;
+    if (!puits.Dernier(dx0, dy0)) return;
+    const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
+    const double ax = p.X - x0, ay = p.Y - y0, bx = q.X - p.X, by = q.Y - p.Y, cx = r.X - q.X,
+                 cy = r.Y - q.Y;
+    const double longueur =
+        std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) + std::sqrt(cx * cx + cy * cy);
+    if (!(longueur > 0.0) || !std::isfinite(longueur)) return;
+    const double d1 = std::hypot(bx - ax, by - ay), d2 = std::hypot(cx - bx, cy - by);
+    const double courbure = 6 * std::max(d1, d2);
+    ecart = ecart_tenu(ecart,
+                       std::max({std::fabs(x0), std::fabs(y0), std::fabs(p.X), std::fabs(p.Y),
+                                 std::fabs(q.X), std::fabs(q.Y), std::fabs(r.X), std::fabs(r.Y)}));
+    // Samples finer, of which a FiltreCordes keeps what the thinning keeps.
+    double n = std::ceil(std::sqrt(courbure * dxfpath_outils::FiltreCordes::Finesse / (8 * ecart)));
+    if (pas > 0.0f) n = std::min(n, std::ceil(longueur / pas));
+    n = std::min(n, static_cast<double>(CChemin::EchantillonsBezierMax));
+    const int32_t segments = n < 1.0 ? 1 : static_cast<int32_t>(n);
+    dxfpath_outils::FiltreCordes filtre(ecart);
+    dxfXYZ garde;
+    filtre.Ajouter(dxfXYZ(x0, y0, 0), garde);
+    for (int32_t i = 1; i < segments && !puits.Arret; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(segments), u = 1.0f - t;
+        const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
+        const dxfXYZ x(a * x0 + b * p.X + c * q.X + d * r.X, a * y0 + b * p.Y + c * q.Y + d * r.Y,
+                       0);
+        if (filtre.Ajouter(x, garde)) puits.Ajouter(garde.x, garde.y, false);
+    }
+    if (filtre.Ajouter(dxfXYZ(r.X, r.Y, 0), garde)) puits.Ajouter(garde.x, garde.y, false);
+    puits.Ajouter(r.X, r.Y, false);
+}
+
 }  // namespace
 
 int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace,
-                     const LimitesTexte& limites) {
+                     const LimitesTexte& limites, double ecart) {
     trace.Points.clear();
     trace.Debuts.clear();
     trace.Complete = true;
@@ -443,11 +646,15 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
     }
     const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
+    // Sampled for a thinning: in the enlarged units too.
+    const double ecartGrand = 100.0 * ecart;
     contours::parcourir_figures_avec(
-        g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
+        g, puits, [pas, rayon, ecartGrand](PuitsTexte& k, const S& p, const S& q, const S& r) {
             if (piece_sans_point(k, p, q, r, rayon)) {
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
+            } else if (ecartGrand > 0) {
+                aplatir_bezier_ecart(k, p, q, r, ecartGrand, std::max(pas, pas_tenu(k, p, q, r)));
             } else {
                 contours::aplatir_bezier_pas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y,
                                              std::max(pas, pas_tenu(k, p, q, r)),
@@ -479,7 +686,8 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
             std::max<int64_t>(parcours->Travail->Reste - caracteres, 0) / CoutEchantillonTexte;
         limites.ParPoint = EchantillonsParPointTexte;
     }
-    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, limites);
+    const int64_t echantillons =
+        tracer_texte(e, Precision, ContoursTexte, TraceCourante, limites, EcartCorde);
     const int64_t gardes = static_cast<int64_t>(TraceCourante.Points.size());
     if (!TraceCourante.Complete) {
         // Stopped at its limits: its samples kept nothing, and it is left out.

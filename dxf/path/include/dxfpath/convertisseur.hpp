@@ -171,6 +171,9 @@ private:
 
 struct ContenuBloc;
 class BlocsConvertis;
+namespace dxfpath_outils {
+struct Trait;
+}
 
 // A transform as the collectors apply it to points, the same bits as dxfTransform's own
 // products: the identity's (a -0 becomes +0) and an affine one's (no division by its last row,
@@ -366,10 +369,11 @@ struct LimitesTexte {
 };
 
 // Glyph outlines of a TEXT placed as the entity asks, flattened and thinned at
-// the precision. Depends on the text and the precision only, unless `limites` stop it.
+// the precision (flattened for a thinning when `ecart` is set: CConvertisseurDxf::EcartCorde).
+// Depends on the text, the precision and `ecart` only, unless `limites` stop it.
 // Returns the samples taken.
 int64_t tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
-                     TraceTexte& trace, const LimitesTexte& limites = {});
+                     TraceTexte& trace, const LimitesTexte& limites = {}, double ecart = 0);
 
 class CConvertisseurDxf final : public dxfVisiteur {
 public:
@@ -392,6 +396,7 @@ public:
     static constexpr int64_t CoutEchantillonTexte = 10;
     static constexpr int64_t EchantillonsParPointTexte = 16;
     static constexpr int64_t CoutPasSpline = 3;
+    static constexpr int64_t PasCubique = 20;  // basis steps of a cubic SPLINE's sample
     static constexpr int64_t CoutEchantillonSpline = 10;
     static constexpr int64_t CoutControle = 20;
     static constexpr int64_t CoutCaractere = 10000;
@@ -464,6 +469,14 @@ public:
 
     CCollecteurCalque* Collecteurs[NombreCalques] = {};
     float Precision = 0;
+    // Set (drawing units) by a user that thins what it keeps: curves (circles, arcs, bulges,
+    // ellipses, splines and glyphs) are then sampled as that thinning keeps them, each chord
+    // straying at most this far from its curve and none shorter than the spacing the
+    // minimum-distance rules keep, so that a curve costs what it keeps and keeps no more points
+    // than the rules' own samples would. Far from the origin, where the points' own rounding
+    // (single precision) is coarser, that rounding. Unset (0): the rules' own samples, point for
+    // point.
+    double EcartCorde = 0;
     int32_t CouleurInsert = 7;
     uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
     const dxfPolyline* PolyligneCourante = nullptr;
@@ -500,11 +513,14 @@ public:
              float epaisseur, uint32_t couleur, const dxfTransform& t,
              CCollecteurCalque& collecteur);
     int32_t segments_par_tour(float rayon) const;
-    // Points the thinning keeps at most of a curve `longueur` long whose coordinates are at most
-    // `grandeur`, of `echantillons` samples.
-    int64_t points_eclaircis(double longueur, double grandeur, int64_t echantillons) const;
+    // Points the thinning keeps at most of a curve `longueur` long, of `echantillons` samples, the
+    // distances of whose computed points are within `erreur` of the exact ones.
+    int64_t points_eclaircis(double longueur, double erreur, int64_t echantillons) const;
     // Chords of an arc of radius `rayon` sweeping `balayage` radians (0 to a full turn).
     int32_t segments_arc(float rayon, double balayage) const;
+    // The same arc's chords when it is sampled for the thinning (EcartCorde set), its rule's
+    // samples `pas` radians apart, its coordinates at most `grandeur`.
+    int32_t cordes_arc(float rayon, double balayage, double pas, double grandeur) const;
     // Whether a curve sampled every `pas` of its parameter, whose points move at least `rayon` a
     // unit of it and turn on a radius of at least `courbure`, and whose computed points' distances
     // are within `erreur` of the exact ones, computes at most EchantillonsParPoint samples a point
@@ -523,6 +539,7 @@ public:
         bool Bornee = false;
     };
     GeometrieEllipse geometrie_ellipse(const dxfEllipse& e) const;
+    void ellipse_adaptee(const GeometrieEllipse& g, dxfpath_outils::Trait& trait);
     // And for the arc of a polyline's bulge from f to g (true when it draws no arc).
     bool renflement_borne(const dxfXYZ& f, const dxfXYZ& g, float renflement) const;
 
