@@ -26,7 +26,8 @@ struct Courbe {
 // The distance from (x, y) to the curve t -> f(t), t from t0 to t1: the nearest of its samples,
 // then the nearest point about it by golden section.
 template <class F>
-double distance_parametree(const F& f, double t0, double t1, double x, double y, int samples = 800) {
+double distance_parametree(const F& f, double t0, double t1, double x, double y,
+                           int samples = 800) {
     auto d2 = [&](double t) {
         const auto [px, py] = f(t);
         return (px - x) * (px - x) + (py - y) * (py - y);
@@ -129,7 +130,9 @@ inline std::vector<Courbe> courbes() {
                      [=](double x, double y) { return distance_parametree(f, 0.3, 5.5, x, y); }});
     }
     {
-        auto f = [](double t) { return std::pair{-0.7 * 60 * std::sin(t), -100 + 60 * std::cos(t)}; };
+        auto f = [](double t) {
+            return std::pair{-0.7 * 60 * std::sin(t), -100 + 60 * std::cos(t)};
+        };
         c.push_back({"ellipse_entiere", dessin([](Ecrivain& e) {
                          e.g(0, "ELLIPSE");
                          e.g(8, "0");
@@ -169,17 +172,17 @@ inline std::vector<Courbe> courbes() {
                              const double h = r * std::cos(theta / 2);
                              const double mx = (fx + gx) / 2, my = (fy + gy) / 2;
                              const double nx = -(gy - fy) / corde, ny = (gx - fx) / corde;
-                             d = std::min(d, std::fabs(std::hypot(x - (mx + h * nx),
-                                                                  y - (my + h * ny)) -
-                                                       std::fabs(r)));
+                             d = std::min(
+                                 d, std::fabs(std::hypot(x - (mx + h * nx), y - (my + h * ny)) -
+                                              std::fabs(r)));
                          }
                          return d;
                      }});
     }
     // A cubic spline of 8 control points on a clamped uniform knot vector.
     {
-        const std::vector<std::pair<double, double>> P = {{0, 0},   {30, 40}, {60, -20}, {90, 50},
-                                                          {120, 0}, {150, 80}, {180, -30}, {210, 10}};
+        const std::vector<std::pair<double, double>> P = {
+            {0, 0}, {30, 40}, {60, -20}, {90, 50}, {120, 0}, {150, 80}, {180, -30}, {210, 10}};
         std::vector<double> K;
         for (int i = 0; i < 12; ++i) K.push_back(i <= 3 ? 0 : i >= 8 ? 5 : i - 3);
         const std::vector<double> w(P.size(), 1.0);
@@ -238,30 +241,29 @@ inline std::vector<Courbe> courbes() {
             }
         }
         pieces.push_back({dernier, dernier, premier, premier});
-        c.push_back({"texte", dessin([](Ecrivain& e) {
-                         e.g(0, "TEXT");
-                         e.g(8, "0");
-                         e.xyz(10, 200, 200);
-                         e.r(40, 10);
-                         e.g(1, "Sg8");
-                     }),
-                     [pieces](double x, double y) {
-                         double d = HUGE_VAL;
-                         for (const auto& k : pieces) {
-                             auto f = [&k](double t) {
-                                 const double u = 1 - t, a = u * u * u, b = 3 * u * u * t,
-                                              c = 3 * u * t * t, e = t * t * t;
-                                 return std::pair{
-                                     a * k[0].first + b * k[1].first + c * k[2].first +
-                                         e * k[3].first,
-                                     a * k[0].second + b * k[1].second + c * k[2].second +
-                                         e * k[3].second};
-                             };
-                             d = std::min(d, distance_parametree(f, 0, 1, x, y, 40));
-                         }
-                         return d;
-                     },
-                     true});
+        c.push_back(
+            {"texte", dessin([](Ecrivain& e) {
+                 e.g(0, "TEXT");
+                 e.g(8, "0");
+                 e.xyz(10, 200, 200);
+                 e.r(40, 10);
+                 e.g(1, "Sg8");
+             }),
+             [pieces](double x, double y) {
+                 double d = HUGE_VAL;
+                 for (const auto& k : pieces) {
+                     auto f = [&k](double t) {
+                         const double u = 1 - t, a = u * u * u, b = 3 * u * u * t,
+                                      c = 3 * u * t * t, e = t * t * t;
+                         return std::pair{
+                             a * k[0].first + b * k[1].first + c * k[2].first + e * k[3].first,
+                             a * k[0].second + b * k[1].second + c * k[2].second + e * k[3].second};
+                     };
+                     d = std::min(d, distance_parametree(f, 0, 1, x, y, 40));
+                 }
+                 return d;
+             },
+             true});
     }
     return c;
 }

@@ -974,8 +974,10 @@ struct CourbureEllipse {
 void CConvertisseurDxf::ellipse_adaptee(const GeometrieEllipse& g, Trait& trait) {
     const dxfXYZ &centre = g.Centre, &u = g.U, &v = g.V;
     const double a = g.A, b = g.B;
+    double co = 1, si = 0;  // of the last point computed
     auto point = [&](double p) {
-        const double co = std::cos(p), si = std::sin(p);
+        co = std::cos(p);
+        si = std::sin(p);
         return dxfXYZ(static_cast<float>(centre.x + co * a * u.x + si * b * v.x),
                       static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
                       static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
@@ -1005,8 +1007,8 @@ void CConvertisseurDxf::ellipse_adaptee(const GeometrieEllipse& g, Trait& trait)
     int64_t evalues = 2;
     // At most the rule's own samples.
     for (int64_t i = 0; i < 2 * int64_t{g.N} + 2; ++i) {
-        courbure.c = std::fabs(std::cos(p));
-        courbure.s = std::fabs(std::sin(p));
+        courbure.c = std::fabs(co);
+        courbure.s = std::fabs(si);
         p += std::max(courbure.pas(ecart), g.Pas);
         if (!(p < g.Fin)) break;
         const dxfXYZ x = point(p);

@@ -47,6 +47,14 @@ public:
         // once a span: each sample computes the same quotients from the same values.
         const double* Kd = Noeuds.data() - s0;
         const int32_t w = hi - s0 + 2;
+        // Inside a span whose degree-p functions all lie within the control points, the only
+        // functions of degree k that are not zero are those of j - k to j: the others stay zero
+        // (each is a zero quotient of two zeros), and the sums take their zero terms all the same.
+        if (lo == hi && lo >= p && hi <= n - 1) {
+            if (p == 3) return regulier<3>(lo, u, Kd, w, resultat);
+            if (p == 2) return regulier<2>(lo, u, Kd, w, resultat);
+            return regulier<0>(lo, u, Kd, w, resultat);
+        }
         for (int32_t i = s0; i <= hi + 1 && i <= imax + 1; ++i)
             N[i] = (i <= hi && Kd[i] <= u && u <= Kd[i + 1]) ? 1.0 : 0.0;
         for (int32_t k = 1; k <= p; ++k) {
@@ -61,19 +69,7 @@ public:
             // Beyond the computed range the functions of this degree are zero.
             if (haut + 1 >= s0 && haut + 1 <= imax + 1) N[haut + 1] = 0.0;
         }
-        double x = 0, y = 0, z = 0, d = 0;
-        const int32_t dernier = std::min(hi, n - 1);
-        for (int32_t i = s0; i <= dernier; ++i) {
-            const double w = N[i] * W[i];
-            x += w * P[i].x;
-            y += w * P[i].y;
-            z += w * P[i].z;
-            d += w;
-        }
-        if (d == 0.0 || !std::isfinite(d)) return false;
-        resultat =
-            dxfXYZ(static_cast<float>(x / d), static_cast<float>(y / d), static_cast<float>(z / d));
-        return true;
+        return sommer(s0, std::min(hi, n - 1), resultat);
     }
 
     int64_t Pas = 0;  // basis steps computed so far: the work of the samples
@@ -90,6 +86,49 @@ private:
     // doubles, and for each degree k the differences K[i + k] - K[i], i from s0 to hi + 1.
     int32_t Debut = -1, Haut = -1;
     std::vector<double> Noeuds, Ecarts;
+
+    // The point from the functions of degree p of s0 to `dernier`, their sums in that order.
+    bool sommer(int32_t s0, int32_t dernier, dxfXYZ& resultat) const {
+        double x = 0, y = 0, z = 0, d = 0;
+        for (int32_t i = s0; i <= dernier; ++i) {
+            const double w = N[i] * W[i];
+            x += w * P[i].x;
+            y += w * P[i].y;
+            z += w * P[i].z;
+            d += w;
+        }
+        if (d == 0.0 || !std::isfinite(d)) return false;
+        resultat =
+            dxfXYZ(static_cast<float>(x / d), static_cast<float>(y / d), static_cast<float>(z / d));
+        return true;
+    }
+
+    // The point at u inside the span of knots j, j + 1 (j from p to n - 1), the degree `Degre`
+    // when it is known (0: p), with the same quotients, sums and products as the whole scheme.
+    // Of the first and last function of each degree, one term is a quotient times zero, a zero
+    // of the other's sign (u lies strictly inside the span): that function is its other term.
+    template <int32_t Degre>
+    bool regulier(int32_t j, double u, const double* Kd, int32_t w, dxfXYZ& resultat) {
+        const int32_t q = Degre > 0 ? Degre : p, s0 = j - q;
+        double* B = N.data();
+        for (int32_t i = s0; i < j; ++i) B[i] = 0.0;
+        B[j] = 1.0;
+        auto gauche = [&](const double* D, int32_t i) {
+            const double d1 = D[i];
+            return d1 != 0.0 ? (u - Kd[i]) / d1 * B[i] : 0.0;
+        };
+        auto droite = [&](const double* D, int32_t i, int32_t k) {
+            const double d2 = D[i + 1];
+            return d2 != 0.0 ? (Kd[i + k + 1] - u) / d2 * B[i + 1] : 0.0;
+        };
+        for (int32_t k = 1; k <= q; ++k) {
+            const double* D = Ecarts.data() + static_cast<size_t>(k - 1) * w - s0;
+            B[j - k] = droite(D, j - k, k);
+            for (int32_t i = j - k + 1; i < j; ++i) B[i] = gauche(D, i) + droite(D, i, k);
+            B[j] = gauche(D, j);
+        }
+        return sommer(s0, j, resultat);
+    }
 
     void preparer(int32_t s0, int32_t hi) {
         Debut = s0;

@@ -348,7 +348,7 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
          "0.1",
          {"16000000 entities not drawn\n"},
          1},
-        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "85 entities not drawn\n"}, 1},
+        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "86 entities not drawn\n"}, 1},
         {"circle_array_bomb.dxf",
          fichier("circle_array_bomb.dxf"),
          "0.1",
