@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "dxf/dxf.hpp"
-#include "dxfpath/convertisseur.hpp"
+#include "dxfpath/collecteur.hpp"
 
 namespace dxfpath_outils {
 

@@ -8,6 +8,8 @@
 
 #include "convertisseur_outils.hpp"
 #include "dxfpath/convertisseur.hpp"
+#include "eclaircissement.hpp"
+#include "echantillonnage.hpp"
 
 using namespace dxfpath_outils;
 
@@ -117,12 +119,6 @@ void SegmentLarge::Emettre(SegmentLarge* precedent, SegmentLarge* suivant,
 
 // ---------------------------------------------------------------- POLYLINE
 
-struct CConvertisseurDxf::VuePolyligne {
-    const dxfPolyline* P = nullptr;
-    std::vector<const dxfVertex*> Coordonnees;
-    std::vector<const dxfVertex*> Faces;
-};
-
 namespace {
 
 bool LireReel(const dxfEntity& e, int32_t code, float& v) {
@@ -164,16 +160,17 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
     EnAttente = PolyligneEnAttente{};
     if (!vue.Coordonnees.empty() || !vue.Faces.empty()) {
         // Whole or not at all, as any entity.
-        const Cout cout = cout_vue(vue);
+        const CoutConversion cout = cout_vue(vue);
         parcours.depenser(cout.Controle);
         if (parcours.accepte(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
             CCollecteurCalque& collecteur = *CollecteurPour(vue.P);
             convertir_vue(vue, t, collecteur);
-            parcours.depenser(TravailEchantillons, PointsFaits - avant);
-            if (!EnCours) eclaircir(collecteur, parcours.Travail, false);
+            parcours.depenser(Courbes->TravailEchantillons, PointsFaits - avant);
+            if (!EnCours)
+                Eclaircisseur->eclaircir(Eclaircissement, collecteur, parcours.Travail, false);
         }
-        TravailEchantillons = 0;
+        Courbes->TravailEchantillons = 0;
     }
     CouleurInsert = couleurInsert;
     CouleurBloc = couleurBloc;
@@ -431,8 +428,8 @@ struct ArcEstime {
     int64_t Points = 0;
 };
 
-ArcEstime estimer_renflement(const CConvertisseurDxf& c, const dxfXYZ& f, const dxfXYZ& g,
-                             float renflement) {
+ArcEstime estimer_renflement(const EchantillonneurCourbes& c, double ecart, const dxfXYZ& f,
+                             const dxfXYZ& g, float renflement) {
     const float corde = std::sqrt(distance2(f, g));
     const double grandeur = std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(f.z),
                                       std::fabs(g.x), std::fabs(g.y), std::fabs(g.z)});
@@ -445,7 +442,7 @@ ArcEstime estimer_renflement(const CConvertisseurDxf& c, const dxfXYZ& f, const 
     const double w = std::fabs(static_cast<double>(theta));
     const int32_t segments = c.segments_arc(r, w);
     a.Echantillons = int64_t{segments} + 3;
-    if (c.EcartCorde > 0) {
+    if (ecart > 0) {
         // Its coordinates reach at least its ends': as fine a rounding there gives at least as
         // many chords as it draws.
         a.Points = std::min<int64_t>(a.Echantillons,
@@ -462,25 +459,20 @@ ArcEstime estimer_renflement(const CConvertisseurDxf& c, const dxfXYZ& f, const 
     return a;
 }
 
-}  // namespace
-
-bool CConvertisseurDxf::renflement_borne(const dxfXYZ& f, const dxfXYZ& g, float renflement) const {
+// Whether the samples of the arc of a polyline's bulge from f to g are paid by its points (true
+// when it draws no arc), as for an ARC.
+bool renflement_borne(const EchantillonneurCourbes& c, const dxfXYZ& f, const dxfXYZ& g,
+                      float renflement) {
     ArcRenflement arc;
     if (!arc_renflement(f, g, renflement, arc)) return true;
     double fin = arc.Fin;
     return std::isfinite(arc.Debut) && std::isfinite(fin) &&
-           arc_borne(arc.Centre, arc.Rayon, balayage_arc(arc.Debut, fin));
+           c.arc_borne(arc.Centre, arc.Rayon, EchantillonneurCourbes::balayage_arc(arc.Debut, fin));
 }
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne(const dxfPolyline& p) const {
-    VuePolyligne vue;
-    vue.P = &p;
-    vue.Coordonnees.assign(p.SommetsCoordonnees.begin(), p.SommetsCoordonnees.end());
-    vue.Faces.assign(p.SommetsFaces.begin(), p.SommetsFaces.end());
-    return cout_vue(vue);
-}
+}  // namespace
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) const {
+CoutConversion CConvertisseurDxf::cout_vue(const VuePolyligne& vue) const {
     const dxfPolyline& P = *vue.P;
     const auto& V = vue.Coordonnees;
     const int64_t nv = static_cast<int64_t>(V.size());
@@ -498,11 +490,12 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
             float renflement = 0;
             LireReel(*V[i], 42, renflement);
             dxfXYZ a = V[i]->Position, b = V[(i + 1) % nv]->Position;
-            const ArcEstime arc =
-                renflement != 0.0f ? estimer_renflement(*this, a, b, renflement) : ArcEstime{};
+            const ArcEstime arc = renflement != 0.0f
+                                      ? estimer_renflement(*Courbes, EcartCorde, a, b, renflement)
+                                      : ArcEstime{};
             if (arc.Echantillons > 0) {
                 if (P.Elevation.z != 0.0f) a.z = b.z = P.Elevation.z;
-                if (EcartCorde == 0 && !renflement_borne(a, b, renflement))
+                if (EcartCorde == 0 && !renflement_borne(*Courbes, a, b, renflement))
                     echantillons += arc.Echantillons;
             }
             entrees += arc.Echantillons > 0 ? arc.Points : segment;
@@ -511,7 +504,7 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
     return {echantillons * CoutEchantillon, entrees, (nv + 1) * CoutControle};
 }
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
+CoutConversion CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
     const int32_t m = std::min(e.NombreSommets, e.sommets_tenus());
     const int64_t segment = e.Epaisseur != 0.0f ? 30 : 6;
     int64_t entrees = 3, echantillons = 0;
@@ -519,9 +512,11 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPoly
         const size_t i = static_cast<size_t>(k), j = static_cast<size_t>((k + 1) % m);
         const float renflement = i < e.Renflements.size() ? e.Renflements[i] : 0.0f;
         const dxfXYZ a(e.X[i], e.Y[i], e.Elevation), b(e.X[j], e.Y[j], e.Elevation);
-        const ArcEstime arc =
-            renflement != 0.0f ? estimer_renflement(*this, a, b, renflement) : ArcEstime{};
-        if (arc.Echantillons > 0 && EcartCorde == 0 && !renflement_borne(a, b, renflement))
+        const ArcEstime arc = renflement != 0.0f
+                                  ? estimer_renflement(*Courbes, EcartCorde, a, b, renflement)
+                                  : ArcEstime{};
+        if (arc.Echantillons > 0 && EcartCorde == 0 &&
+            !renflement_borne(*Courbes, a, b, renflement))
             echantillons += arc.Echantillons;
         entrees += arc.Echantillons > 0 ? arc.Points : segment;
     }
