@@ -212,7 +212,7 @@ double* Simplifier(const double* debut, const double* fin, double* sortie, doubl
 // The `i`-th point kept of a thinned polyline of D coordinates a point, scaled back (`z`, scaled,
 // the height of a polyline thinned in the plane).
 inline PointChemin point_garde(const double* v, int D, int64_t i, double z, int32_t rang,
-                        int32_t couleur) {
+                               int32_t couleur) {
     PointChemin p;
     p.X = v[size_t(i) * D] / 10000;
     p.Y = v[size_t(i) * D + 1] / 10000;

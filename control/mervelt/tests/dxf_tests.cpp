@@ -7,6 +7,7 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "courbes_exactes.hpp"
@@ -449,59 +450,85 @@ TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
 // A SPLINE whose knots are out of order is refused, with its message only; blocks that hold
 // nothing to draw are whole, with none; so are a hundred circles of a thousand kilometres and a
 // thousand of two metres at a hundredth, sampled as the thinning keeps them (9,100 and 3,143
-// points each).
-TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
-    using namespace dessins_travail;
-    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
-    const char* travail = "Too much work for the size of the drawing: ";
-    const char* place = "Too many points to keep: ";
-    const struct {
-        const char* nom;
-        std::string texte;
-        float precision;
-        const char* message;
-        bool coupe;
-    } cas[] = {
-        {"texte_en_tableau.dxf", texte_en_tableau(), 0.1f, place, true},
-        {"polyligne_40.dxf", polyligne_en_tableau(40), 0.1f, place, true},
-        {"cercles_100.dxf", cercles_geants(100), 0.1f, "", false},
-        {"circle_array_bomb.dxf", Lire(hostiles + "circle_array_bomb.dxf"), 0.1f, place, true},
-        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), 0.001f, place, true},
-        {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), 0.001f, "nested too deeply", true},
-        {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
-        {"eventail_30x3.dxf", eventail(30, 3, false), 0.1f, place, true},
-        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
-        {"cercles_deux_metres.dxf", cercles_deux_metres(1000), 0.01f, "", false},
-        {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, place, true},
-        {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
-        {"hachures_32k.dxf", hachures_en_tableaux(32000), 0.1f, "", false},
-    };
-    for (const auto& k : cas) {
-        ASSERT_FALSE(k.texte.empty()) << k.nom;
-        ASSERT_LT(k.texte.size(), 32768u) << k.nom;
-        const auto fichier = dossier / k.nom;
-        std::ofstream(fichier, std::ios::binary) << k.texte;
-        hote.log.clear();
-        testing::internal::CaptureStderr();
-        const int32_t n = c.LireDxf(fichier.string(), k.precision);
-        const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
-        if (!*k.message) {
-            EXPECT_EQ(messages, "") << k.nom;
-        }
-        if (k.coupe) {
-            ASSERT_EQ(hote.messages().size(), 1u) << k.nom;
-            EXPECT_EQ(hote.messages()[0],
-                      "Dessin trop lourd pour sa taille : une partie n'est pas importée.")
-                << k.nom;
-        } else {
-            EXPECT_TRUE(hote.messages().empty()) << k.nom;
-        }
-        // Every point kept within the one ceiling of every drawing.
-        EXPECT_LE(n, CMerveltCtrl::PointsDxfMax) << k.nom;
-        c.Liberer();
-    }
+// points each). Each in a test of its own.
+namespace {
+
+// A small drawing that unfolds far beyond its size: the message LireDxf must say ("" when it
+// says none), and whether its user is told part of it was left out.
+struct Hostile {
+    const char* nom;
+    std::function<std::string()> texte;
+    float precision;
+    const char* message;
+    bool coupe;
+};
+
+std::ostream& operator<<(std::ostream& o, const Hostile& h) { return o << h.nom; }
+
+class LireDxfHostile : public Dxf, public testing::WithParamInterface<Hostile> {};
+
+std::string hostile(const char* nom) {
+    std::ifstream f(std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/" + nom,
+                    std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
+
+const char* const Travail = "Too much work for the size of the drawing: ";
+const char* const Place = "Too many points to keep: ";
+
+}  // namespace
+
+TEST_P(LireDxfHostile, StopsAtOnce) {
+    const Hostile& k = GetParam();
+    const std::string texte = k.texte();
+    ASSERT_FALSE(texte.empty());
+    ASSERT_LT(texte.size(), 32768u);
+    const auto fichier = dossier / (std::string(k.nom) + ".dxf");
+    std::ofstream(fichier, std::ios::binary) << texte;
+    testing::internal::CaptureStderr();
+    const int32_t n = c.LireDxf(fichier.string(), k.precision);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(k.message), std::string::npos) << messages;
+    if (!*k.message) {
+        EXPECT_EQ(messages, "");
+    }
+    if (k.coupe) {
+        ASSERT_EQ(hote.messages().size(), 1u);
+        EXPECT_EQ(hote.messages()[0],
+                  "Dessin trop lourd pour sa taille : une partie n'est pas importée.");
+    } else {
+        EXPECT_TRUE(hote.messages().empty());
+    }
+    // Every point kept within the one ceiling of every drawing.
+    EXPECT_LE(n, CMerveltCtrl::PointsDxfMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PetitsHostiles, LireDxfHostile,
+    testing::Values(
+        Hostile{"texte_en_tableau", dessins_travail::texte_en_tableau, 0.1f, Place, true},
+        Hostile{"polyligne_40", [] { return dessins_travail::polyligne_en_tableau(40); }, 0.1f,
+                Place, true},
+        Hostile{"cercles_100", [] { return dessins_travail::cercles_geants(100); }, 0.1f, "",
+                false},
+        Hostile{"circle_array_bomb", [] { return hostile("circle_array_bomb.dxf"); }, 0.1f, Place,
+                true},
+        Hostile{"tableau_inserts", dessins_blocs::tableau_inserts, 0.001f, Place, true},
+        Hostile{"self_insert", [] { return hostile("self_insert.dxf"); }, 0.001f,
+                "nested too deeply", true},
+        Hostile{"eventail_tableaux", [] { return dessins_travail::eventail(40, 20, true); }, 0.1f,
+                "nested too deeply", true},
+        Hostile{"eventail_30x3", [] { return dessins_travail::eventail(30, 3, false); }, 0.1f,
+                Place, true},
+        Hostile{"spline_inseree", dessins_blocs::spline_inseree, 0.001f, Travail, true},
+        Hostile{"cercles_deux_metres", [] { return dessins_travail::cercles_deux_metres(1000); },
+                0.01f, "", false},
+        Hostile{"cercles_en_tableau", dessins_travail::cercles_en_tableau, 0.1f, Place, true},
+        Hostile{"noeuds_desordre", dessins_travail::spline_noeuds_desordre, 0.001f,
+                "knots out of order", false},
+        Hostile{"hachures_32k", [] { return dessins_travail::hachures_en_tableaux(32000); }, 0.1f,
+                "", false}),
+    [](const testing::TestParamInfo<Hostile>& i) { return std::string(i.param.nom); });
 
 // More polylines than a 16-bit number counts: every one is read and written back.
 TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {
