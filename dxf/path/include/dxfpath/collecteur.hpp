@@ -76,7 +76,7 @@ public:
     // Appends q as the end of a segment from the last point: q, or the last point again when
     // they are equal (==); a last point that is no number meets nothing, and the segment starts
     // a run of its own from it. Returns the points added.
-    int Poursuivre(const dxfXYZ& q, uint32_t couleur) {
+    [[gnu::always_inline]] int Poursuivre(const dxfXYZ& q, uint32_t couleur) {
         const float x = Ecriture[-3], y = Ecriture[-2], z = Ecriture[-1];
         int ajoutes = 1;
         if (!(x == x && y == y && z == z)) {
@@ -222,7 +222,8 @@ public:
     // AjouterLigne(depuis, p, couleur, r) where the last call of this collector was a segment
     // ending on `depuis` under the same transform: a curve's segments, each point transformed
     // once.
-    void Poursuivre(const dxfXYZ& depuis, const dxfXYZ& p, uint32_t couleur, const Repere& r) {
+    [[gnu::always_inline]] void Poursuivre(const dxfXYZ& depuis, const dxfXYZ& p, uint32_t couleur,
+                                           const Repere& r) {
         if (Contenu)
             AjouterLigne(depuis, p, couleur, r);
         else
