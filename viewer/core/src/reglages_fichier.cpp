@@ -13,7 +13,6 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/surveillance.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -523,7 +522,7 @@ void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::strin
     std::string raison;
     bool ok = false;
     suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
-    bool& averti = etat_a_changer(fenetre).echec_enregistrement_dit;
+    bool& averti = reglages.echec_enregistrement_dit;
     if (ok) {
         averti = false;
         return;

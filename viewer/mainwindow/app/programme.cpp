@@ -313,12 +313,12 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     // a text read (the list just emptied) and when the lathe view is set up (only the
     // 2D views' backgrounds change then).
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
-    m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre, on); };
+    m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre.etat(), on); };
     m.hote.on_progress = [&m](int v, int mx) {
         if (mx > 0)
-            JAUGE_PROGRES(m.fenetre, v, mx);
+            JAUGE_PROGRES(m.fenetre, m.fenetre.etat(), v, mx);
         else
-            RAZ_JAUGE(m.fenetre);
+            RAZ_JAUGE(m.fenetre, m.fenetre.etat());
     };
     m.hote.on_status = [&m](const std::string& t) { AFF_STATUT(m.fenetre.rendu(), t); };
     m.hote.on_redraw = [&m] {

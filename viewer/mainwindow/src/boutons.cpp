@@ -37,19 +37,19 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
             if (controles::coche(formes_, "config", "Opt_INV_xyz"))
-                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOM"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "GOTOM"); });
             else
                 ENVOYER_PALPER();
             break;
         case 1:
             if (reglages.MODE_MACHINE || !config_opt(formes_, 14) || reglages.ETAT_INTERFACE == 0)
-                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "GOTOP"); });
             break;
         case 2:
             if (reglages.MODE_MACHINE)
                 ENVOYER_000();
             else
-                suite::step([this] { ENVOYER_COMMANDE(*this, "NEWOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "NEWOP"); });
             break;
         case 3: BT_CONFIGURER(); break;
         default: break;
@@ -69,13 +69,13 @@ void FenetreOmbrix::bout_OM_Click(bool value) {
 }
 
 void FenetreOmbrix::BT_CONFIGURER() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "SET"); });
 }
 void FenetreOmbrix::ENVOYER_PALPER() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "PALPER"); });
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "PALPER"); });
 }
 void FenetreOmbrix::ENVOYER_000() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "000"); });
 }
 
 void FenetreOmbrix::BASCULER_INDICATEUR() {

@@ -166,10 +166,10 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
         if (!w.clic_silencieux()) w.bticono_Click(k);
     };
     f.array("bticono").on.mouse_move = [&w](int, int16_t, int16_t, float, float) {
-        suite::step([&w] { ACTIVER_TIMER(w); });
+        suite::step([&w] { ACTIVER_TIMER(w.etat()); });
     };
     ouvrir.on.mouse_move = [&w](int16_t, int16_t, float, float) {
-        suite::step([&w] { ACTIVER_TIMER(w); });
+        suite::step([&w] { ACTIVER_TIMER(w.etat()); });
     };
     ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.mnu_ouvrir_Click(); };
     om.on.click = [&w, &om] {

@@ -81,7 +81,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     }
     Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
-    suite::step([this] { REGLER_TIMER(*this, false); });
+    suite::step([this] { REGLER_TIMER(etat_, false); });
     if (!rendu_.etat.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
     suite::step([this] {
         rendu_.simi(0).draw_width = 1;
@@ -93,7 +93,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             suite::step([this] { rendu_.vue().set_visible(true); });
             suite::step([&] { RENDU_3D(rendu_, job); });
             pointeur(forme(), MousePointer::Default);
-            suite::step([this] { REGLER_TIMER(*this, true); });
+            suite::step([this] { REGLER_TIMER(etat_, true); });
             return;
         }
         rendu_.etat.DESSIN_EN_COURS = -1;
@@ -180,7 +180,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                 } fin{rendu_};
                 int16_t s = simulation;
                 SIMULATION_3D(rendu_, job, s,
-                              [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
+                              [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, etat_, n, t); });
             });
         }
         // The first centring of a run keeps the angles the settings file gave back (the
@@ -200,7 +200,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         // view chosen meanwhile (the events run during the removal).
         if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.choix.MODES_VUES == mode)
             etat_.redessin_en_attente = false;
-        suite::step([this] { RAZ_JAUGE(*this); });
+        suite::step([this] { RAZ_JAUGE(*this, etat_); });
     } else {
         suite::step([this] {
             rendu_.simi(0).auto_redraw = false;
@@ -218,7 +218,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             rendu_.simi(1).refresh();
         });
     }
-    suite::step([this] { REGLER_TIMER(*this, true); });
+    suite::step([this] { REGLER_TIMER(etat_, true); });
     suite::step([&] {
         f.timer("no_dess").set_enabled(false);
         f.timer("no_dess").set_enabled(true);
@@ -356,7 +356,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !rendu_.etat.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
-            suite::step([&] { JAUGE_PROGRES(*this, i, nb); });
+            suite::step([&] { JAUGE_PROGRES(*this, etat_, i, nb); });
             suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
             courant(rendu_);
             if (rendu_.etat.ARRET_DEMANDE) {
@@ -431,8 +431,8 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     }
     lot.reset();
     rendu_.etat.ARRET_DEMANDE = 0;
-    suite::step([this] { RAZ_JAUGE(*this); });
-    suite::step([this] { REGLER_TIMER(*this, true); });
+    suite::step([this] { RAZ_JAUGE(*this, etat_); });
+    suite::step([this] { REGLER_TIMER(etat_, true); });
 }
 
 }  // namespace ombrix

@@ -35,7 +35,7 @@ void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
     f.popup_menu(f.menu("mnu3d"), x, y);
     // The menu stopped the timer, and under X no pointer move follows its closing: a
     // choice, Escape or a click outside must not wait for the mouse to act.
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
 }
 
 void FenetreOmbrix::mnu3d_Click() { INHIBER_TIMER(); }
@@ -111,10 +111,10 @@ void FenetreOmbrix::mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 // The stock and the port dialogs, like the settings dialog, open from the queue at the
 // next tick, between a backup of the settings and their restore when not confirmed.
 void FenetreOmbrix::mnu_brut_Click() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "JAUGE"); });
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "JAUGE"); });
 }
 void FenetreOmbrix::mnu_interface_Click() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "LPT"); });
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "LPT"); });
 }
 
 }  // namespace ombrix

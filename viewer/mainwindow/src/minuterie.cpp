@@ -52,7 +52,7 @@ void FenetreOmbrix::tim_Timer() {
     }
     if (etat_.DEMARRAGE) return;
     bool regarde = false;
-    suite::step([&] { regarde = SURVEILLER_UPA(*this); });
+    suite::step([&] { regarde = SURVEILLER_UPA(etat_); });
     if (regarde && reglages.ETAT_INTERFACE == 0) etat_.DRAPEAU_CLAVIER = 0;
     suite::step([this] { RETARDEUR(); });
     if (touche_differable(etat_.DERNIERE_TOUCHE) && etat_.TOUCHE_RELACHEE != 0) {
@@ -71,7 +71,7 @@ void FenetreOmbrix::no_dess_Timer() {
 
 void FenetreOmbrix::RETARDEUR() {
     if (etat_.DEMARRAGE) return;
-    suite::step([this] { VIDER_FILE_COMMANDES(*this); });
+    suite::step([this] { VIDER_FILE_COMMANDES(*this, etat_); });
     if (etat_.FILE_COMMANDES == "SET+:") {
         etat_.FILE_COMMANDES.clear();
         suite::step([this] { Form_Resize(); });
@@ -127,23 +127,23 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
     }
     etat_.DERNIER_SHIFT = shift;
     if (key_code == 118) {
-        suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
-        suite::step([this] { VIDER_FILE_COMMANDES(*this); });
+        suite::step([this] { ENVOYER_COMMANDE(etat_, "SET"); });
+        suite::step([this] { VIDER_FILE_COMMANDES(*this, etat_); });
         return;
     }
     if (key_code == 72 && shift == 0) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
         return;
     }
-    if (key_code == 79) suite::step([this] { ENVOYER_COMMANDE(*this, "OPTIM"); });
+    if (key_code == 79) suite::step([this] { ENVOYER_COMMANDE(etat_, "OPTIM"); });
     if (key_code == 71 && etat_.HORS_MODE_OPERATEUR)
-        suite::step([this] { ENVOYER_COMMANDE(*this, "GRAF"); });
+        suite::step([this] { ENVOYER_COMMANDE(etat_, "GRAF"); });
     if (key_code == 27) {
         rendu_.etat.ARRET_DEMANDE = -1;
         return;
     }
     if (shift != 0 && key_code == 70)
-        suite::step([&] { ENVOYER_COMMANDE(*this, shift == 2 ? "OM000" : "OMSB"); });
+        suite::step([&] { ENVOYER_COMMANDE(etat_, shift == 2 ? "OM000" : "OMSB"); });
     if (shift == 4) {
         if (key_code == 50)
             suite::step([&] { formes_.set_valeur("config", "bt_bout_2d", -1, -1); });
@@ -161,15 +161,15 @@ void FenetreOmbrix::Form_KeyUp(int16_t& key_code, int16_t shift) {
         return;
     }
     KEY_UP(key_code, shift);
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
 }
 
 void FenetreOmbrix::KEY_UP(int16_t& key_code, int16_t shift) {
     if (etat_.SAISIE_RAPIDE) return;
-    suite::step([&] { RAZ_TOUCHES(*this, key_code, shift); });
+    suite::step([&] { RAZ_TOUCHES(etat_, key_code, shift); });
     etat_.DERNIER_SHIFT = shift;
     if ((key_code == 96 || key_code == 45) && shift == 0 && reglages.NB_AXES < 5) {
-        suite::step([this] { ENVOYER_COMMANDE(*this, "manup"); });
+        suite::step([this] { ENVOYER_COMMANDE(etat_, "manup"); });
         return;
     }
     suite::step([&] { ETAT_TOUCHES(key_code); });
@@ -189,7 +189,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
     } fin{traitement_en_cours_};
     if (key_code == 112) key_code = 0;
     if ((key_code == 46 || key_code == 110) && reglages.NB_AXES < 5)
-        suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
+        suite::step([this] { ENVOYER_COMMANDE(etat_, "000"); });
     if (key_code == 9121) {
         suite::step([this] { ENVOYER_PALPER(); });
         key_code = 0;
@@ -198,7 +198,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
         suite::step([this] {
             if (forme().window_state() == 1) forme().set_window_state(2);
         });
-        suite::step([this] { ENVOYER_COMMANDE(*this, "RELOAD"); });
+        suite::step([this] { ENVOYER_COMMANDE(etat_, "RELOAD"); });
     }
     if (key_code == 13 && shift == 2) {
         suite::step([this] {

@@ -66,7 +66,7 @@ void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
 
 void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     etat_.VUE_SURVOLEE = 2;
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (x != etat_.APPUI_X || y != etat_.APPUI_Y)) etat_.SOURIS_DEPLACEE = -1;
@@ -231,7 +231,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (std::floor(x) != etat_.APPUI_X || std::floor(y) != etat_.APPUI_Y))
         etat_.SOURIS_DEPLACEE = -1;
@@ -388,7 +388,7 @@ void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
         forme().set_mouse_pointer(sur_separateur(rendu_, x, y) ? MousePointer::Cross
                                                                : MousePointer::Arrow);
     });
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     if (!etat_.SEPARATEUR_SAISI) return;
     suite::step([&] {
         auto& s1 = rendu_.simi(1);

@@ -105,6 +105,15 @@ void FenetreOmbrix::demander(Demande demande) {
         if (rendu_.etat.choix.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
+void FenetreOmbrix::touche_relachee(int16_t code, int16_t maj) { RAZ_TOUCHES(etat_, code, maj); }
+double FenetreOmbrix::saisie_valeur(const std::string& a, const std::string& b,
+                                    const std::string& c) {
+    return SAISIE_VALEUR(etat_, a, b, c);
+}
+void FenetreOmbrix::progression(int32_t fait, int32_t total) {
+    JAUGE_PROGRES(*this, etat_, fait, total);
+}
+void FenetreOmbrix::fin_progression() { RAZ_JAUGE(*this, etat_); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
     relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture(formes_));
@@ -230,7 +239,7 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([this] {
         sans_clic([this] { forme().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
     });
-    suite::step([this] { RAZ_JAUGE(*this); });
+    suite::step([this] { RAZ_JAUGE(*this, etat_); });
     suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
 }
 
@@ -287,7 +296,7 @@ void FenetreOmbrix::Form_Activate() {
     suite::step([this] { INIT_3(); });
     etat_.FENETRE_PRETE = -1;
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
-    suite::step([this] { REGLER_TIMER(*this, true); });
+    suite::step([this] { REGLER_TIMER(etat_, true); });
     activation_en_cours_ = false;
     suite::step([&] {
         sans_clic([&] {
@@ -431,7 +440,7 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = forme();
     Travail& job = travail_;
-    suite::step([this] { VIDER_FILE_COMMANDES(*this); });
+    suite::step([this] { VIDER_FILE_COMMANDES(*this, etat_); });
     if (controles::coche(formes_, "BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });
         suite::step([this] { formes_.set_texte("BRUT", "param", 3, "0"); });

@@ -10,14 +10,14 @@
 
 namespace ombrix {
 
-void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
+void RapportFenetre::minuterie(bool active) {
+    fenetre_.demander(active ? Demande::minuterie_active : Demande::minuterie_arretee);
+}
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(rendu_); }
 void RapportFenetre::lecture_longue() { rendu_.DRAPEAU_SOURIS = 0; }
 void RapportFenetre::clavier_libre() { fenetre_.demander(Demande::clavier_libre); }
-void RapportFenetre::progression(int32_t fait, int32_t total) {
-    JAUGE_PROGRES(fenetre_, fait, total);
-}
-void RapportFenetre::fin_progression() { RAZ_JAUGE(fenetre_); }
+void RapportFenetre::progression(int32_t fait, int32_t total) { fenetre_.progression(fait, total); }
+void RapportFenetre::fin_progression() { fenetre_.fin_progression(); }
 bool RapportFenetre::arret_demande() { return rendu_.ARRET_DEMANDE != 0; }
 void RapportFenetre::oublier_arret() { rendu_.ARRET_DEMANDE = 0; }
 
@@ -37,7 +37,7 @@ void RapportFenetre::programme_lu(const Travail& job, bool listes) {
     fenetre_.demander(listes ? Demande::listes_a_refaire : Demande::listes_gardees);
     reglages.MVT_DEBUT = 0;
     rendu_.MVT_FIN = job.NB_MVT_LU;
-    RAZ_DECALAGE_VUE(fenetre_);
+    fenetre_.demander(Demande::decalage_vue_nul);
 }
 
 }  // namespace ombrix

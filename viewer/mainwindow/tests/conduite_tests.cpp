@@ -35,7 +35,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     pres().button("bticono", 3).user_click();
     EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "SET:");
     EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
-    ENVOYER_COMMANDE(fenetre(), "OPTIM");
+    ENVOYER_COMMANDE(fenetre().etat(), "OPTIM");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.front(), "modal: config");

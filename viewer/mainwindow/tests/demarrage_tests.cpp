@@ -43,7 +43,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     const auto& om = pres().control("bout_OM");
     EXPECT_GE(pres().control("Label1").left(), om.left() + om.width());
     reglages.REP_DEFAUT[4] = "/un/dossier";
-    ENVOYER_COMMANDE(fenetre(), "RELOAD");  // queued words run before the file is written
+    ENVOYER_COMMANDE(fenetre().etat(), "RELOAD");  // queued words run before the file is written
     fermer();
     EXPECT_TRUE(programme_->termine());
     EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
@@ -94,7 +94,7 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
         SCOPED_TRACE(mot);
         ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
-        ENVOYER_COMMANDE(fenetre(), mot);
+        ENVOYER_COMMANDE(fenetre().etat(), mot);
         tic();
         ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
@@ -105,7 +105,7 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     }
     guichet_->messages.clear();
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.back(), "modal: config");
@@ -127,7 +127,7 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
     demarrer(echantillon());
     fs::remove(set);
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     auto confirme = suite::read_text_lines(set);
     ASSERT_TRUE(confirme.has_value()) << "\"Poursuivre\" saved nothing";
@@ -168,7 +168,7 @@ TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
         pendant = suite::read_text_lines(set);
         f.hide();
     });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     ASSERT_EQ(guichet_->modal.back(), "modal: config");
     EXPECT_EQ(pendant, session);
@@ -238,7 +238,7 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
         reglages.COULEUR_FOND_VUES = int32_t(bleu);
         f.button("quitter").user_click();
     });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     EXPECT_EQ(fenetre().rendu().simi(0).back_color(), bleu);
     EXPECT_EQ(fenetre().rendu().simi(1).back_color(), bleu);

@@ -15,7 +15,7 @@ void installer_options(DialogueLpt& d) {
         if (typ) suite::step(typ);
         changer_vues(d.fenetre(), [](ChoixVues& c) { c.TYPE_CINEMATIQUE = 0; });
         reglages.REVOL_CINEMATIQUE = 0;
-        suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
+        suite::step([&d] { d.fenetre().demander(Demande::decalage_vue_nul); });
     };
     f.check("OPT_2Z").on.click = [&f] {
         suite::step([&] {

@@ -68,7 +68,7 @@ void double_clic(DialogueBrut& d, int k) {
     suite::step([&] {
         TextBox& b = d.forme().text("param", k);
         std::string t = b.text();
-        double v = SAISIE_VALEUR(d.fenetre(), "", "", t);
+        double v = d.fenetre().saisie_valeur("", "", t);
         d.etat().retour = t == "ok"    ? RetourDialogue::ok
                           : t == "ok+" ? RetourDialogue::ok_relire
                                        : RetourDialogue::aucun;
@@ -92,7 +92,7 @@ void caractere_dialogue(DialogueBrut& d, int16_t& a) {
 }
 
 void touche_relachee(DialogueBrut& d, int16_t& code, int16_t maj) {
-    suite::step([&] { RAZ_TOUCHES(d.fenetre(), code, maj); });
+    suite::step([&] { d.fenetre().touche_relachee(code, maj); });
     if (d.saisie_en_cours()) return;
     ETAT_TOUCHES(code);
     suite::step([&] { d.IMASET(); });

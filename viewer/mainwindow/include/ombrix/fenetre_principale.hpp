@@ -56,7 +56,7 @@ public:
           rendu_(formes_),
           rapport_(*this, formes_, rendu_.etat,
                    [this](const Travail& job) { TITRE_FENETRE(rendu_, job); }),
-          interpreteur_(*this) {}
+          interpreteur_(*this, etat_) {}
     ~FenetreOmbrix() override;
     FenetreOmbrix(const FenetreOmbrix&) = delete;
     FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
@@ -69,7 +69,7 @@ public:
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
     // The window's state, which the window changes (its services hand it out read-only).
-    EtatFenetre& etat() { return etat_; }
+    EtatFenetre& etat() override { return etat_; }
     // What draws the window's views.
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
@@ -85,6 +85,10 @@ public:
     void dimensionner_pres() override;
     void rendu_3d() override;
     void demander(Demande demande) override;
+    void touche_relachee(int16_t code, int16_t maj) override;
+    double saisie_valeur(const std::string& a, const std::string& b, const std::string& c) override;
+    void progression(int32_t fait, int32_t total) override;
+    void fin_progression() override;
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
@@ -206,7 +210,6 @@ public:
     void montrer_menu_contextuel(float x, float y);
 
 private:
-    EtatFenetre& etat_modifiable() override { return etat_; }
     // The settings file and the driver's, as closing writes them.
     void ecrire_reglages_de_fermeture();
     // The one way a chosen file becomes the job shown.

@@ -23,7 +23,6 @@ struct EtatPres {
     RectTwips vue;             // 3D view
     RectTwips simi0;           // first 2D view
     RectTwips simi0_plan;      // its place beside the side view, from the last layout
-    std::array<bool, 7> mnuselect_visible{true, false, false, false, false, false, false};
     bool disposer_deja_appele = false;
     int32_t jauge_dernier = 0;   // last count shown by JAUGE_PROGRES
     int32_t jauge0_dernier = 0;  // last count shown by JAUGE_PROGRES_0
@@ -108,9 +107,6 @@ struct EtatFenetre {
     // The settings as they stood when that dialog opened, as the settings file holds them:
     // what a save for the session writes while it is open, its edits being unconfirmed.
     std::vector<std::string> REGLAGES_AVANT_DIALOGUE;
-    // The user was told that the settings file could not be written: not again until a
-    // save succeeds.
-    bool echec_enregistrement_dit = false;
 };
 
 }  // namespace ombrix
