@@ -236,59 +236,6 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
     suite::step([&] { CONTROLE_FERMETURE(f); });
 }
 
-void borner_avances() {
-    const int32_t plancher = suite::to_int32(reglages.VITESSE_LIMITE);
-    const int32_t plafond = suite::to_int32(reglages.VITESSE_MAXI);
-    if (reglages.CONFIG_P9 > reglages.VITESSE_MAXI) reglages.CONFIG_P9 = plafond;
-    if (reglages.CONFIG_P10 < reglages.VITESSE_LIMITE) reglages.CONFIG_P10 = plancher;
-    if (reglages.CONFIG_P24 < reglages.VITESSE_LIMITE) reglages.CONFIG_P24 = plancher;
-    if (reglages.CONFIG_P24 > 600) reglages.CONFIG_P24 = 600;
-    if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
-        reglages.VITESSE_MAXI_ZPLUS = plancher;
-    if (reglages.VITESSE_MAXI_ZPLUS > reglages.VITESSE_MAXI) reglages.VITESSE_MAXI_ZPLUS = plafond;
-    if (reglages.CONFIG_P4 < reglages.VITESSE_LIMITE) reglages.CONFIG_P4 = plancher;
-    if (reglages.VITESSE_OM < reglages.VITESSE_LIMITE) reglages.VITESSE_OM = plancher;
-    if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
-}
-
-void valeurs_machine_de_conception(Champs& formes) {
-    auto nombre = [&](int k) {
-        double v = 0;
-        suite::step([&] { v = NUM(formes.lire_texte(ctl("config", "param", k, Prop::Texte))); });
-        return v;
-    };
-    auto course = [&](int k) {
-        return suite::to_single(std::fabs(nombre(k)) * reglages.FACTEUR_UNITE);
-    };
-    // The X box's design value is the closing guard's 333; a first start takes 300, the
-    // default extent along X, beside the design 200 along Y.
-    reglages.VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
-    reglages.COURSE_Y = course(6);
-    reglages.COURSE_Z = course(8);
-    const std::pair<int, int32_t*> vitesses[] = {
-        {10, &reglages.CONFIG_P10},        {9, &reglages.CONFIG_P9}, {45, &reglages.CONFIG_P45},
-        {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
-        {22, &reglages.VITESSE_MAXI_ZPLUS}};
-    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * reglages.FACTEUR_VITESSE);
-    // The fast manual feed's design value can pass the machine's maximum speed: the values
-    // in effect are those "Poursuivre" would keep, so that confirming the dialog unchanged
-    // changes no speed.
-    borner_avances();
-    // "Poursuivre" checks "Inertie" when neither feed option is checked, as a file without
-    // that line does: a first start has it checked already.
-    if (!controles::config_opt(formes, 76) && !controles::config_opt(formes, 75))
-        suite::step([&] { formes.ecrire_nombre(ctl("config", "OPT", 75), -1); });
-    // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
-    // box 14 when that option is on), as the settings dialog's check asks of a floating
-    // origin: the first start takes the travel that check would set, with no message.
-    const double d = nombre(7), h = nombre(14);
-    const bool parabolique = controles::config_opt(formes, 19);
-    const double z = double(reglages.LIMITE_Z_PLUS) / reglages.FACTEUR_UNITE;
-    if (parabolique ? z <= d + h : z <= d)
-        reglages.LIMITE_Z_PLUS = suite::to_single(
-            (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * reglages.FACTEUR_UNITE);
-}
-
 void EXECUTER_COMMANDE(ServicesFenetre& f, EtatFenetre& e, const std::string& mot,
                        std::string& reponse, bool& garder) {
     if (mot == "DESS3D") {

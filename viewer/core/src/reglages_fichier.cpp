@@ -453,6 +453,11 @@ void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string
     FichierReglages(fenetre).lire_image(lignes);
 }
 
+void reglages_de_premier_demarrage(ServicesFenetre& fenetre) {
+    lire_reglages_image(fenetre, image_reglages(fenetre));
+    reglages.FORMAT_REGLAGES = 0;
+}
+
 void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte) {
     FichierReglages(fenetre).lire_ligne(numero, texte);
 }

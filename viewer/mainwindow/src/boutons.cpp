@@ -1,5 +1,6 @@
 // The toolbar, the origin-mode button and the small operations other windows call.
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -59,7 +60,7 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
 
 void FenetreOmbrix::bout_OM_Click(bool value) {
     if (!etat_.FENETRE_PRETE) return;
-    reglages.MODE_MACHINE = value ? 0 : -1;
+    demandes::mode_machine(!value);
     suite::step([this] { APPLIQUER_BRUT(formes_, travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     etat_.REDESSIN_DEMANDE = -1;
@@ -83,7 +84,7 @@ void FenetreOmbrix::BASCULER_INDICATEUR() {
     if (!reglages.INDIC_INACTIF && reglages.ETAT_INTERFACE == 0) ACTIVER_INDICATEUR();
 }
 
-void FenetreOmbrix::ACTIVER_INDICATEUR() { reglages.INDIC_INACTIF = -1; }
+void FenetreOmbrix::ACTIVER_INDICATEUR() { demandes::indicateur_inactif(); }
 
 void FenetreOmbrix::LOAD_IMAGES() {
     suite::step([this] {

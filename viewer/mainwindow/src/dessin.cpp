@@ -11,6 +11,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/decor.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -264,7 +265,7 @@ struct Traceur {
         }
         if (rendu_.etat.choix.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0,
-                              reglages.COULEUR_FILAIRE_2D);
+                              demandes::indice_element_palette(demandes::Element::filaire_2d));
             if (debug) {
                 suite::step([&] {
                     auto& s = rendu_.simi(0);
@@ -276,7 +277,7 @@ struct Traceur {
             }
         } else {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
-                              reglages.COULEUR_FILAIRE_2D);
+                              demandes::indice_element_palette(demandes::Element::filaire_2d));
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
                 TRAIT_TRAJECTOIRE(rendu_, job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0,
@@ -302,10 +303,11 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     const int32_t nb = job.NB_MVT;
     suite::step(
         [this] { rendu_.etat.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
-    suite::step([this] { COULEUR_TRAIT(rendu_, reglages.COULEUR_FILAIRE_2D); });
+    suite::step([this] {
+        COULEUR_TRAIT(rendu_, demandes::indice_element_palette(demandes::Element::filaire_2d));
+    });
     suite::step([&] { CALCUL_FACTEURS_AXES(formes_, job); });
-    reglages.DUP_NX = reglages.DUP_NY = 1;
-    reglages.DUP_DX = reglages.DUP_DY = 0;
+    demandes::sans_duplication();
     if (config_opt(formes_, 2) && nb < 32000) suite::step([&] { LIRE_DUPLICATION(formes_); });
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{rendu_, job};
@@ -330,7 +332,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         t.segment(0, cur, q);
         cur = q;
     }
-    reglages.DUP_NX = reglages.DUP_NY = 1;
+    demandes::copie_unique();
     {
         Point5 q = cur;
         q.x = job.DEC_X;

@@ -5,6 +5,7 @@
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -224,7 +225,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         }
     }
     if (etat_.MODE_SOURIS == 1)
-        reglages.MVT_DEBUT = trouve;
+        demandes::debut_mouvements(trouve);
     else
         rendu_.etat.MVT_FIN = trouve;
     demander(Demande::redessin);
@@ -280,10 +281,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
     const bool loin = std::fabs(x - etat_.SOURIS_X) > t || std::fabs(y - etat_.SOURIS_Y) > t;
     if (index == 0 && plan_2d(formes_) && button == 1 && etat_.MODE_SOURIS == 0 &&
         !config_opt(formes_, 56) && loin) {
-        reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_.SOURIS_X);
-        reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_.SOURIS_Y);
-        reglages.ORIGINE_X = reglages.BRUT_P3;
-        reglages.ORIGINE_Y = reglages.BRUT_P4;
+        demandes::origine_deplacee(x - etat_.SOURIS_X, y - etat_.SOURIS_Y);
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
         demander(Demande::redessin);

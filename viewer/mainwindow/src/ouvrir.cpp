@@ -6,6 +6,7 @@
 #include "ombrix/cadrage.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -52,8 +53,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     if (usinage) suite::step([&] { TITRE_FENETRE(rendu_, job); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
-    reglages.MVT_DEBUT = 0;
-    reglages.MVT_DEBUT_2 = 0;
+    demandes::plage_mouvements_initiale();
     fenetre_active(forme(), true);
     if (!usinage) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, 0); });
@@ -71,7 +71,7 @@ bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
     if (usinage)
         suite::step([&] { copier_vers_fichier_travail(chemin); });
     else
-        reglages.FICHIER_ISO = chemin;
+        demandes::fichier_iso(chemin);
     suite::step([&] {
         const std::string ouvert =
             ouvrir_programme(travail_, chemin, options_lecture(formes_), rapport_);
@@ -112,7 +112,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     fenetre_active(forme(), false);
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
-        INIT_DIR(formes_, reglages.REP_DEFAUT[4], d.init_dir);
+        demandes::dossier_ouverture(formes_, d.init_dir);
     });
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
@@ -124,7 +124,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     std::string choisi;
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche(formes_, "config", "SS_REP", 3))
-        reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
+        demandes::dossier_defaut(4, DOSSIER_FICHIER(choisi));
     suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
     etat_.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(*this, choisi); });
@@ -142,7 +142,7 @@ void FenetreOmbrix::mnuselect_Click(int index) {
     suite::step([&] { chemin = forme().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
     if (genre_fichier(chemin) != GenreFichier::Usinage) {
-        reglages.FICHIER_ISO = chemin;
+        demandes::fichier_iso(chemin);
         VIDER_PROGRAMME();
         return;
     }

@@ -13,6 +13,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -227,13 +228,13 @@ void FenetreOmbrix::INIT_CHEMINS() {
         if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
     });
     suite::step([] { ouvrir_catalogue(); });
-    suite::step([] { reglages.REP_WINDOWS = rep_windows().string(); });
+    suite::step(demandes::noter_dossier_windows);
     suite::step(LIRE_INI_UNITE);
     suite::step([this] { fenetres::charger_fenetres_reglages(formes_); });
     suite::step([this] { plateforme_.installer_dialogues(*this, rendu_); });
     suite::step([this] { boutons_de_vue(formes_.config(), etat_, rendu_); });
     suite::step([this] { CALCUL_FACTEURS_AXES(formes_, travail_); });
-    suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
+    suite::step(demandes::vitesse_courante_maxi);
     suite::step(BORNER_VITESSE);
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
     suite::step([this] {
@@ -254,26 +255,14 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
         etat_.PLAGE_AFFICHAGE(1) = 1000;
     });
     job.SENS_TOUR = 1;
-    reglages.SENS_Y = 1;
+    demandes::valeurs_par_defaut();
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_.REDESSIN_DEMANDE = -2;
     rendu_.etat.choix.MODES_VUES.avec_2d();
     rendu_.etat.COULEUR_PLONGEE = 8;
-    reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
-    reglages.FACTEUR_VITESSE = 1;
-    reglages.MASQUE_COTE = "0.00";
-    reglages.VITESSE_MAXI = 37000;
-    reglages.Z_PIECE = 8;
     job.DIAM_OUTIL_2 = 0.4f;
     job.DIAM_OUTIL = 3.17f;
-    reglages.VITESSE_LIMITE = 10;
-    reglages.FACTEUR_UNITE = 1;
-    reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_MAXI);
-    reglages.A_ROTATIF = -1;
-    reglages.C_ROTATIF = -1;
-    reglages.COULEUR_FILAIRE_2D = 3;
-    reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI);
 }
 
 // --- Activation ---------------------------------------------------------------------------
@@ -338,11 +327,7 @@ void FenetreOmbrix::INIT_1() {
     // with, which no read has brought into the forms a read gives them (a box's number
     // format, a clamp, a colour). It reads its own image once, so that what is in effect
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
-    if (premier_demarrage)
-        suite::step([this] {
-            lire_reglages_image(*this, image_reglages(*this));
-            reglages.FORMAT_REGLAGES = 0;
-        });
+    if (premier_demarrage) suite::step([this] { reglages_de_premier_demarrage(*this); });
     job.LIGNE_TITRE = "[GRV]";
     suite::step([this] { rendu_.simi(1).set_visible(true); });
     suite::step([this] { rendu_.simi(0).set_visible(true); });
@@ -353,7 +338,7 @@ void FenetreOmbrix::INIT_1() {
     const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
     if (genre == GenreFichier::Iso && EXISTE(cmd)) {
-        reglages.FICHIER_ISO = cmd;
+        demandes::fichier_iso(cmd);
     } else if (!reglages.FICHIER_ISO.empty() && config_opt(formes_, 9)) {
         // A G-code program remembered from the last run: nothing is opened.
     } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
@@ -390,8 +375,7 @@ void FenetreOmbrix::INIT_1() {
         suite::step([&] { DISPOSER_PRES(rendu_, job, etat_.pres); });
         suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     }
-    if (controles::coche(formes_, "config", "limiteur_0"))
-        reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_LIMITE);
+    if (controles::coche(formes_, "config", "limiteur_0")) demandes::limite_e_au_plancher();
     suite::step([&] {
         Form& c = formes_.config();
         c.move(f.left() + 3200, f.top());

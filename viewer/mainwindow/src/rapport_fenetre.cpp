@@ -2,6 +2,7 @@
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -35,7 +36,7 @@ void RapportFenetre::redessiner() {
 void RapportFenetre::programme_lu(const Travail& job, bool listes) {
     fenetre_.demander(Demande::plage_initiale);
     fenetre_.demander(listes ? Demande::listes_a_refaire : Demande::listes_gardees);
-    reglages.MVT_DEBUT = 0;
+    demandes::debut_mouvements(0);
     rendu_.MVT_FIN = job.NB_MVT_LU;
     fenetre_.demander(Demande::decalage_vue_nul);
 }

@@ -1,5 +1,6 @@
 // The stock dialog's entry boxes and its own key handling.
 #include "brut_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -31,10 +32,10 @@ void change(DialogueBrut& d, int k) {
             if (k == 6 || k == 21) {
                 int autre = k == 6 ? 21 : 6;
                 f.text("param", autre).set_text(f.text("param", k).text());
-                reglages.MARTYR_Z = mm_de(f.text("param", 6).text());
+                demandes::boite_brut(6, mm_de(f.text("param", 6).text()));
             }
         } else if (k == 21) {
-            reglages.ETAU_Z = mm_de(f.text("param", 21).text());
+            demandes::boite_brut(21, mm_de(f.text("param", 21).text()));
         }
     });
     suite::step([&] {

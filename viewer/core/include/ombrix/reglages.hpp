@@ -44,6 +44,9 @@ std::string BOOL_TEXTE(bool b);
 std::vector<std::string> image_reglages(ServicesFenetre& fenetre);
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
 void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
+// A first start, with no settings file: the record reads its own image once, so that what is
+// in effect is what a save and a read give back, and its file's layout is none yet.
+void reglages_de_premier_demarrage(ServicesFenetre& fenetre);
 // Takes one line's text into its field as a full read does, without the lines around it
 // (tests and tools fill a record from a table of lines this way), for `fenetre`.
 void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte);
