@@ -60,7 +60,7 @@ public:
         dernier_ = e;
         instant_ = w->timestamp();
         const int d = w->angleDelta().y();
-        if (d != 0) suite::step([this, d] { fenetre_.WheelRotate(d); });
+        if (d != 0) suite::step([this, d] { fenetre_.navigation().WheelRotate(d); });
         return false;
     }
 
@@ -189,7 +189,7 @@ class FinDeSession : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FinDeSession(FenetreOmbrix& fenetre) : fenetre_(fenetre) {
         connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-            suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
+            suite::step([this] { fenetre_.demarrage().enregistrer_pour_la_session(); });
         });
         ecouter_fermeture();
         if (::pipe2(tube_, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -316,14 +316,14 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre.etat(), on); };
     m.hote.on_progress = [&m](int v, int mx) {
         if (mx > 0)
-            JAUGE_PROGRES(m.fenetre, m.fenetre.etat(), v, mx);
+            JAUGE_PROGRES(m.fenetre.services(), m.fenetre.etat(), v, mx);
         else
-            RAZ_JAUGE(m.fenetre, m.fenetre.etat());
+            RAZ_JAUGE(m.fenetre.services(), m.fenetre.etat());
     };
     m.hote.on_status = [&m](const std::string& t) { AFF_STATUT(m.fenetre.rendu(), t); };
     m.hote.on_redraw = [&m] {
         suite::step([&m] { FOND_VUES_2D(m.fenetre.rendu(), -1); });
-        if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.DESS_4D(0); });
+        if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.dessin().DESS_4D(0); });
     };
 
     m.fenetre.lier_dialogues(m.dialogues);
@@ -350,7 +350,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
             // The context may be made as soon as the canvas shows: the handlers come first.
             c->sur_pret = [&m, c]() {
                 m.surface_prete = true;
-                m.fenetre.surface_vue_prete(*c);
+                m.fenetre.dessin().surface_vue_prete(*c);
             };
             c->sur_peindre = [&m] {
                 suite::step([&m] { RENDU_3D(m.fenetre.rendu(), m.fenetre.travail()); });
@@ -366,7 +366,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         QTimer::singleShot(0, &m.vie, [&m] {
             if (m.surface_prete) return;
             m.surface_prete = true;
-            m.fenetre.surface_vue_prete(*m.surface_externe);
+            m.fenetre.dessin().surface_vue_prete(*m.surface_externe);
         });
     }
     for (int k : {0, 1})

@@ -72,10 +72,6 @@ struct EtatFenetre {
 
     // --- Drawing ----------------------------------------------------------------------------
     int16_t VUE_CUT3D = 0;  // 2: plan views for a cutter file
-    // The part's X and Y extents at the previous 3D rebuild.
-    float ETENDUE_X_PRECEDENTE = 0, ETENDUE_Y_PRECEDENTE = 0;
-    // A 3D rebuild has centred the view: the first one kept the camera's angles.
-    bool premier_centrage_fait = false;
 
     // --- Start-up flag that the core and the dialogs read ----------------------------------
     int32_t DEMARRAGE = -1;  // true from the main window's load to its last start-up step
