@@ -61,7 +61,8 @@ int32_t& champ(Element e) {
 }  // namespace
 
 Element element_du_bouton(int n) {
-    if (n < 7 || n > 12) throw suite::StepError("no element colour for button " + std::to_string(n));
+    if (n < 7 || n > 12)
+        throw suite::StepError("no element colour for button " + std::to_string(n));
     return Element(n - 7);
 }
 
@@ -113,7 +114,6 @@ void choix_config(ChoixConfig choix, int32_t v) {
                 reglages.POLICE_1_CHOISIE = int16_t(v);
             break;
         case ChoixConfig::couleur_fond_vues: reglages.COULEUR_FOND_VUES = v; break;
-        case ChoixConfig::empreinte_affichage: reglages.EMPREINTE_AFFICHAGE = float(v); break;
     }
 }
 

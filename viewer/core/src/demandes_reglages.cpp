@@ -233,7 +233,9 @@ void boite_brut(int k, float mm) {
     }
 }
 
-void berceau(int16_t valeur) { reglages.BRUT_BERCEAU = reglages.TYPE_AXE_C > 0 ? valeur : int16_t(0); }
+void berceau(int16_t valeur) {
+    reglages.BRUT_BERCEAU = reglages.TYPE_AXE_C > 0 ? valeur : int16_t(0);
+}
 
 void brut_p33_p34_nuls() {
     reglages.BRUT_P34 = 0;

@@ -29,24 +29,23 @@ void filaire_2d_admis();
 // --- The settings dialog ("config") -----------------------------------------------------------
 // Its choices that the record keeps as they are made.
 enum class ChoixConfig {
-    vue_2d_cote_a_cote,     // OPT(66), true or false
-    degager_au_plus_haut,   // OPT(5)
-    position_pco,           // pos_mag, the index
-    type_chargeur,          // L_OPT28
-    editeur_iso,            // opt_edit, true or false
-    ordre_axes,             // XYZA
-    sorties_chargeur,       // L_mode
-    palpeur_fixe,           // list_pm
-    pco_sur_om,             // affrel(3), true or false
-    compteurs_actifs,       // OPT(6), true or false
-    facteur_lissage,        // param(61) rounded, bounded to 0 to 3
-    taille_police,          // the silk-screen font's size
-    police_choisie,         // bt_pol: 10 to 15 the second font, else the counters' font
-    couleur_fond_vues,      // bt_fond(4)'s colour
-    empreinte_affichage,    // colour indexes and kinematics at activation
+    vue_2d_cote_a_cote,    // OPT(66), true or false
+    degager_au_plus_haut,  // OPT(5)
+    position_pco,          // pos_mag, the index
+    type_chargeur,         // L_OPT28
+    editeur_iso,           // opt_edit, true or false
+    ordre_axes,            // XYZA
+    sorties_chargeur,      // L_mode
+    palpeur_fixe,          // list_pm
+    pco_sur_om,            // affrel(3), true or false
+    compteurs_actifs,      // OPT(6), true or false
+    facteur_lissage,       // param(61) rounded, bounded to 0 to 3
+    taille_police,         // the silk-screen font's size
+    police_choisie,        // bt_pol: 10 to 15 the second font, else the counters' font
+    couleur_fond_vues,     // bt_fond(4)'s colour
 };
 void choix_config(ChoixConfig choix, int32_t valeur);
-// The empreinte is a sum of indexes and flags, kept as a Single.
+// The display fingerprint: the colour indexes and the kinematics at activation, a Single.
 void empreinte_affichage(float valeur);
 // "Poursuivre": the lengths, travels and feeds of the settings dialog's boxes (read from `c`),
 // in mm and mm/min, bounded, with the derived clearance, probe and speed bounds. A value that

@@ -67,12 +67,12 @@ void dossier_ouverture(controles::Source& c, std::string& dossier_initial_dialog
 
 // --- The port dialog ("lptav") -----------------------------------------------------------------
 enum class ChoixLpt {
-    a_rotatif,              // LST_A: the A axis rotary, true or false
-    c_rotatif,              // LST_C
-    nombre_axes,            // l_nax entry + 2
-    axe_choisi,             // SELAX: the ramp axis
-    etat_interface,         // the interface's state (0 once calibrated)
-    revol_cinematique,      // the second revolution flag
+    a_rotatif,          // LST_A: the A axis rotary, true or false
+    c_rotatif,          // LST_C
+    nombre_axes,        // l_nax entry + 2
+    axe_choisi,         // SELAX: the ramp axis
+    etat_interface,     // the interface's state (0 once calibrated)
+    revol_cinematique,  // the second revolution flag
 };
 void choix_lpt(ChoixLpt choix, int32_t valeur);
 // "OPT_2Z": the fifth axis works as a second Z (five axes and the box checked).
