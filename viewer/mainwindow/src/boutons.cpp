@@ -1,4 +1,5 @@
-// The toolbar, the origin-mode button and the small operations other windows call.
+// The toolbar, the origin-mode button and the small operations other windows call
+// (BarreOutils).
 #include "ombrix/controles.hpp"
 #include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"

@@ -1,5 +1,5 @@
 // The controls of the main window at their design places, and the handlers that tie
-// them to the window's procedures.
+// them to the window's parts.
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "pres_interne.hpp"

@@ -1,5 +1,5 @@
 // The redraw of the loaded program: the display lists of the 3D view (the tool-path
-// wireframe, the stock blocks, the simulated stock) or the two 2D views.
+// wireframe, the stock blocks, the simulated stock) or the two 2D views (Dessin).
 #include <cmath>
 #include <cstdio>
 #include <optional>

@@ -1,5 +1,5 @@
 // The views' context menu: fixed camera directions, projection and drawing toggles,
-// fitting, opening and the recent files.
+// fitting, opening and the recent files (MenuVues).
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"

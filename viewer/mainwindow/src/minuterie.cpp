@@ -1,5 +1,5 @@
 // The 20 ms timer with its deferred actions, the keys in their two stages and the
-// link box that other programs poke words into.
+// link box that other programs poke words into (Minuterie).
 #include <cmath>
 
 #include "ombrix/cadrage.hpp"

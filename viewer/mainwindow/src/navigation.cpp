@@ -1,5 +1,5 @@
 // The mouse and the wheel on the views: orbit, dolly and pan in 3D; zoom, origin drag,
-// move picking and the splitter in the 2D views.
+// move picking and the splitter in the 2D views (Navigation).
 #include <cmath>
 
 #include "ombrix/cadrage.hpp"

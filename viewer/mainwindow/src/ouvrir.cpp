@@ -1,5 +1,5 @@
 // Opening files once the window runs: the open dialog, the recent-file list, the quick
-// open of a numbered file, a drop on the 3D view, and the reload of the work file.
+// open of a numbered file, a drop on the 3D view, and the reload of the work file (Ouverture).
 #include <cctype>
 #include <cstdio>
 

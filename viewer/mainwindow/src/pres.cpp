@@ -1,5 +1,5 @@
-// The main window: its controls, the binding of the program's parts, the start-up
-// (load, first activation, command line) and the closing.
+// The window's start-up (load, first activation, command line), its resizing and activation,
+// and its closing (Demarrage).
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
