@@ -14,8 +14,8 @@ namespace ombrix {
 
 // Reads the value of `mot` in `ligne` (any letter case). A one-letter word preceded by
 // "E" belongs to an E word (EX, EY...), so the search is made once more further on.
-// The value runs over the number characters ("-", digits, ".", ",", blank) and is read
-// as NUM reads it; no digits give 0. False (value unchanged) when the word is absent.
+// The value runs over the number characters ("-", digits, ".", ",", blank), a leading "+"
+// taken as its sign, and is read as NUM reads it; no digits give 0. False (value unchanged) when the word is absent.
 // A value too large for the place raises suite::OverflowError.
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur);
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur);
