@@ -44,12 +44,12 @@ int numero_erreur(const std::exception_ptr& e) {
 namespace {
 
 // The conversion has spent the work its file buys, more than any real program of its size
-// needs: it stops there, and says which limit that is.
-void trop_long(const Niveau& n) {
-    abandonner(*n.conv, "Programme ISO arrêté ligne " + std::to_string(n.numero_ligne) +
-                            " : limite de calcul atteinte (répétitions ou appels de "
-                            "sous-programmes sans fin ?) :\n" +
-                            n.conv->fichier);
+// needs: it stops there, says which limit that is, and names the line whose work ran out.
+void trop_long(ConversionIso& cv, int64_t ligne) {
+    abandonner(cv, "Programme ISO arrêté ligne " + std::to_string(ligne) +
+                       " : limite de calcul atteinte (répétitions ou appels de "
+                       "sous-programmes sans fin ?) :\n" +
+                       cv.fichier);
 }
 
 // ---- Reading level -----------------------------------------------------------------
@@ -196,6 +196,10 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     n.x = &x, n.y = &y, n.z = &z;
     n.debut = &debut, n.fin = &fin;
     commencer_niveau(cv, job, n);
+    // The caller's line, the call this pass runs for. When the budget runs out in a pass, that
+    // call is named: what runs without end is a repeat or a call, and a pass's own lines (its
+    // program's "%" line among them) are only where it happened to run out.
+    const int64_t appel = cv.ligne;
     const FichierIso* contenu = nullptr;
     const std::shared_ptr<const FichierIso> ouvert = ouvrir_fichier(cv, n, contenu);
     const double taille = contenu ? double(contenu->taille()) : 0;
@@ -215,7 +219,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     while (n.erreur == 0 && !rapport.arret_demande() && !cv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         if (budget.epuise()) [[unlikely]] {
-            trop_long(n);
+            trop_long(cv, principal ? cv.ligne : appel);
             break;
         }
         if (const SourceLignes::Vides v = lignes.vides(); v.lignes > 0) {
@@ -232,7 +236,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         }
         const SourceLignes::Ligne lue = lignes.suivante();
         const std::string_view brute = lue.brute;
-        ++n.numero_ligne;
+        cv.ligne = ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
         // The line prepared, what that went over besides the prepared line the rest of the
@@ -267,8 +271,14 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
             if (c.lents() != 0) budget.lentes(c.lents());
         }
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
+        // Said here, the stop names the line whose work spent the last of the budget.
+        if (budget.epuise() && !cv.abandon) [[unlikely]] {
+            trop_long(cv, principal ? cv.ligne : appel);
+            break;
+        }
     }
     finir_niveau(cv, job, n);
+    cv.ligne = appel;
 }
 
 }  // namespace detail

@@ -39,9 +39,9 @@ class PassesVaines;
 // One conversion: its modes and bookkeeping, shared by all its levels and gone with it.
 // The job receives only what the conversion produced.
 struct ConversionIso {
-    std::string fichier;                        // the program converted
+    std::string fichier;                                // the program converted
     std::shared_ptr<const detail::FichierIso> contenu;  // open once, read by every level
-    std::shared_ptr<detail::IndexEtiquettes> index;     // where passes start in that file, once needed
+    std::shared_ptr<detail::IndexEtiquettes> index;  // where passes start in that file, once needed
     // The lines passes read, by where they start, and where they are kept.
     std::map<std::size_t, std::shared_ptr<detail::LignesGardees>> passes;
     std::shared_ptr<detail::ReserveLignes> reserve;
@@ -58,6 +58,9 @@ struct ConversionIso {
     BudgetIso budget_fichier;             // the work the file buys
     BudgetIso* budget = &budget_fichier;  // what is charged: that, or one the caller gives
     int profondeur = 0;
+    // The line whose work is under way: the last line a level took up (in a level that calls a
+    // pass, the call).
+    int64_t ligne = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
     bool abandon = false;               // every level stops (nesting limit)

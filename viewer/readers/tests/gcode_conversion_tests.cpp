@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -527,6 +530,18 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);
+    if (std::string_view(c.message) == programmes_iso::kCalcul) {
+        // The line named is the call whose repeats ran out of work, not a line that only
+        // happened to be read last (the main program's M30, the subprogram's "%" line).
+        const std::size_t p = messages[0].find(" ligne ");
+        ASSERT_NE(p, std::string::npos) << messages[0];
+        const long ligne = std::strtol(messages[0].c_str() + p + 7, nullptr, 10);
+        std::istringstream texte(c.programme);
+        std::string l;
+        for (long k = 0; k < ligne && std::getline(texte, l); ++k) {}
+        EXPECT_NE(l.find("G77"), std::string::npos)
+            << messages[0] << "\nligne " << ligne << ": " << l;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin, ::testing::ValuesIn(programmes_iso::sans_fin()),
