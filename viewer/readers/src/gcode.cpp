@@ -215,29 +215,34 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                 : SourceLignes(contenu, 0, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     RapportLecture& rapport = *cv.rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
-    uint64_t vides = 0;  // empty lines read
+    int64_t vides = 64;  // empty lines to read before events are let through
+    // Kept comments, blank lines and bare block numbers run nothing: a run of them is gone over
+    // at once as the line after it is taken up, its last block number noted. It costs nothing:
+    // a kept line is charged for going over the run before it.
+    SourceLignes::Vides vues;
+    const auto passer = [&](const SourceLignes::Vides& v) {
+        if (v.note_bloc) n.bloc = v.bloc;
+        n.numero_ligne += v.lignes;
+        if (jauge) n.octets += double(v.octets);
+        if ((vides -= v.lignes) <= 0) {
+            rapport.evenements();
+            vides = 64;
+        }
+        etape(n, [&] { retour_coordonnees_programme(job, n); });
+    };
+    // The budget is looked at as a level starts and after each line's work: nothing else is
+    // charged while a level runs.
+    if (!cv.abandon && budget.epuise()) [[unlikely]]
+        trop_long(cv, principal ? cv.ligne : appel);
     while (n.erreur == 0 && !rapport.arret_demande() && !cv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (budget.epuise()) [[unlikely]] {
-            trop_long(cv, principal ? cv.ligne : appel);
-            break;
-        }
-        if (const SourceLignes::Vides v = lignes.vides(); v.lignes > 0) {
-            // Kept comments and blank lines note nothing and run nothing: a run of them is
-            // gone over at once.
-            budget.ligne(0, 0);
-            n.numero_ligne += v.lignes;
-            n.octets += double(v.octets);
-            if ((vides + uint64_t(v.lignes)) / 64 != vides / 64) rapport.evenements();
-            vides += uint64_t(v.lignes);
-            if (rapport.arret_demande()) break;
-            etape(n, [&] { retour_coordonnees_programme(job, n); });
-            continue;
-        }
-        const SourceLignes::Ligne lue = lignes.suivante();
+        SourceLignes::Ligne lue;
+        const bool une = lignes.suivante(fin != 0, lue, vues);
+        if (vues.lignes > 0) passer(vues);
+        if (!une) continue;
         const std::string_view brute = lue.brute;
         cv.ligne = ++n.numero_ligne;
-        n.octets += double(brute.size()) + 2;
+        if (jauge) n.octets += double(brute.size()) + 2;  // for the gauge alone
 
         // The line prepared, what that went over besides the prepared line the rest of the
         // work reads, and its reading when a pass keeps it.
@@ -250,7 +255,10 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         });
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
-        if (!ligne.empty() || ++vides % 64 == 0) rapport.evenements();
+        if (!ligne.empty() || --vides == 0) {
+            rapport.evenements();
+            vides = 64;
+        }
         if (jauge && job.NB_MVT % 100 == 0) rapport.progression(borne(n.octets), borne(taille));
         if (rapport.arret_demande()) break;
 
@@ -259,8 +267,10 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
             // A comment or a blank line: it notes nothing and runs nothing.
             etape(n, [&] { retour_coordonnees_programme(job, n); });
         } else if (gardee) {
-            // A kept line costs what its words cost.
-            budget.ligne_lue(gardee->nombre, gardee->sommaire.nb_sortes);
+            // A kept line costs what its words cost, and what acting on them costs.
+            budget.ligne_lue(gardee->nombre, gardee->sommaire.nb_sortes,
+                             (gardee->sommaire.lettres & ~kLettresSansEffetIso) != 0,
+                             gardee->nomme);
             traiter_ligne(job, n, LigneGardee(*gardee, ligne), principal, programme, debut, fin);
         } else {
             const CodesIso codes(ligne);

@@ -214,8 +214,7 @@ void interpreter(Travail& job, Niveau& n, const Ligne& c) {
     // What a line without words may still do: end a subprogram's range. Block numbers (N) and
     // the letters that only count with others (D of XDEC, H of a G77 line) or never (O, U, V, W)
     // do nothing alone.
-    constexpr uint32_t kSansEffet = lettres_iso("DHNOUVW");
-    if (c.sans_lettre() || (c.lettres() & ~kSansEffet) == 0) {
+    if (c.sans_lettre() || (c.lettres() & ~kLettresSansEffetIso) == 0) {
         if (!n.principal && *n.fin != 0 && n.bloc >= *n.fin) n.fin_sous_programme = true;
         return;
     }

@@ -641,6 +641,47 @@ TEST_F(Gcode, PassesStartAtTheirFirstLineInRange) {
     }
 }
 
+// Comments, blank lines, bare block numbers and starred lines do nothing in a pass but note
+// their block number: gone over at once, every pass notes the same numbers on its records (the
+// third attribute), counts them as lines, and, where a range has an end, still ends at the
+// interpreted line that reaches it.
+TEST_F(Gcode, LinesThatOnlyNoteABlockNumberInPasses) {
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        std::vector<std::pair<float, int32_t>> passe;  // each pass's moves: X, block number
+        int passes;
+    };
+    for (const Cas& c :
+         {Cas{"no range",
+              "%1\nG91 G1 F100\nG77 H2 S3\nM30\n%2\nN10\nG1 X1\nN20 (A)\n*N25 B\n\nO7\nG1 X2\n"
+              "(C)\nN\nX4\nXOFF\n",
+              {{1, 10}, {2, 25}, {4, 0}},
+              3},
+          Cas{"a range ended by a starred line's number, its end line read",
+              "%1\nG91 G1 F100\nG77 H2 N20 N30 S2\nM30\n%2\nN10 X1\nN20\nX2\n*N30\n(C)\nX3\nN30\n"
+              "X4\nN40 X5\nXOFF\n",
+              {{2, 20}, {3, 30}},
+              2},
+          Cas{"a range ended by a bare block number",
+              "%1\nG91 G1 F100\nG77 H2 N20 N30 S2\nM30\n%2\nN20\nX2\n(C)\nN30\nX3\nXOFF\n",
+              {{2, 20}},
+              2}}) {
+        std::vector<std::pair<float, int32_t>> attendu;
+        for (int k = 0; k < c.passes; ++k)
+            attendu.insert(attendu.end(), c.passe.begin(), c.passe.end());
+        std::vector<std::pair<float, int32_t>> vu;
+        for (const Rec& m : mouvements(convertir(c.programme))) vu.push_back({m.x, m.c});
+        EXPECT_EQ(vu, attendu) << c.quoi;
+        EXPECT_TRUE(hote.messages().empty()) << c.quoi;
+    }
+    // Lines are counted through them: the warning names the arc's own line, 11.
+    hote.log.clear();
+    convertir("%1\nG90 G1\nG77 H2 S2\nM30\n%2\n(C)\nN5\n\n*\nN6\nG2 X10 Y0 R1\nG0 X0\nXOFF\n");
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("ligne 11 "), std::string::npos) << hote.messages()[0];
+}
+
 TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
     auto r = convertir("%1\nT1\nZDEC3\nG77 H2\nM30\n%2\nG1 X200 Y50 Z-1\nXOFF\n");
     EXPECT_EQ(job.NB_OUTILS, 1);
