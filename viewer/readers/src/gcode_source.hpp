@@ -117,9 +117,10 @@ private:
 // so a line prepared once is the same at every pass unless it names a variable L0 to L5: such
 // a line is kept prepared but for its variables, and with the first replacement a pass made of
 // them (and its reading, once used again), given again to a pass whose variables hold the same
-// values (a pass assigns the same values as the one before it). Lines left empty (comments,
-// blank lines) are gone over in runs. Reading and preparing a line to keep it, and reading its
-// words to keep them, is charged to `budget` when it is done.
+// values (a pass assigns the same values as the one before it). Lines that only note a block
+// number (comments, blank lines, bare block numbers, starred lines) are gone over in runs.
+// Reading and preparing a line to keep it, and reading its words to keep them, is charged to
+// `budget` when it is done.
 class LignesGardees {
 public:
     struct Ligne {
