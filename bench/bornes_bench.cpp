@@ -8,6 +8,10 @@
 //       every small program whose repeats never end: each is run three times in turn with the
 //       others, its least time kept. Then pictures whose header announces far more than the
 //       file holds.
+//   bench_bornes --instructions [JOBS]
+//       The same programs under callgrind (JOBS valgrind processes at a time, 4 by default):
+//       the instructions each conversion takes, against the costliest legitimate program's,
+//       and the costliest program under 1 KB. Instructions do not drift with the machine.
 //   bench_bornes --genres [WORD]
 //       For each kind of line (those whose name holds WORD), 10, 100 and 1,000 bytes long,
 //       read by the main level or by the passes of a repeat: the units one line is charged
@@ -21,7 +25,8 @@
 //   bench_bornes --ecrire DIR
 //       Writes the small programs without end and the legitimate layouts into DIR.
 //   bench_bornes --un FILE
-//       Converts FILE alone; prints what the file buys and what the conversion was charged.
+//       Converts FILE alone; prints what the file buys and what the conversion was charged (and,
+//       when it is cut short, what the whole conversion would be charged).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -83,10 +88,12 @@ ombrix::Travail convertir(const fs::path& f, ombrix::BudgetIso* budget = nullptr
 
 // What a conversion of `f` is charged, without limit: its units, and the lines, bytes read,
 // bytes prepared, letters, kinds of letters, records, passes, lines whose reading was kept,
-// their values, and what numbers converted from all their digits cost.
+// their values, what numbers converted from all their digits cost, the kinds of letters of the
+// kept lines, how many of those act, and how many name variables.
 struct Charge {
     long long unites = 0, lignes = 0, preparees = 0, lus = 0, prepares = 0, lettres = 0, sortes = 0,
-              enregistrements = 0, passes = 0, lues = 0, mots = 0, lents = 0, sortes_lues = 0;
+              enregistrements = 0, passes = 0, lues = 0, mots = 0, lents = 0, sortes_lues = 0,
+              agissantes = 0, nommantes = 0;
     Charge operator-(const Charge& o) const {
         return {unites - o.unites,
                 lignes - o.lignes,
@@ -100,7 +107,9 @@ struct Charge {
                 lues - o.lues,
                 mots - o.mots,
                 lents - o.lents,
-                sortes_lues - o.sortes_lues};
+                sortes_lues - o.sortes_lues,
+                agissantes - o.agissantes,
+                nommantes - o.nommantes};
     }
 };
 Charge charge(const fs::path& f) {
@@ -118,7 +127,9 @@ Charge charge(const fs::path& f) {
             budget.lignes_lues(),
             budget.mots(),
             budget.lents(),
-            budget.sortes_lues()};
+            budget.sortes_lues(),
+            budget.lignes_agissantes(),
+            budget.lignes_nommantes()};
 }
 
 // Under callgrind: converts each file listed in `liste`, one per line, its instructions
@@ -139,18 +150,27 @@ void mesurer(const fs::path& liste) {
 // The instructions callgrind counts converting each of `fichiers` (all in one process); empty
 // without valgrind.
 std::map<std::string, long long> instructions(const std::vector<fs::path>& fichiers,
-                                              const fs::path& dir) {
+                                              const fs::path& dir, int jobs = 1) {
     std::map<std::string, long long> n;
 #ifdef BORNES_CALLGRIND
-    const fs::path liste = dir / "liste.txt", sorties = dir / "callgrind";
+    // `jobs` processes under valgrind, each measuring its share of the files.
+    const fs::path sorties = dir / "callgrind";
     fs::create_directories(sorties);
-    {
-        std::ofstream o(liste);
-        for (const fs::path& f : fichiers) o << f.string() << "\n";
+    jobs = std::max(1, std::min<int>(jobs, int(fichiers.size())));
+    std::string commande;
+    for (int j = 0; j < jobs; ++j) {
+        const fs::path liste = dir / ("liste" + std::to_string(j) + ".txt");
+        {
+            std::ofstream o(liste);
+            for (std::size_t k = std::size_t(j); k < fichiers.size(); k += std::size_t(jobs))
+                o << fichiers[k].string() << "\n";
+        }
+        commande += "valgrind --tool=callgrind --callgrind-out-file='" +
+                    (sorties / ("cg" + std::to_string(j))).string() + "' /proc/" +
+                    std::to_string(getpid()) + "/exe --mesurer '" + liste.string() +
+                    "' >/dev/null 2>&1 & ";
     }
-    const std::string commande = "valgrind --tool=callgrind --callgrind-out-file='" +
-                                 (sorties / "cg").string() + "' /proc/" + std::to_string(getpid()) +
-                                 "/exe --mesurer '" + liste.string() + "' >/dev/null 2>&1";
+    commande += "wait";
     if (std::system(commande.c_str()) != 0) return n;
     for (const auto& e : fs::directory_iterator(sorties)) {
         std::ifstream in(e.path());
@@ -164,7 +184,7 @@ std::map<std::string, long long> instructions(const std::vector<fs::path>& fichi
     }
     fs::remove_all(sorties);
 #else
-    (void)fichiers, (void)dir;
+    (void)fichiers, (void)dir, (void)jobs;
 #endif
     return n;
 }
@@ -263,6 +283,14 @@ std::vector<Genre> genres() {
          [](std::size_t t) { return jusqua("N125 G59 X1", " P1", t); }},
         {"a shift, numbers with commas and signs",
          [](std::size_t t) { return jusqua("G59 X1", " Y1,5 Z-2-3 P.5.5", t); }},
+        {"a G90", [](std::size_t t) { return jusqua("G90", " G90", t); }},
+        // Two lines: one that only notes a block number, or a comment, and a shift below it.
+        {"a shift, a block number above it",
+         [](std::size_t t) { return "N125\n" + jusqua("G59 X1", " P1", t > 10 ? t - 5 : 6); }},
+        {"a shift, a comment above it",
+         [](std::size_t t) {
+             return "(PROFONDEUR)\n" + jusqua("G59 X1", " P1", t > 20 ? t - 13 : 6);
+         }},
         {"a tool change", [](std::size_t t) { return jusqua("T2", " P1", t); }},
         {"M codes", [](std::size_t t) { return jusqua("M3 M8", " M9 M5", t); }},
         {"a call of a one-line subprogram",
@@ -299,6 +327,7 @@ std::string programme_genre(const Genre& g, std::size_t taille, bool principal, 
 // assignments called 499,990 times, written each way a shop writes it, and the one of 30
 // assignments called 600,000 times.
 std::vector<std::pair<std::string, std::string>> legitimes() {
+    using programmes_iso::Dessus;
     using programmes_iso::Ecrit;
     return {
         {"50 assignments, plain", programmes_iso::calculs_a_la_limite()},
@@ -311,6 +340,16 @@ std::vector<std::pair<std::string, std::string>> legitimes() {
         {"50 assignments, all these ways at once",
          programmes_iso::calculs_a_la_limite(Ecrit::ToutEnsemble)},
         {"30 assignments, 600,000 calls", programmes_iso::calculs(30, {"G91 G1 X0.001"}, 600000)},
+        {"50 assignments, a numbered comment above each line",
+         programmes_iso::calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Commentaire)},
+        {"50 assignments, a block number above each line",
+         programmes_iso::calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Numero)},
+        {"50 assignments, a G90 above each line",
+         programmes_iso::calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::G90)},
+        {"50 assignments, a starred line above each line",
+         programmes_iso::calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Etoile)},
+        {"50 assignments, all these ways at once and a G90 above each line",
+         programmes_iso::calculs_a_la_limite(Ecrit::ToutEnsemble, Dessus::G90)},
     };
 }
 
@@ -408,17 +447,20 @@ void balayer(const fs::path& dir, const std::string& filtre) {
         const double n = c.n;
         const Charge& h = c.charge;
         std::printf(
-            "%-62s %6.2f %6.2f %7.1f %8.1f %7.1f %6.2f %6.2f %6.2f %6.2f %6.1f %7.2f %6.3f %11.0f "
-            "%11.0f %6.2f\n",
+            "%-62s %6.2f %6.2f %7.1f %8.1f %7.1f %6.2f %6.2f %6.2f %6.2f %6.2f %6.1f %7.2f %6.3f "
+            "%11.0f %11.0f %6.2f\n",
             c.quoi.c_str(), double(h.lignes) / n, double(h.preparees) / n, double(h.lus) / n,
             double(h.prepares) / n, double(h.lettres) / n, double(h.sortes) / n, double(h.lues) / n,
-            double(h.mots) / n, double(h.sortes_lues) / n, double(h.lents) / n,
-            double(h.enregistrements) / n, double(h.passes) / n, double(h.unites) / n, i / n, r);
+            double(h.mots) / n, double(h.sortes_lues) / n, double(h.agissantes) / n,
+            double(h.lents) / n, double(h.enregistrements) / n, double(h.passes) / n,
+            double(h.unites) / n, i / n, r);
         if (totaux)
             std::fprintf(
-                totaux, "%s\t%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %.0f\n",
+                totaux,
+                "%s\t%lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %.0f\n",
                 c.quoi.c_str(), h.lignes, h.preparees, h.lus, h.prepares, h.lettres, h.sortes,
-                h.enregistrements, h.passes, h.lues, h.mots, h.sortes_lues, h.lents, i);
+                h.enregistrements, h.passes, h.lues, h.mots, h.sortes_lues, h.lents, h.agissantes,
+                h.nommantes, i);
         ratios.push_back(r);
         if (r > pire) pire = r, quoi_pire = c.quoi;
     }
@@ -505,14 +547,16 @@ void essayer(const fs::path& dir, Essai& e) {
     e.coupe = job.CHARGEMENT_INTERROMPU != 0;
 }
 
-void cote_a_cote(const fs::path& dir) {
+// The programs set side by side: the legitimate ones first (how many, in `nb_legitimes`), then
+// the small programs without end, a number too large after 10 KB and 1 MB of comments, and a
+// repeat after the end.
+std::vector<Essai> programmes_cote_a_cote(std::size_t& nb_legitimes) {
     std::vector<Essai> essais;
     for (const auto& [quoi, programme] : legitimes())
         essais.push_back({"legitimate: " + quoi, programme});
-    const std::size_t nb_legitimes = essais.size();
+    nb_legitimes = essais.size();
     for (const programmes_iso::SansFin& s : programmes_iso::sans_fin())
         essais.push_back({s.nom, s.programme});
-    // The number too large after 10 KB and 1 MB of comments, and a repeat after the end.
     const std::string trop_grand =
         "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1 G59 X1 Y" + std::string(40, '9') + "\n";
     for (const std::size_t taille : {std::size_t(10000), std::size_t(1) << 20}) {
@@ -523,6 +567,52 @@ void cote_a_cote(const fs::path& dir) {
     }
     essais.push_back(
         {"ARepeatAfterTheEnd", "N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n"});
+    return essais;
+}
+
+// The instructions callgrind counts converting each program side by side, `jobs` valgrind
+// processes at a time: the costliest program under 1 KB against the costliest legitimate one.
+void instructions_cote_a_cote(const fs::path& dir, int jobs) {
+    std::size_t nb_legitimes = 0;
+    const std::vector<Essai> essais = programmes_cote_a_cote(nb_legitimes);
+    std::vector<fs::path> fichiers;
+    for (std::size_t k = 0; k < essais.size(); ++k) {
+        fichiers.push_back(dir / ("p" + std::to_string(k) + ".iso"));
+        std::ofstream(fichiers.back(), std::ios::binary) << essais[k].texte;
+    }
+    const auto instr = instructions(fichiers, dir, jobs);
+    if (instr.empty()) {
+        std::printf("no instruction counts (valgrind missing?)\n");
+        return;
+    }
+    const auto de = [&](std::size_t k) {
+        const auto i = instr.find(fichiers[k].string());
+        return i == instr.end() ? 0.0 : double(i->second);
+    };
+    double reference = 0;
+    std::string quoi_reference;
+    for (std::size_t k = 0; k < nb_legitimes; ++k)
+        if (de(k) > reference) reference = de(k), quoi_reference = essais[k].quoi;
+    std::printf("%-66s %8s %16s %8s\n", "program", "bytes", "instructions", "x ref.");
+    double pire = 0, pire_tous = 0;
+    std::string quoi_pire;
+    for (std::size_t k = 0; k < essais.size(); ++k) {
+        const double r = de(k) / reference;
+        std::printf("%-66s %8zu %16.0f %8.3f\n", essais[k].quoi.c_str(), essais[k].texte.size(),
+                    de(k), r);
+        if (k < nb_legitimes) continue;
+        if (essais[k].texte.size() < 1024 && r > pire) pire = r, quoi_pire = essais[k].quoi;
+        pire_tous = std::max(pire_tous, r);
+    }
+    std::printf(
+        "costliest program under 1 KB: %.3f times the costliest legitimate one (%s: %s; of any "
+        "size: %.3f)\n",
+        pire, quoi_pire.c_str(), quoi_reference.c_str(), pire_tous);
+}
+
+void cote_a_cote(const fs::path& dir) {
+    std::size_t nb_legitimes = 0;
+    std::vector<Essai> essais = programmes_cote_a_cote(nb_legitimes);
     for (int tour = 0; tour < 3; ++tour)
         for (Essai& e : essais) essayer(dir, e);
     // The reference: the costliest legitimate program.
@@ -593,9 +683,12 @@ int main(int argc, char** argv) {
         // The budget the file buys, and what the conversion was charged of it.
         auto budget = ombrix::BudgetIso::pour_fichier(fs::file_size(argv[2]));
         const ombrix::Travail job = convertir(argv[2], &budget);
-        std::printf("charged %lld of %lld units, %d records%s\n", (long long)budget.depense(),
+        std::printf("charged %lld of %lld units, %d records%s", (long long)budget.depense(),
                     (long long)budget.permis(), job.NB_MVT_LU,
                     job.CHARGEMENT_INTERROMPU ? ", cut short" : "");
+        // Cut short: what the whole conversion would be charged.
+        if (job.CHARGEMENT_INTERROMPU) std::printf(" (whole: %lld)", charge(argv[2]).unites);
+        std::printf("\n");
         return 0;
     }
     if (mode == "--ecrire" && argc == 3) {
@@ -609,6 +702,8 @@ int main(int argc, char** argv) {
         mesurer(argv[2]);
     } else if (mode == "--genres") {
         balayer(dir, argc > 2 ? argv[2] : "");
+    } else if (mode == "--instructions") {
+        instructions_cote_a_cote(dir, argc > 2 ? std::atoi(argv[2]) : 4);
     } else if (mode == "--corpus" && argc > 2) {
         corpus(dir, std::vector<fs::path>(argv + 2, argv + argc));
     } else {

@@ -36,7 +36,7 @@ static void BM_DrainQueue(benchmark::State& state) {
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
     for (auto _ : state) {
         fenetre.etat().FILE_COMMANDES = queue;
-        VIDER_FILE_COMMANDES(fenetre);
+        VIDER_FILE_COMMANDES(fenetre, fenetre.etat());
     }
     benchmark::DoNotOptimize(fenetre.compteur.runs);
     state.SetComplexityN(n);
@@ -53,7 +53,7 @@ static void BM_WatchTick(benchmark::State& state) {
     SansFenetre fenetre;
     fenetre.etat().DEMARRAGE = 0;
     reglages.DATE_UPA = date_fichier_texte(dir / "PARLO.UPA");
-    for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA(fenetre));
+    for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA(fenetre.etat()));
     suite::set_program_dir({});
     fs::remove_all(dir);
 }

@@ -79,6 +79,11 @@ std::vector<Dessin> dessins() {
         {"chiffres_7500", textes_chiffres_binaire(7500), "0.1"},
         {"blocs_machine", blocs_machine(), "0.1"},
         {"blocs_machine_8", blocs_machine(8), "0.1"},
+        {"carrosserie_100", carrosserie(100), "0.01"},
+        {"carrosserie_400", carrosserie(400), "0.01"},
+        {"enseigne_001", enseigne(2000, true), "0.01"},
+        {"renflee_150000", polyligne_renflee(150000), "0.01"},
+        {"renflee_300000", polyligne_renflee(300000), "0.01"},
         // Small and hostile: each must stop, and say so; or hold nothing to draw. Many large
         // circles in 1 KB, 32 KB and 1 MB; blocks of blocks as a fuzzer finds them, in 24 and
         // 31 KB; the twenty splines in miles a fuzzer made of the metre ones.
@@ -105,6 +110,7 @@ std::vector<Dessin> dessins() {
         {"noeuds_desordre", spline_noeuds_desordre(), "0.001"},
         {"cercles_en_tableau", cercles_en_tableau(), "0.1"},
         {"splines_milles", splines_metre(3), "0.1"},
+        {"splines_100m", splines_longueur(117, 100000), "0.01"},
     };
 }
 

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     suite::ChronoEtapes chrono;
     p->fenetre_principale().travail().chrono = &chrono;
     const auto t0 = std::chrono::steady_clock::now();
-    p->fenetre_principale().mnu_ouvrir_Click();
+    p->fenetre_principale().menu().mnu_ouvrir_Click();
     // Until the queue is empty for a few ticks in a row: the redraws it asked for are done.
     for (int calme = 0; calme < 5;) {
         laisser_passer();

@@ -347,10 +347,95 @@ inline std::string splines_contours(int nombre, int points) {
     return en_crlf(fin(e));
 }
 
-// One TEXT 2,000 mm high (or `hauteur`), as a sign's lettering is drawn.
-inline std::string enseigne(double hauteur = 2000) {
+// A car body's outline as a styling program writes it (handles, owners, subclass markers, lines
+// ending in CR LF): `nombre` smooth open cubic SPLINEs of 40 to 160 control points, 0.5 to 4.8 m
+// long, each a long gentle bend with a ripple, all within the car's 4.8 x 1.5 m.
+inline std::string carrosserie(int nombre) {
     Ecrivain e;
     debut(e);
+    for (int s = 0; s < nombre; ++s) {
+        const int n = 40 + (s * 53) % 121, degre = 3, m = n + degre + 1;
+        const double L = 500 + 4300.0 * ((s * 7919) % 1000) / 999.0;
+        const double bombe = L * (0.02 + 0.04 * ((s * 37) % 100) / 99.0);
+        const double ride = L * 0.004 * ((s * 11) % 7), phase = 0.3 * (s % 10);
+        e.g(0, "SPLINE");
+        e.g(5, e.handle());
+        e.g(330, "1F");
+        e.g(100, "AcDbEntity");
+        e.g(8, "CARROSSERIE");
+        e.g(100, "AcDbSpline");
+        e.r(210, 0);
+        e.r(220, 0);
+        e.r(230, 1);
+        e.g(70, 8);
+        e.g(71, degre);
+        e.g(72, m);
+        e.g(73, n);
+        e.g(74, 0);
+        for (int i = 0; i < m; ++i) e.r(40, i <= degre ? 0 : i >= n ? n - degre : i - degre);
+        for (int i = 0; i < n; ++i) {
+            const double u = static_cast<double>(i) / (n - 1);
+            e.xyz(10, L * u,
+                  1500.0 * s / nombre + bombe * std::sin(3.141592653589793 * u) +
+                      ride * std::sin(6.283185307179586 * 1.5 * u + phase));
+        }
+    }
+    return en_crlf(fin(e));
+}
+
+// An arc-fitted contour as a CAM program or a vectoriser writes it: one closed LWPOLYLINE of
+// `sommets` vertices 2 mm apart around a ring, with bulges of up to 0.4 either way (a handle, the
+// vertices' identifiers, lines ending in CR LF: about 60 bytes a vertex).
+inline std::string polyligne_renflee(int sommets) {
+    Ecrivain e;
+    debut(e);
+    e.g(0, "LWPOLYLINE");
+    e.g(5, e.handle());
+    e.g(330, "1F");
+    e.g(100, "AcDbEntity");
+    e.g(8, "CONTOUR");
+    e.g(100, "AcDbPolyline");
+    e.g(90, sommets);
+    e.g(70, 1);
+    e.r(43, 0);
+    const double rayon = 2.0 * sommets / 6.283185307179586;
+    for (int i = 0; i < sommets; ++i) {
+        const double a = 6.283185307179586 * i / sommets;
+        const double r = rayon + 3 * std::sin(0.05 * i);
+        e.r(10, r * std::cos(a));
+        e.r(20, r * std::sin(a));
+        e.g(91, i + 1);
+        e.r(42, 0.4 * std::sin(0.37 * i + 0.5));
+    }
+    return en_crlf(fin(e));
+}
+
+// `nombre` cubic SPLINEs of 6 control points, each `longueur` millimetres long, bent as those of
+// splines_metre, scaled: long curves in few bytes.
+inline std::string splines_longueur(int nombre, double longueur) {
+    Ecrivain e;
+    debut(e);
+    const double k = longueur / 1400;
+    for (int s = 0; s < nombre; ++s) {
+        Points p;
+        for (int i = 0; i < 6; ++i)
+            p.emplace_back(280.0 * k * i, 100.0 * s + 150 * k * std::sin(i));
+        spline(e, 3, p);
+    }
+    return fin(e);
+}
+
+// One TEXT 2,000 mm high (or `hauteur`), as a sign's lettering is drawn; with `cao`, after the
+// drawing variables a CAD program writes (about 14 KB in all).
+inline std::string enseigne(double hauteur = 2000, bool cao = false) {
+    Ecrivain e;
+    if (cao) {
+        entete_cao(e);
+        e.g(0, "SECTION");
+        e.g(2, "ENTITIES");
+    } else {
+        debut(e);
+    }
     e.g(0, "TEXT");
     e.g(8, "0");
     e.xyz(10, 0, 0);

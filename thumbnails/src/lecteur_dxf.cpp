@@ -27,6 +27,9 @@ public:
 
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
+        // The picture thins what it draws: curves are sampled as it keeps them, each chord within
+        // a tenth of the precision of its curve.
+        Moteur.EcartCorde = Precision / 10.0;
         Moteur.CouleurInsert = CouleurInsert;
         Moteur.Textes = false;
         // The time budget is asked now and then inside long work (a walk's entities and

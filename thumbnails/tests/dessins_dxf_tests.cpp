@@ -9,6 +9,7 @@
 #include <string>
 
 #include "aide.hpp"
+#include "courbes_exactes.hpp"
 #include "dessins_blocs.hpp"
 #include "dessins_travail.hpp"
 
@@ -50,8 +51,9 @@ std::optional<QImage> Dessiner(Objet& o) {
 // grey level, of the point before it: the picture is the one all the points give, bit for bit,
 // from far fewer points where the drawing is dense. Drawings with heights (grey levels), faces,
 // marks, bulges, texts left out, units, and large legitimate ones: a MINSERT of 200 x 200, a
-// perforated sheet of 400 x 400 holes and 1,000 contour splines of 300 control points, each
-// whole (nothing said left out), as 204b782 drew them.
+// perforated sheet of 400 x 400 holes and 1,000 contour splines of 300 control points, as
+// 204b782 drew them, a hundred circles of a thousand kilometres and a car body's 100 splines,
+// their curves sampled as the thumbnail keeps them; each whole (nothing said left out).
 TEST_P(VakorDessinDxf, ThePictureIsTheOneEveryPointGives) {
     const std::string chemin = Ecrire(std::string(GetParam().nom) + ".dxf", GetParam().texte());
     for (const int taille : {256, 40}) {
@@ -122,5 +124,33 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Dessin{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }},
         Dessin{"tole_perforee", [] { return dessins_travail::tole_perforee(); }},
-        Dessin{"splines_contours", [] { return dessins_travail::splines_contours(1000, 300); }}),
+        Dessin{"splines_contours", [] { return dessins_travail::splines_contours(1000, 300); }},
+        Dessin{"cercles_geants", [] { return dessins_travail::cercles_geants(100); }},
+        Dessin{"carrosserie", [] { return dessins_travail::carrosserie(100); }}),
     [](const testing::TestParamInfo<Dessin>& i) { return std::string(i.param.nom); });
+
+// Every point a thumbnail keeps of a curve lies on it within its precision (a millimetre, and the
+// rounding of its coordinates), and so does the middle of every chord: circles near and far from
+// the origin, an arc, ellipses, bulges, a cubic spline and a rational one, each measured against
+// its exact curve (texts give no thumbnail points).
+TEST(VakorCourbes, EveryPointKeptLiesOnItsCurve) {
+    for (const courbes_exactes::Courbe& k : courbes_exactes::courbes()) {
+        if (k.texte) continue;
+        Objet o;
+        HorlogeEssai horloge(0, &o->Budget);
+        ASSERT_TRUE(o->ReadDxf(Ecrire(std::string(k.nom) + ".dxf", k.dxf))) << k.nom;
+        const CCheminVignette& c = o->PointsVignette;
+        ASSERT_GE(c.Nombre, 3) << k.nom;
+        auto proche = [&](double x, double y, const char* quoi) {
+            const double tolerance = 1.0 + std::max(std::fabs(x), std::fabs(y)) * 0x1p-22;
+            EXPECT_LE(k.distance(x, y), tolerance)
+                << k.nom << " " << quoi << " (" << x << ", " << y << ")";
+        };
+        for (int32_t i = 0; i < c.Nombre; ++i) {
+            const PointVignette& p = c.Points[i];
+            proche(p.X, p.Y, "point");
+            if (i > 0 && p.Premier == 0)
+                proche((p.X + c.Points[i - 1].X) / 2.0, (p.Y + c.Points[i - 1].Y) / 2.0, "chord");
+        }
+    }
+}

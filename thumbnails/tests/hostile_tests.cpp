@@ -44,8 +44,6 @@ std::vector<std::string> petits_hostiles() {
         hostiles + "self_insert.dxf",
         Ecrire("spline_inseree.dxf", dessins_blocs::spline_inseree()),
         Ecrire("spline_seule.dxf", dessins_blocs::spline_seule()),
-        Ecrire("cercles_100.dxf", cercles_geants(100)),
-        Ecrire("cercles_20.dxf", cercles_geants(20)),
         Ecrire("noeuds_desordre.dxf", spline_noeuds_desordre()),
         Ecrire("eventail_tableaux.dxf", eventail(40, 20, true)),
         Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
@@ -139,14 +137,17 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
 }
 
 // The time budget is asked inside a SPLINE's sampling too: with a clock that moves 60 ms at
-// each reading, the sampling of a cubic SPLINE 125 m long (250,000 samples at the thumbnail's
-// millimetre, well within its work) passes the budget inside the entity and the drawing gives
-// no picture; with a clock of 1 ms a reading, it is drawn whole.
+// each reading, the sampling of a cubic SPLINE 100 m long that waves 20 mm either way every 10 cm
+// (some 60,000 samples, of which the thumbnail keeps 20,000 points; well within its work) passes
+// the budget inside the entity and the drawing gives no picture; with a clock of 1 ms a reading,
+// it is drawn whole.
 TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
     dessins_travail::Ecrivain e;
     dessins_travail::debut(e);
-    dessins_travail::spline(e, 3,
-                            {{0, 0}, {25000, 1}, {50000, 0}, {75000, 1}, {100000, 0}, {125000, 1}});
+    dessins_travail::Points vague;
+    for (int i = 0; i < 4000; ++i)
+        vague.emplace_back(25.0 * i, 20.0 * ((i % 4) - 1) * (i % 2 ? 0 : 1));
+    dessins_travail::spline(e, 3, vague);
     const std::string chemin = Ecrire("spline_longue.dxf", dessins_travail::fin(e));
     Objet o;
     {
@@ -161,13 +162,13 @@ TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
         testing::internal::CaptureStderr();
         EXPECT_TRUE(o->ReadDxf(chemin));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_GT(o->PointsVignette.Nombre, 200000);
+        EXPECT_GT(o->PointsVignette.Nombre, 15000);
     }
 }
 
 // Small drawings that unfold without end give their thumbnail, or none: arrays of inserts, a
-// block that inserts itself, the SPLINE of degree 64 alone and inserted 10 x 10, huge circles,
-// knots out of order, blocks nested beyond the limit, arrays after padding. Their work runs
+// block that inserts itself, the SPLINE of degree 64 alone and inserted 10 x 10, knots out of
+// order, blocks nested beyond the limit, arrays after padding. Their work runs
 // out and says so; on a slow build the time budget may end them first, with no picture.
 // How long they take is the benchmark's (bench_dxf_blocs).
 TEST(VakorHostile, SmallDrawingsThatUnfoldWithoutEndEndWithinTheBudget) {

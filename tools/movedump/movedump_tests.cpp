@@ -168,6 +168,18 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
               "interrompu 0\n");
 }
 
+// Signed values as CAM posts write them: "+" is the sign it reads, in words, assignments and
+// arc centres alike.
+TEST(ReadersMovedump, PlusSignsAreSigns) {
+    Sortie s = lancer_programme("G1 X+10 Y+5\nG3 X+20 Y+5 I+15 J+5\nL1=+2.5\nG91 G1 X-L1 Y+L1\n");
+    EXPECT_EQ(s.code, 0) << s.texte;
+    EXPECT_EQ(s.texte.substr(0, s.texte.find('\n') + 1), "0 10 5 0 0 0 10 0 0\n");
+    // A half circle of radius 5 around (15, 5), in chords of 0.25, then the move of the
+    // variable's value each way.
+    EXPECT_NE(s.texte.find("0 -2.5 2.5 0 0 0 10 0 0\nmouvements 65 lus 65\n"), std::string::npos)
+        << s.texte;
+}
+
 // A list long enough to be written in several stretches comes out whole and in order, the
 // same on one CPU (one thread) as on all of them.
 TEST(ReadersMovedump, LongListInOrder) {

@@ -116,7 +116,7 @@ std::string defauts_montre(FenetreOmbrix& fenetre, Guichet& guichet, const char*
         vus = defauts(f, r);
         f.button("annuler").user_click();
     });
-    ENVOYER_COMMANDE(fenetre, mot);
+    ENVOYER_COMMANDE(fenetre.etat(), mot);
     tic();
     return vus;
 }
@@ -207,7 +207,7 @@ TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
         vus = out.str();
         f.button("annuler").user_click();
     });
-    ENVOYER_COMMANDE(fenetre(), "JAUGE");
+    ENVOYER_COMMANDE(fenetre().etat(), "JAUGE");
     tic();
     EXPECT_NE(programme_->fenetre_principale().travail().MODE_TOUR, 0);
     EXPECT_EQ(vus, "");

@@ -33,17 +33,8 @@ constexpr const char* kDessinCoupe =
 
 void Message(const char* texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
 
-// The points an import keeps once simplified, which are the host's memory (40 bytes each): every
-// legitimate drawing of a few kilobytes within the base (a perforated sheet of 490 x 490 holes at
-// 0.03 mm keeps 13 million), more with each byte of the file (a grid of 45,000 inserted parts
-// keeps 22 million), up to a ceiling of 28 million, 1.1 GB.
-constexpr int64_t kGardesDeBase = 14'000'000;
-constexpr int64_t kGardesParOctet = 16;
-constexpr int64_t kGardesMax = 28'000'000;
-int64_t points_gardes(int64_t octets) {
-    return std::min(kGardesMax,
-                    kGardesDeBase + std::clamp<int64_t>(octets, 0, kGardesMax) * kGardesParOctet);
-}
+// The points an import keeps once simplified, which are the host's memory.
+constexpr int64_t kGardesMax = CMerveltCtrl::PointsDxfMax;
 
 // The thinning of what LireDxf keeps, in millimetres.
 constexpr double kTolerance = 0.001;
@@ -175,8 +166,9 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         return 0;
     }
     fichier.Fermer();
-    // The converter's layers hold what is kept once thinned: they stop where the segments would.
-    dessin->PointsPlafond = points_gardes(dessin->TailleLue);
+    // The converter's layers hold what is kept once thinned: they stop where the segments would,
+    // whatever the drawing's size.
+    dessin->PointsDeBase = dessin->PointsPlafond = kGardesMax;
     const float facteur = facteur_unites(*dessin);
     {
         auto eclaircissement = std::make_unique<EclaircissementDxf>(facteur);
@@ -185,13 +177,15 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         convertisseur.Eclaircissement = eclaircissement.get();
         // The precision stays in millimetres whatever the drawing unit.
         convertisseur.Precision = Precision / facteur;
+        // Curves are sampled as the thinning keeps them: none of its work goes to samples it
+        // would drop.
+        convertisseur.EcartCorde = kTolerance / facteur;
         if (!convertisseur.Convertir(*dessin)) {
             Message("Erreur pendant la conversion");
             m_Segments.Vider();
             return 0;
         }
         // The drawing is no longer needed once converted, nor the room of the thinning of runs.
-        const int64_t taille = dessin->TailleLue;
         dessin.reset();
         lecteur.reset();
         convertisseur.Eclaircissement = nullptr;
@@ -202,7 +196,7 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         // ceiling the drawing's size buys them. The line runs were thinned in the layers already:
         // their points go as the thinning wrote them.
         SimplificationSuivie simplification(m_Segments, kTolerance,
-                                            static_cast<int32_t>(points_gardes(taille)));
+                                            static_cast<int32_t>(kGardesMax));
         convertisseur.ViderCalques([&](const PointChemin& point, bool eclairci) {
             const PointChemin p = millimetres(point, facteur);
             if (eclairci)

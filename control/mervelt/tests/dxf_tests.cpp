@@ -7,8 +7,10 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
+#include "courbes_exactes.hpp"
 #include "dessins_blocs.hpp"
 #include "dessins_travail.hpp"
 #include "dxfpath/convertisseur.hpp"
@@ -217,14 +219,46 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
     }
 }
 
+// Every point LireDxf keeps of a curve lies on it within the precision (and the rounding of its
+// coordinates to single precision), and so does the middle of every chord but a glyph's (whose
+// corners the minimum-distance rule may cut): circles near and far from the origin, an arc,
+// ellipses, bulges, a cubic spline, a rational one and glyphs, each measured against its exact
+// curve.
+TEST_F(Dxf, EveryPointKeptLiesOnItsCurve) {
+    for (const courbes_exactes::Courbe& k : courbes_exactes::courbes()) {
+        const auto fichier = dossier / (std::string(k.nom) + ".dxf");
+        std::ofstream(fichier, std::ios::binary) << k.dxf;
+        for (const float precision : {0.01f, 0.1f}) {
+            const int32_t n = c.LireDxf(fichier.string(), precision);
+            ASSERT_GE(n, 3) << k.nom;
+            auto proche = [&](double x, double y, const char* quoi) {
+                const double tolerance = precision + std::max(std::fabs(x), std::fabs(y)) * 0x1p-22;
+                EXPECT_LE(k.distance(x, y), tolerance)
+                    << k.nom << " " << precision << " " << quoi << " (" << x << ", " << y << ")";
+            };
+            for (int32_t i = 0; i < n; ++i) {
+                const PointChemin& p = c.m_Segments.Points[i];
+                proche(p.X, p.Y, "point");
+                if (!k.texte && i > 0 && p.Premier == 0) {
+                    const PointChemin& q = c.m_Segments.Points[i - 1];
+                    proche((p.X + q.X) / 2, (p.Y + q.Y) / 2, "chord");
+                }
+            }
+            EXPECT_TRUE(hote.messages().empty()) << k.nom;
+        }
+    }
+}
+
 namespace {
 
-// A legitimate drawing that must come out whole through LireDxf, made when its test runs.
+// A legitimate drawing that must come out whole through LireDxf, made when its test runs: the
+// points it keeps, and those 55b81a3 kept (0 where it was cut), which it never passes.
 struct Entier {
     const char* nom;
     std::function<std::string()> texte;
     float precision;
     int32_t points;
+    int32_t avant;
 };
 
 std::ostream& operator<<(std::ostream& o, const Entier& e) { return o << e.nom; }
@@ -233,19 +267,20 @@ class DxfEntier : public Dxf, public testing::WithParamInterface<Entier> {};
 
 }  // namespace
 
-// Legitimate drawings that ask much work come out whole, no message, each in a test of its own:
-// nested blocks as CAD programs write them (three levels, handles, subclass markers; at 0.1 a
-// PART keeps 329 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL
-// 81), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490 holes of
-// 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20 to 200 mm at a hundredth, flange
-// plates of 1,500, 3,000, 4,500 and 6,750 such curves as CAD programs write them (with handles
-// and subclass markers, and bare: 6,750 sample 37 million points, of which the thinning keeps
-// 9.3 million), a thousand splines of 300 control points at 0.05, 20 cubic
-// splines 1.4 m long at 0.01 mm, 50,000 and 75,000 glyph outlines, a sign's lettering two and
-// three metres high, two lines of 5,000 digits a metre high in a binary drawing (what 204b782
-// imported) and a machine maker's drawing of blocks, with five and eight curves a block: every
-// point the converter gives dxfpoints (the same as the build before blocks were
-// converted once), simplified.
+// Legitimate drawings that ask much work come out whole, no message, each in a test of its own,
+// their curves sampled as the thinning keeps them, with no more points than 55b81a3 kept: nested
+// blocks as CAD programs write them (three levels, handles, subclass markers; at 0.1 a PART keeps
+// 325 points once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 80), grids of
+// 12,000, 45,000 and 67,500 parts, MINSERTs of 200 x 200 and 245 x 245, perforated sheets of
+// 400 x 400 and 490 x 490 holes of 3 mm at 0.05 and 0.03, 3,000 circles, arcs and ellipses of 20
+// to 200 mm at a hundredth, flange plates of 1,500 to 6,750 such curves as CAD programs write them
+// (with handles and subclass markers, and bare), a thousand splines of 300 control points at 0.05,
+// 20 cubic splines 1.4 m long at 0.01 mm, 50,000 and 75,000 glyph outlines, a sign's lettering two
+// and three metres high at 0.0001 and two metres high at 0.01, two lines of 5,000 and 7,500 digits
+// a metre high in a binary drawing, a machine maker's drawing of blocks, with five and eight curves
+// a block, a car body's outline of 100 and 400 splines of 40 to 160 control points at 0.01 (cut
+// before) and an arc-fitted contour of 150,000 and 300,000 bulged vertices at 0.01 (refused
+// before).
 TEST_P(DxfEntier, ComesOutWhole) {
     const Entier& k = GetParam();
     const auto fichier = dossier / (std::string(k.nom) + ".dxf");
@@ -254,68 +289,89 @@ TEST_P(DxfEntier, ComesOutWhole) {
     const int32_t n = c.LireDxf(fichier.string(), k.precision);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(n, k.points);
+    if (k.avant > 0) EXPECT_LE(n, k.avant);
     EXPECT_TRUE(hote.messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Legitimes, DxfEntier,
     testing::Values(
-        Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, 0.1f, 12000 * 329},
-        Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, 0.1f, 45000 * 329},
-        Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, 0.1f,
+        Entier{"grille_8000", [] { return dessins_blocs::grille(8000); }, 0.1f, 12000 * 325,
+               12000 * 329},
+        Entier{"grille_30000", [] { return dessins_blocs::grille(30000); }, 0.1f, 45000 * 325,
+               45000 * 329},
+        Entier{"grille_45000", [] { return dessins_blocs::grille(45000); }, 0.1f, 67500 * 325,
+               67500 * 329},
+        Entier{"minsert_200x200", [] { return dessins_blocs::minsert(200, 200); }, 0.1f, 40000 * 80,
                40000 * 81},
-        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, 0.1f,
+        Entier{"minsert_245x245", [] { return dessins_blocs::minsert(245, 245); }, 0.1f, 60025 * 80,
                60025 * 81},
-        Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, 0.05f, 6240005},
+        Entier{"tole_perforee", [] { return dessins_travail::tole_perforee(); }, 0.05f,
+               160000 * 36 + 5, 6240005},
         Entier{"tole_perforee_490", [] { return dessins_travail::tole_perforee(490); }, 0.05f,
-               9363905},
+               240100 * 36 + 5, 9363905},
         Entier{"tole_perforee_003", [] { return dessins_travail::tole_perforee(); }, 0.03f,
-               8640005},
+               160000 * 48 + 5, 8640005},
         Entier{"tole_perforee_490_003", [] { return dessins_travail::tole_perforee(490); }, 0.03f,
-               12965405},
-        Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, 0.01f, 2898743},
+               240100 * 48 + 5, 12965405},
+        Entier{"courbes_3000", [] { return dessins_travail::courbes(3000); }, 0.01f, 1558831,
+               2898743},
         Entier{"brides_cao_1500", [] { return dessins_travail::plaque_brides(1500, true); }, 0.01f,
-               1582199},
+               858176, 1582199},
         Entier{"brides_cao_2250", [] { return dessins_travail::plaque_brides(2250, true); }, 0.01f,
-               2399773},
+               1288364, 2399773},
         Entier{"brides_cao_3000", [] { return dessins_travail::plaque_brides(3000, true); }, 0.01f,
-               3220663},
+               1721081, 3220663},
         Entier{"brides_cao_4500", [] { return dessins_travail::plaque_brides(4500, true); }, 0.01f,
-               5352333},
+               2535260, 5352333},
         Entier{"brides_nues_1500", [] { return dessins_travail::plaque_brides(1500, false); },
-               0.01f, 1582199},
+               0.01f, 858176, 1582199},
         Entier{"brides_nues_2250", [] { return dessins_travail::plaque_brides(2250, false); },
-               0.01f, 2399773},
+               0.01f, 1288364, 2399773},
         Entier{"brides_nues_3000", [] { return dessins_travail::plaque_brides(3000, false); },
-               0.01f, 3220663},
+               0.01f, 1721081, 3220663},
         Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
-               0.01f, 5352333},
+               0.01f, 2535260, 5352333},
         Entier{"brides_cao_6750", [] { return dessins_travail::plaque_brides(6750, true); }, 0.01f,
-               9278215},
+               3587699, 9278215},
         Entier{"brides_nues_6750", [] { return dessins_travail::plaque_brides(6750, false); },
-               0.01f, 9278215},
+               0.01f, 3587699, 9278215},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
-               0.05f, 3317390},
-        // Polylines of a million samples, thinned in runs: a few points more than thinned whole.
-        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 13931},
+               0.05f, 2264604, 3317390},
+        Entier{"splines_metre", [] { return dessins_travail::splines_metre(); }, 0.01f, 10010,
+               13931},
         Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, 0.1f,
-               4799590},
+               4799590, 4799590},
         Entier{"splines_glyphes_75000", [] { return dessins_travail::splines_glyphes(75000); },
-               0.1f, 7201803},
-        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 1175744},
-        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, 0.0001f, 2387244},
+               0.1f, 7201803, 7201803},
+        Entier{"enseigne", [] { return dessins_travail::enseigne(); }, 0.0001f, 30973, 1175744},
+        Entier{"enseigne_3000", [] { return dessins_travail::enseigne(3000); }, 0.0001f, 36023,
+               2387244},
+        Entier{"enseigne_001", [] { return dessins_travail::enseigne(2000, true); }, 0.01f, 30973,
+               133372},
         Entier{"chiffres_5000", [] { return dessins_travail::textes_chiffres_binaire(5000); }, 0.1f,
-               3273237},
+               2145737, 3273237},
         Entier{"chiffres_7500", [] { return dessins_travail::textes_chiffres_binaire(7500); }, 0.1f,
-               4879337},
-        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 127054},
-        Entier{"blocs_machine_8", [] { return dessins_travail::blocs_machine(8); }, 0.1f, 215811}),
+               2971571, 4879337},
+        Entier{"blocs_machine", [] { return dessins_travail::blocs_machine(); }, 0.1f, 85567,
+               127054},
+        Entier{"blocs_machine_8", [] { return dessins_travail::blocs_machine(8); }, 0.1f, 152280,
+               215811},
+        Entier{"carrosserie_100", [] { return dessins_travail::carrosserie(100); }, 0.01f, 47943,
+               0},
+        Entier{"carrosserie_400", [] { return dessins_travail::carrosserie(400); }, 0.01f, 192622,
+               0},
+        Entier{"renflee_150000", [] { return dessins_travail::polyligne_renflee(150000); }, 0.01f,
+               1659027, 0},
+        Entier{"renflee_300000", [] { return dessins_travail::polyligne_renflee(300000); }, 0.01f,
+               2460531, 0}),
     [](const testing::TestParamInfo<Entier>& i) { return std::string(i.param.nom); });
 
 namespace {
 
-// The path the converter gives, scaled to millimetres and then simplified whole: what LireDxf
-// keeps, point for point, polyline by polyline as it goes.
+// The path the converter gives, its curves sampled for the thinning as LireDxf asks, scaled to
+// millimetres and then simplified whole: what LireDxf keeps, point for point, polyline by polyline
+// as it goes.
 std::vector<PointChemin> reference(const std::string& fichier, float precision) {
     dxfReader lecteur;
     dxfDrawing dessin;
@@ -323,6 +379,7 @@ std::vector<PointChemin> reference(const std::string& fichier, float precision) 
     const float facteur = facteur_unites(dessin);
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = precision / facteur;
+    convertisseur.EcartCorde = 0.001 / facteur;
     if (!convertisseur.Convertir(dessin)) return {};
     CChemin chemin;
     convertisseur.RemplirChemin(chemin);
@@ -384,67 +441,94 @@ TEST_F(Dxf, EachPolylineSimplifiedAsItComesKeepsThePointsOfTheWholePath) {
     }
 }
 
-// Small drawings that unfold far beyond their size stop at what their size allows and say what
-// they left out, on standard error and to the host's user (their time and memory are the
-// benchmark's, bench_dxf_blocs): a TEXT and a polyline of bulges in blocks placed by MINSERTs of
-// millions of copies, circles of a thousand kilometres, a circle in a MINSERT, arrays of inserts,
-// blocks that insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a
-// SPLINE of degree 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an
-// array of circles, a thousand circles whose samples the thinning mostly drops (the room they
-// give back buys no endless sampling). A SPLINE whose knots are out of order is refused, with its
-// message only; blocks that hold nothing to draw are whole, with none.
-TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
-    using namespace dessins_travail;
-    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
-    const char* travail = "Too much work for the size of the drawing: ";
-    const char* place = "Too many points to keep: ";
-    const struct {
-        const char* nom;
-        std::string texte;
-        float precision;
-        const char* message;
-        bool coupe;
-    } cas[] = {
-        {"texte_en_tableau.dxf", texte_en_tableau(), 0.1f, place, true},
-        {"polyligne_40.dxf", polyligne_en_tableau(40), 0.1f, place, true},
-        {"cercles_100.dxf", cercles_geants(100), 0.1f, place, true},
-        {"circle_array_bomb.dxf", Lire(hostiles + "circle_array_bomb.dxf"), 0.1f, place, true},
-        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), 0.001f, place, true},
-        {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), 0.001f, "nested too deeply", true},
-        {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
-        {"eventail_30x3.dxf", eventail(30, 3, false), 0.1f, place, true},
-        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
-        {"cercles_deux_metres.dxf", cercles_deux_metres(1000), 0.01f, travail, true},
-        {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, place, true},
-        {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
-        {"hachures_32k.dxf", hachures_en_tableaux(32000), 0.1f, "", false},
-    };
-    for (const auto& k : cas) {
-        ASSERT_FALSE(k.texte.empty()) << k.nom;
-        ASSERT_LT(k.texte.size(), 32768u) << k.nom;
-        const auto fichier = dossier / k.nom;
-        std::ofstream(fichier, std::ios::binary) << k.texte;
-        hote.log.clear();
-        testing::internal::CaptureStderr();
-        const int32_t n = c.LireDxf(fichier.string(), k.precision);
-        const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
-        if (!*k.message) {
-            EXPECT_EQ(messages, "") << k.nom;
-        }
-        if (k.coupe) {
-            ASSERT_EQ(hote.messages().size(), 1u) << k.nom;
-            EXPECT_EQ(hote.messages()[0],
-                      "Dessin trop lourd pour sa taille : une partie n'est pas importée.")
-                << k.nom;
-        } else {
-            EXPECT_TRUE(hote.messages().empty()) << k.nom;
-        }
-        // Every point kept within what a drawing of that size may keep.
-        EXPECT_LE(n, dxfTravail::points_pour(static_cast<int64_t>(k.texte.size()))) << k.nom;
-        c.Liberer();
-    }
+// Small drawings that unfold far beyond their size stop at what their size allows, or at the one
+// ceiling of points, and say what they left out, on standard error and to the host's user (their
+// time and memory are the benchmark's, bench_dxf_blocs): a TEXT and a polyline of bulges in blocks
+// placed by MINSERTs of millions of copies, a circle in a MINSERT, arrays of inserts, blocks that
+// insert themselves or nest beyond the limit, a fan of blocks down to one LINE, a SPLINE of degree
+// 64 whose control points zig-zag 100,000 units alone and inserted 10 x 10, an array of circles.
+// A SPLINE whose knots are out of order is refused, with its message only; blocks that hold
+// nothing to draw are whole, with none; so are a hundred circles of a thousand kilometres and a
+// thousand of two metres at a hundredth, sampled as the thinning keeps them (9,100 and 3,143
+// points each). Each in a test of its own.
+namespace {
+
+// A small drawing that unfolds far beyond its size: the message LireDxf must say ("" when it
+// says none), and whether its user is told part of it was left out.
+struct Hostile {
+    const char* nom;
+    std::function<std::string()> texte;
+    float precision;
+    const char* message;
+    bool coupe;
+};
+
+std::ostream& operator<<(std::ostream& o, const Hostile& h) { return o << h.nom; }
+
+class LireDxfHostile : public Dxf, public testing::WithParamInterface<Hostile> {};
+
+std::string hostile(const char* nom) {
+    std::ifstream f(std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/" + nom,
+                    std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
+
+const char* const Travail = "Too much work for the size of the drawing: ";
+const char* const Place = "Too many points to keep: ";
+
+}  // namespace
+
+TEST_P(LireDxfHostile, StopsAtOnce) {
+    const Hostile& k = GetParam();
+    const std::string texte = k.texte();
+    ASSERT_FALSE(texte.empty());
+    ASSERT_LT(texte.size(), 32768u);
+    const auto fichier = dossier / (std::string(k.nom) + ".dxf");
+    std::ofstream(fichier, std::ios::binary) << texte;
+    testing::internal::CaptureStderr();
+    const int32_t n = c.LireDxf(fichier.string(), k.precision);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find(k.message), std::string::npos) << messages;
+    if (!*k.message) {
+        EXPECT_EQ(messages, "");
+    }
+    if (k.coupe) {
+        ASSERT_EQ(hote.messages().size(), 1u);
+        EXPECT_EQ(hote.messages()[0],
+                  "Dessin trop lourd pour sa taille : une partie n'est pas importée.");
+    } else {
+        EXPECT_TRUE(hote.messages().empty());
+    }
+    // Every point kept within the one ceiling of every drawing.
+    EXPECT_LE(n, CMerveltCtrl::PointsDxfMax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PetitsHostiles, LireDxfHostile,
+    testing::Values(
+        Hostile{"texte_en_tableau", dessins_travail::texte_en_tableau, 0.1f, Place, true},
+        Hostile{"polyligne_40", [] { return dessins_travail::polyligne_en_tableau(40); }, 0.1f,
+                Place, true},
+        Hostile{"cercles_100", [] { return dessins_travail::cercles_geants(100); }, 0.1f, "",
+                false},
+        Hostile{"circle_array_bomb", [] { return hostile("circle_array_bomb.dxf"); }, 0.1f, Place,
+                true},
+        Hostile{"tableau_inserts", dessins_blocs::tableau_inserts, 0.001f, Place, true},
+        Hostile{"self_insert", [] { return hostile("self_insert.dxf"); }, 0.001f,
+                "nested too deeply", true},
+        Hostile{"eventail_tableaux", [] { return dessins_travail::eventail(40, 20, true); }, 0.1f,
+                "nested too deeply", true},
+        Hostile{"eventail_30x3", [] { return dessins_travail::eventail(30, 3, false); }, 0.1f,
+                Place, true},
+        Hostile{"spline_inseree", dessins_blocs::spline_inseree, 0.001f, Travail, true},
+        Hostile{"cercles_deux_metres", [] { return dessins_travail::cercles_deux_metres(1000); },
+                0.01f, "", false},
+        Hostile{"cercles_en_tableau", dessins_travail::cercles_en_tableau, 0.1f, Place, true},
+        Hostile{"noeuds_desordre", dessins_travail::spline_noeuds_desordre, 0.001f,
+                "knots out of order", false},
+        Hostile{"hachures_32k", [] { return dessins_travail::hachures_en_tableaux(32000); }, 0.1f,
+                "", false}),
+    [](const testing::TestParamInfo<Hostile>& i) { return std::string(i.param.nom); });
 
 // More polylines than a 16-bit number counts: every one is read and written back.
 TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {

@@ -41,12 +41,17 @@ struct dxfTravail {
     static constexpr int64_t TravailParOctet = 3'500;
     // Points: every legitimate drawing of a few kilobytes fits in the base (a perforated sheet of
     // 490 x 490 holes at 0.03 mm keeps 13 million points), and the densest large ones in what
-    // their bytes add (a plate of 4,500 curves at a hundredth, 60 bytes a curve, 24.6 million),
-    // up to a ceiling of 30 million points, what a few seconds convert: 360 MB as points of the
-    // converter's layers (12 bytes each).
-    static constexpr int64_t PointsDeBase = 15'000'000;
-    static constexpr int64_t PointsParOctet = 100;
-    static constexpr int64_t PointsMax = 30'000'000;
+    // their bytes add (a plate of 6,750 curves at a hundredth, 95 bytes a curve, 36.9 million),
+    // up to a ceiling set by memory: a point of the converter's layers costs 12 bytes (its
+    // single-precision coordinates), and 480 MB of them, 40 million points, hold that plate
+    // within the 1.2 GB a drawing of a megabyte may take with its own model. A drawing of 32 KB
+    // buys 15.3 million, which the costliest points (a spline's samples, printed) make in 20 G
+    // instructions.
+    static constexpr int64_t PointsDeBase = 14'000'000;
+    static constexpr int64_t PointsParOctet = 40;
+    static constexpr int64_t OctetsParPoint = 12;
+    static constexpr int64_t MemoirePoints = 480'000'000;
+    static constexpr int64_t PointsMax = MemoirePoints / OctetsParPoint;
 
     int64_t Reste = 0;             // work left
     int64_t PointsReste = 0;       // points that may still be kept

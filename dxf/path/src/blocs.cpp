@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "dxfpath/convertisseur.hpp"
+#include "eclaircissement.hpp"
 
 // ---------------------------------------------------------------- INSERTs of the walk
 
@@ -154,7 +155,8 @@ void BlocsConvertis::placer(CConvertisseurDxf& conv, dxfTraversal& parcours,
         if (conv.Interrompu) break;
     }
     parcours.depenser(produit_borne(faites, parCopie), conv.PointsFaits - avant);
-    conv.eclaircir_calques(travail, false);
+    conv.Eclaircisseur->eclaircir(conv.Eclaircissement, conv.Collecteurs,
+                                  CConvertisseurDxf::NombreCalques, travail, false);
 }
 
 void BlocsConvertis::rejouer(CConvertisseurDxf& conv, const ContenuBloc& c, const dxfTransform& t,

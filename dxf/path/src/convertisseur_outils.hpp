@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "dxf/dxf.hpp"
-#include "dxfpath/convertisseur.hpp"
+#include "dxfpath/collecteur.hpp"
 
 namespace dxfpath_outils {
 
@@ -83,6 +83,97 @@ int64_t sauter(T& v, const T pas, const int64_t reste, const double limite, Saut
     }
     return k;
 }
+
+// How far a chord of a curve sampled for a thinning at `ecart` may stray (CConvertisseurDxf::
+// EcartCorde): no less than the rounding of its points' coordinates, at most `grandeur`, in single
+// precision: a finer chord there would only follow that rounding, and the thinning keep it all.
+inline double ecart_tenu(double ecart, double grandeur) {
+    return std::isfinite(grandeur) ? std::max(ecart, std::fabs(grandeur) * 0x1p-24) : ecart;
+}
+
+// Of a curve's samples, given in order, those a thinning at `ecart` keeps: a sample is passed
+// over while the chord from the last point kept to the sample after it goes within `ecart` of it
+// and of every sample passed over since (the chord's direction within the cone of those from the
+// point kept that do, each sample farther than the last), so that the thinning, which then finds
+// each point kept farther than `ecart` from the chord of its neighbours, keeps them all. Plane
+// curves: measured in XY. A sample that is no finite number is kept, with the one before it.
+class FiltreCordes {
+public:
+    // How much less its samples' chords should stray: a chord of k of them strays k^2 times as
+    // much, so that it keeps one in three, each chord of the arc of a circle 0.9 times as long as
+    // it may be (one in two would keep chords of one or two samples, 0.8 times as long on average).
+    static constexpr double Finesse = 10;
+    explicit FiltreCordes(double ecart) : Ecart(ecart) {}
+    // Hands the curve's next sample (the first one is its start, always kept); true when the
+    // sample before it is kept (`garde`).
+    bool Ajouter(const dxfXYZ& p, dxfXYZ& garde) {
+        if (!Depart) {
+            commencer(p);
+            return false;
+        }
+        const double vx = static_cast<double>(p.x) - Ax, vy = static_cast<double>(p.y) - Ay;
+        const double d = std::sqrt(vx * vx + vy * vy);
+        const bool dedans =
+            Passes == 0 || (Cone != VIDE && d >= Loin && std::isfinite(d) &&
+                            (Cone == LIBRE || (Rx * vy - Ry * vx >= 0 && vx * Ly - vy * Lx >= 0)));
+        if (dedans) {
+            contraindre(vx, vy, d);
+            Precedent = p;
+            return false;
+        }
+        garde = Precedent;
+        commencer(Precedent);
+        const double wx = static_cast<double>(p.x) - Ax, wy = static_cast<double>(p.y) - Ay;
+        contraindre(wx, wy, std::sqrt(wx * wx + wy * wy));
+        Precedent = p;
+        return true;
+    }
+
+private:
+    enum : uint8_t { LIBRE, BORNE, VIDE };
+    void commencer(const dxfXYZ& p) {
+        Depart = true;
+        Ax = p.x;
+        Ay = p.y;
+        Passes = 0;
+        Loin = 0;
+        Cone = LIBRE;
+        Precedent = p;
+        if (!std::isfinite(Ax) || !std::isfinite(Ay)) Cone = VIDE;
+    }
+    // Narrows the cone to the directions whose lines go within Ecart of the sample (v, at d).
+    void contraindre(double vx, double vy, double d) {
+        ++Passes;
+        Loin = std::max(Loin, d);
+        if (!std::isfinite(d)) {
+            Cone = VIDE;
+            return;
+        }
+        if (Cone == VIDE || d <= Ecart) return;
+        const double s = Ecart / d, c = std::sqrt(1 - s * s);
+        const double ux = vx / d, uy = vy / d;
+        // The sample's own cone, from its direction turned by -a to it turned by +a.
+        const double rx = ux * c + uy * s, ry = uy * c - ux * s;
+        const double lx = ux * c - uy * s, ly = uy * c + ux * s;
+        if (Cone == LIBRE) {
+            Rx = rx, Ry = ry, Lx = lx, Ly = ly;
+            Cone = BORNE;
+            return;
+        }
+        if (Rx * ry - Ry * rx > 0) Rx = rx, Ry = ry;
+        if (lx * Ly - ly * Lx > 0) Lx = lx, Ly = ly;
+        if (Rx * Ly - Ry * Lx < 0) Cone = VIDE;
+    }
+
+    double Ecart;
+    bool Depart = false;
+    double Ax = 0, Ay = 0;                  // the point kept last
+    double Rx = 0, Ry = 0, Lx = 0, Ly = 0;  // the cone's edges, counter-clockwise from R to L
+    uint8_t Cone = LIBRE;
+    int64_t Passes = 0;  // samples passed over since
+    double Loin = 0;     // the farthest of them
+    dxfXYZ Precedent;
+};
 
 // Writes the chords of a curve, each from where the last one ended: lines, or with a thickness
 // quadrilaterals (p, q, q + offset, p + offset).

@@ -6,13 +6,21 @@
 
 #include "blocs.hpp"
 #include "convertisseur_outils.hpp"
+#include "eclaircissement.hpp"
+#include "echantillonnage.hpp"
+
+using namespace dxfpath_outils;
 
 // The walk of a drawing's entities: each goes to the conversion of its kind (the simple
 // shapes and arcs beside the layers' collectors, the polylines, the splines and texts in files
 // of their own), INSERTs to the blocks' (blocs.cpp), and what it made is charged to the walk's
 // work and points.
 
-CConvertisseurDxf::CConvertisseurDxf() : Blocs(std::make_unique<BlocsConvertis>()) {}
+CConvertisseurDxf::CConvertisseurDxf()
+    : Blocs(std::make_unique<BlocsConvertis>()),
+      Courbes(
+          std::make_unique<EchantillonneurCourbes>(Precision, EcartCorde, Interrompre, Interrompu)),
+      Eclaircisseur(std::make_unique<EclaircissementCalques>(Courbes->EchantillonsSansTravail)) {}
 
 CConvertisseurDxf::~CConvertisseurDxf() { liberer_collecteurs(); }
 
@@ -20,8 +28,8 @@ void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     Interrompu = false;
-    SplinesDesordre = 0;
-    EchantillonsSansTravail = 0;
+    Courbes->SplinesDesordre = 0;
+    Courbes->EchantillonsSansTravail = 0;
     Questions = 0;
     Travail = dessin.TravailPermis();
     Blocs->Commencer(dessin);
@@ -31,11 +39,11 @@ void CConvertisseurDxf::Finir() {
     dxfTraversal fin;
     fin.Travail = &Travail;
     terminer_polyligne_sans_sommets(fin);
-    eclaircir_calques(&Travail, true);
+    Eclaircisseur->eclaircir(Eclaircissement, Collecteurs, NombreCalques, &Travail, true);
     Travail.dire();
-    if (SplinesDesordre > 0)
+    if (Courbes->SplinesDesordre > 0)
         std::fprintf(stderr, "SPLINE with knots out of order: %lld not drawn\n",
-                     static_cast<long long>(SplinesDesordre));
+                     static_cast<long long>(Courbes->SplinesDesordre));
 }
 
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
@@ -85,35 +93,23 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
 }
 
 bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours,
-                                       CCollecteurCalque& collecteur, const Cout& cout) {
+                                       CCollecteurCalque& collecteur, const CoutConversion& cout) {
     // The check that found the cost was done whether the entity is converted or not.
     parcours.depenser(cout.Controle);
     if (!parcours.accepte(cout.Travail, cout.Points)) return true;
     const int64_t avant = PointsFaits;
-    TravailEchantillons = 0;
+    Courbes->TravailEchantillons = 0;
     Parcours = &parcours;
     const dxfTransform& t = parcours.Transformation;
     switch (entite->Type()) {
         case dxfTYPE_POINT:
-            convertir_point(*static_cast<const dxfPoint*>(entite), t, collecteur);
-            break;
         case dxfTYPE_LINE:
-            convertir_ligne(*static_cast<const dxfLine*>(entite), t, collecteur);
-            break;
         case dxfTYPE_3DFACE:
-            convertir_3d_face(*static_cast<const dxf3DFace*>(entite), t, collecteur);
-            break;
         case dxfTYPE_SOLID:
-        case dxfTYPE_TRACE:
-            convertir_solide(*static_cast<const dxfFaceEntity*>(entite), t, collecteur);
-            break;
+        case dxfTYPE_TRACE: convertir_simple(*entite, t, collecteur); break;
         case dxfTYPE_CIRCLE:
-            convertir_cercle(*static_cast<const dxfCircle*>(entite), t, collecteur);
-            break;
-        case dxfTYPE_ARC: convertir_arc(*static_cast<const dxfArc*>(entite), t, collecteur); break;
-        case dxfTYPE_ELLIPSE:
-            convertir_ellipse(*static_cast<const dxfEllipse*>(entite), t, collecteur);
-            break;
+        case dxfTYPE_ARC:
+        case dxfTYPE_ELLIPSE: convertir_courbe(*entite, t, collecteur); break;
         case dxfTYPE_POLYLINE:
             ConvertirPolyligne(*static_cast<const dxfPolyline*>(entite), t, collecteur);
             break;
@@ -129,64 +125,37 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
         default: break;
     }
     // What the entity evaluated is charged to the work, what it kept to the points.
-    parcours.depenser(TravailEchantillons, PointsFaits - avant);
-    TravailEchantillons = 0;
-    if (!EnCours) eclaircir(collecteur, parcours.Travail, false);
+    parcours.depenser(Courbes->TravailEchantillons, PointsFaits - avant);
+    Courbes->TravailEchantillons = 0;
+    if (!EnCours) Eclaircisseur->eclaircir(Eclaircissement, collecteur, parcours.Travail, false);
     Parcours = nullptr;
     return !Interrompu;
 }
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
-    // Entries of a chord, of a face, and of the faces a thick curve makes of each chord: a
-    // curve keeps at most its samples, and at most what its length allows the thinning. The
-    // samples it computes are paid by its points, unless they are many a point (echantillons_
-    // bornes): they are then work that keeps nothing.
-    constexpr int64_t corde = 1, quadrilatere = 6;
-    constexpr double tour = 6.283185307179586;
-    auto courbe = [this](int64_t echantillons, double longueur, double grandeur, bool epais,
-                         bool bornee) {
-        const int64_t points = points_eclaircis(longueur, grandeur, echantillons);
-        const int64_t entrees = (points + 3) * (epais ? quadrilatere : corde);
-        return Cout{bornee ? 0 : echantillons * CoutEchantillon, entrees};
-    };
-    auto grandeur = [](const dxfXYZ& c, double r) {
-        return std::max({std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)}) + r;
-    };
-    auto fixe = [](int64_t entrees) { return Cout{0, entrees}; };
+CoutConversion CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
+    // Entries of a chord and of a face; a curve's are its sampling's.
+    constexpr int64_t quadrilatere = 6;
+    auto fixe = [](int64_t entrees) { return CoutConversion{0, entrees}; };
     switch (e.Type()) {
         case dxfTYPE_POINT:
         case dxfTYPE_LINE:
         case dxfTYPE_3DFACE: return fixe(quadrilatere);
         case dxfTYPE_SOLID:
         case dxfTYPE_TRACE: return fixe(6 * quadrilatere);  // top, bottom and four sides
-        case dxfTYPE_CIRCLE: {
-            const auto& c = static_cast<const dxfCircle&>(e);
-            const double r = std::fabs(c.Rayon);
-            return courbe(segments_par_tour(c.Rayon), tour * r, grandeur(c.Centre, r),
-                          c.Epaisseur != 0.0f, cercle_borne(c.Centre, c.Rayon));
+        case dxfTYPE_CIRCLE: return Courbes->cout_cercle(static_cast<const dxfCircle&>(e));
+        case dxfTYPE_ARC: return Courbes->cout_arc(static_cast<const dxfArc&>(e));
+        case dxfTYPE_ELLIPSE: return Courbes->cout_ellipse(static_cast<const dxfEllipse&>(e));
+        case dxfTYPE_POLYLINE: {
+            const auto& p = static_cast<const dxfPolyline&>(e);
+            VuePolyligne vue;
+            vue.P = &p;
+            vue.Coordonnees.assign(p.SommetsCoordonnees.begin(), p.SommetsCoordonnees.end());
+            vue.Faces.assign(p.SommetsFaces.begin(), p.SommetsFaces.end());
+            return cout_vue(vue);
         }
-        case dxfTYPE_ARC: {
-            // At most a full turn's chords, and the end point.
-            const auto& a = static_cast<const dxfArc&>(e);
-            const double r = std::fabs(a.Rayon);
-            double fin = a.AngleFin;
-            const bool bornee = std::isfinite(a.AngleDebut) && std::isfinite(fin) &&
-                                arc_borne(a.Centre, a.Rayon, balayage_arc(a.AngleDebut, fin));
-            return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, tour * r, grandeur(a.Centre, r),
-                          a.Epaisseur != 0.0f, bornee);
-        }
-        case dxfTYPE_ELLIPSE: {
-            const auto& l = static_cast<const dxfEllipse&>(e);
-            const GeometrieEllipse g = geometrie_ellipse(l);
-            const double r = std::max(std::fabs(g.A), std::fabs(g.B));
-            // Two turns at most.
-            return courbe(2 * int64_t{segments_par_tour(std::max(g.A, g.B))} + 4, 2 * tour * r,
-                          grandeur(g.Centre, 2 * r), l.Epaisseur != 0.0f, g.Bornee);
-        }
-        case dxfTYPE_POLYLINE: return cout_polyligne(static_cast<const dxfPolyline&>(e));
         case dxfTYPE_LWPOLYLINE: return cout_polyligne_legere(static_cast<const dxfLWPolyline&>(e));
-        case dxfTYPE_SPLINE: return cout_spline(static_cast<const dxfSpline&>(e));
-        // A TEXT's cost is known once its outline is made: ConvertirTexte checks it then.
+        case dxfTYPE_SPLINE: return Courbes->cout_spline(static_cast<const dxfSpline&>(e));
+        // A TEXT's cost is known once its outline is made: its conversion checks it then.
         default: return {};
     }
 }

@@ -1,12 +1,15 @@
 // POLYLINE and LWPOLYLINE conversion: plain and wide 2D polylines, bulged
 // segments, 3D polylines, polygon meshes and polyface meshes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "convertisseur_outils.hpp"
 #include "dxfpath/convertisseur.hpp"
+#include "eclaircissement.hpp"
+#include "echantillonnage.hpp"
 
 using namespace dxfpath_outils;
 
@@ -116,12 +119,6 @@ void SegmentLarge::Emettre(SegmentLarge* precedent, SegmentLarge* suivant,
 
 // ---------------------------------------------------------------- POLYLINE
 
-struct CConvertisseurDxf::VuePolyligne {
-    const dxfPolyline* P = nullptr;
-    std::vector<const dxfVertex*> Coordonnees;
-    std::vector<const dxfVertex*> Faces;
-};
-
 namespace {
 
 bool LireReel(const dxfEntity& e, int32_t code, float& v) {
@@ -163,16 +160,17 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
     EnAttente = PolyligneEnAttente{};
     if (!vue.Coordonnees.empty() || !vue.Faces.empty()) {
         // Whole or not at all, as any entity.
-        const Cout cout = cout_vue(vue);
+        const CoutConversion cout = cout_vue(vue);
         parcours.depenser(cout.Controle);
         if (parcours.accepte(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
             CCollecteurCalque& collecteur = *CollecteurPour(vue.P);
             convertir_vue(vue, t, collecteur);
-            parcours.depenser(TravailEchantillons, PointsFaits - avant);
-            if (!EnCours) eclaircir(collecteur, parcours.Travail, false);
+            parcours.depenser(Courbes->TravailEchantillons, PointsFaits - avant);
+            if (!EnCours)
+                Eclaircisseur->eclaircir(Eclaircissement, collecteur, parcours.Travail, false);
         }
-        TravailEchantillons = 0;
+        Courbes->TravailEchantillons = 0;
     }
     CouleurInsert = couleurInsert;
     CouleurBloc = couleurBloc;
@@ -421,39 +419,60 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
 
 namespace {
 
-// Samples of the arc a bulge draws between two points `corde` apart, as Renflement gives it
-// to Arc, with the end point and a margin for the rounding of its angles.
-template <class C>
-int64_t echantillons_renflement(const C& convertisseur, float corde, float renflement) {
-    if (!(corde > 0.0f) || !std::isfinite(renflement)) return 0;
+// What the arc a bulge draws from f to g, as Renflement gives it to Arc, costs at most: its
+// samples, with the end point and a margin for the rounding of its angles, and the points it
+// keeps of them (those the minimum-distance rule leaves along its length; sampled for a thinning,
+// its chords).
+struct ArcEstime {
+    int64_t Echantillons = 0;
+    int64_t Points = 0;
+};
+
+ArcEstime estimer_renflement(const EchantillonneurCourbes& c, double ecart, const dxfXYZ& f,
+                             const dxfXYZ& g, float renflement) {
+    const float corde = std::sqrt(distance2(f, g));
+    const double grandeur = std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(f.z),
+                                      std::fabs(g.x), std::fabs(g.y), std::fabs(g.z)});
+    const double proche =
+        std::max({std::fabs(f.x), std::fabs(f.y), std::fabs(g.x), std::fabs(g.y)});
+    ArcEstime a;
+    if (!(corde > 0.0f) || !std::isfinite(renflement)) return a;
     const float theta = 4.0f * std::atan(renflement);
     const float r = std::fabs(corde / (2.0f * std::sin(theta / 2.0f)));
-    return int64_t{convertisseur.segments_arc(r, std::fabs(static_cast<double>(theta)))} + 3;
+    const double w = std::fabs(static_cast<double>(theta));
+    const int32_t segments = c.segments_arc(r, w);
+    a.Echantillons = int64_t{segments} + 3;
+    if (ecart > 0) {
+        // Its coordinates reach at least its ends': as fine a rounding there gives at least as
+        // many chords as it draws.
+        a.Points = std::min<int64_t>(a.Echantillons,
+                                     int64_t{c.cordes_arc(r, w, w / segments, proche)} + 3);
+    } else {
+        // The sweep the arc's angles give is within rounding of the bulge's. Its points are
+        // computed in double precision and rounded to single: each coordinate within 2^-24 of
+        // their largest, their distances within three times that.
+        const double longueur = static_cast<double>(r) * w * (1 + 1e-3) + 1e-3 * corde;
+        const double erreur = 3 * (grandeur + 2.0 * r) * 0x1p-24;
+        a.Points =
+            std::min(a.Echantillons, c.points_eclaircis(longueur, erreur, a.Echantillons) + 3);
+    }
+    return a;
 }
 
-inline float distance(float ax, float ay, float bx, float by) {
-    return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
-}
-
-}  // namespace
-
-bool CConvertisseurDxf::renflement_borne(const dxfXYZ& f, const dxfXYZ& g, float renflement) const {
+// Whether the samples of the arc of a polyline's bulge from f to g are paid by its points (true
+// when it draws no arc), as for an ARC.
+bool renflement_borne(const EchantillonneurCourbes& c, const dxfXYZ& f, const dxfXYZ& g,
+                      float renflement) {
     ArcRenflement arc;
     if (!arc_renflement(f, g, renflement, arc)) return true;
     double fin = arc.Fin;
     return std::isfinite(arc.Debut) && std::isfinite(fin) &&
-           arc_borne(arc.Centre, arc.Rayon, balayage_arc(arc.Debut, fin));
+           c.arc_borne(arc.Centre, arc.Rayon, EchantillonneurCourbes::balayage_arc(arc.Debut, fin));
 }
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne(const dxfPolyline& p) const {
-    VuePolyligne vue;
-    vue.P = &p;
-    vue.Coordonnees.assign(p.SommetsCoordonnees.begin(), p.SommetsCoordonnees.end());
-    vue.Faces.assign(p.SommetsFaces.begin(), p.SommetsFaces.end());
-    return cout_vue(vue);
-}
+}  // namespace
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) const {
+CoutConversion CConvertisseurDxf::cout_vue(const VuePolyligne& vue) const {
     const dxfPolyline& P = *vue.P;
     const auto& V = vue.Coordonnees;
     const int64_t nv = static_cast<int64_t>(V.size());
@@ -471,35 +490,35 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
             float renflement = 0;
             LireReel(*V[i], 42, renflement);
             dxfXYZ a = V[i]->Position, b = V[(i + 1) % nv]->Position;
-            const int64_t arc =
-                renflement != 0.0f
-                    ? echantillons_renflement(*this, std::sqrt(distance2(a, b)), renflement)
-                    : 0;
-            if (arc > 0) {
+            const ArcEstime arc = renflement != 0.0f
+                                      ? estimer_renflement(*Courbes, EcartCorde, a, b, renflement)
+                                      : ArcEstime{};
+            if (arc.Echantillons > 0) {
                 if (P.Elevation.z != 0.0f) a.z = b.z = P.Elevation.z;
-                if (!renflement_borne(a, b, renflement)) echantillons += arc;
+                if (EcartCorde == 0 && !renflement_borne(*Courbes, a, b, renflement))
+                    echantillons += arc.Echantillons;
             }
-            entrees += arc > 0 ? arc : segment;
+            entrees += arc.Echantillons > 0 ? arc.Points : segment;
         }
     }
     return {echantillons * CoutEchantillon, entrees, (nv + 1) * CoutControle};
 }
 
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
+CoutConversion CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
     const int32_t m = std::min(e.NombreSommets, e.sommets_tenus());
     const int64_t segment = e.Epaisseur != 0.0f ? 30 : 6;
     int64_t entrees = 3, echantillons = 0;
     for (int32_t k = 0; k < m; ++k) {
         const size_t i = static_cast<size_t>(k), j = static_cast<size_t>((k + 1) % m);
         const float renflement = i < e.Renflements.size() ? e.Renflements[i] : 0.0f;
-        const int64_t arc = renflement != 0.0f
-                                ? echantillons_renflement(
-                                      *this, distance(e.X[i], e.Y[i], e.X[j], e.Y[j]), renflement)
-                                : 0;
-        if (arc > 0 && !renflement_borne(dxfXYZ(e.X[i], e.Y[i], e.Elevation),
-                                         dxfXYZ(e.X[j], e.Y[j], e.Elevation), renflement))
-            echantillons += arc;
-        entrees += arc > 0 ? arc : segment;
+        const dxfXYZ a(e.X[i], e.Y[i], e.Elevation), b(e.X[j], e.Y[j], e.Elevation);
+        const ArcEstime arc = renflement != 0.0f
+                                  ? estimer_renflement(*Courbes, EcartCorde, a, b, renflement)
+                                  : ArcEstime{};
+        if (arc.Echantillons > 0 && EcartCorde == 0 &&
+            !renflement_borne(*Courbes, a, b, renflement))
+            echantillons += arc.Echantillons;
+        entrees += arc.Echantillons > 0 ? arc.Points : segment;
     }
     return {echantillons * CoutEchantillon, entrees, (int64_t{m} + 1) * CoutControle};
 }

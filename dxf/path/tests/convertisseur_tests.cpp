@@ -184,6 +184,27 @@ TEST(ConvertisseurCourbes, RunsOfSkippedSamplesLandWhereTheStepsDo) {
     sauter_comme_les_pas<double>(-4.0, 0.001, 3.0, 100000);
 }
 
+namespace {
+
+// The rules' counts: segments a turn (the integer part of max(90, 2 pi r / precision), in single
+// precision, within the converter's bound), and the chords of an arc sweeping `w` radians.
+int32_t segments_par_tour(float r, float precision) {
+    if (!(precision > 0.0f)) return 90;
+    const float q = 6.2831855f * r / precision;
+    if (!(q > 90.0f)) return 90;
+    if (q >= static_cast<float>(CConvertisseurDxf::SegmentsParTourMax))
+        return CConvertisseurDxf::SegmentsParTourMax;
+    return static_cast<int32_t>(q);
+}
+
+int32_t segments_arc(float r, double w, float precision) {
+    const int32_t n = segments_par_tour(r, precision);
+    const double fois = 2 * 3.141592653589793 / w;
+    return fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
+}
+
+}  // namespace
+
 TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
     const struct {
         float x, y, r, precision;
@@ -200,11 +221,9 @@ TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
                {100, -50, 0.5f, 1e-6f},
                {3e4f, 2e4f, 120, 0.0005f}};
     for (const auto& k : cas) {
-        CConvertisseurDxf c;
-        c.Precision = k.precision;
         const std::string centre = "10 " + Nombre(k.x) + "\n20 " + Nombre(k.y) + "\n";
         {  // CIRCLE: single precision, the angle added up step by step
-            const int32_t n = c.segments_par_tour(k.r);
+            const int32_t n = segments_par_tour(k.r, k.precision);
             Points2 e{{k.x + k.r, k.y}};
             const float pas = 6.2831855f / static_cast<float>(n);
             float a = 0;
@@ -220,7 +239,7 @@ TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
         }
         {  // ARC from 20 to 250 degrees: double precision, then single
             const double w = 230 * M_PI / 180;
-            const int32_t m = c.segments_arc(k.r, w);
+            const int32_t m = segments_arc(k.r, w, k.precision);
             auto point = [&](double a) {
                 return std::pair<float, float>(static_cast<float>(k.x + k.r * std::cos(a)),
                                                static_cast<float>(k.y + k.r * std::sin(a)));
@@ -242,7 +261,7 @@ TEST(ConvertisseurCourbes, OnlyTheSamplesTheThinningMayKeepAreComputed) {
             dxfXYZ v(-u.y, u.x, 0);
             v.Normaliser();
             const float b = 0.4f * a;
-            const int32_t n = c.segments_par_tour(std::max(a, b));
+            const int32_t n = segments_par_tour(std::max(a, b), k.precision);
             const double pas = 2 * 3.141592653589793 / n;
             auto point = [&](double t) {
                 const double co = std::cos(t), si = std::sin(t);

@@ -232,9 +232,11 @@ class DxfPointsEntier : public testing::TestWithParam<Entier> {};
 // 365 points at 0.1: its 41-point outline and four CELLs of 81, 24 strokes and a circle of 33; an
 // ASSY two), MINSERTs of 200 x 200 and 245 x 245, perforated sheets of 400 x 400 and 490 x 490
 // holes of 3 mm (39 points a hole at 0.05 and the outline's 5, 54 at 0.03), 3,000 circles, arcs
-// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 2,250, 3,000 and 4,500 such
-// curves as CAD programs write them, with handles (150 bytes a curve) and bare (95): their bytes
-// buy the points, and their samples are paid by their points; a thousand splines of 300 control
+// and ellipses of 20 to 200 mm at a hundredth, flange plates of 1,500, 2,250, 3,000, 4,500 and
+// 6,750 such curves as CAD programs write them, with handles (150 bytes a curve) and bare (95):
+// their bytes buy the points (6,750 draw 36.8 million, within the ceiling of memory), and their
+// samples are paid by their points; an arc-fitted contour of 150,000 and 300,000 bulged vertices
+// 2 mm apart at 0.01 (a bulge's points counted as its minimum-distance rule keeps them); a thousand splines of 300 control
 // points at 0.05, 50,000 and 75,000 glyph outlines, 20 splines 1.4 m long at a hundredth, a sign's
 // lettering two and three metres high, a binary drawing of two lines of 5,000 and of 7,500 digits a
 // metre high and a machine maker's drawing of blocks, with five and eight curves a block. Their times and memory are the benchmark's
@@ -282,6 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                "0.01", 16362578},
         Entier{"brides_nues_4500", [] { return dessins_travail::plaque_brides(4500, false); },
                "0.01", 24568666},
+        Entier{"brides_cao_6750", [] { return dessins_travail::plaque_brides(6750, true); }, "0.01",
+               36845975},
+        Entier{"brides_nues_6750", [] { return dessins_travail::plaque_brides(6750, false); },
+               "0.01", 36845975},
+        Entier{"renflee_150000", [] { return dessins_travail::polyligne_renflee(150000); }, "0.01",
+               3191533},
+        Entier{"renflee_300000", [] { return dessins_travail::polyligne_renflee(300000); }, "0.01",
+               6644751},
         Entier{"splines_1000x300", [] { return dessins_travail::splines_longues(1000, 300); },
                "0.05", 27971688},
         Entier{"splines_glyphes", [] { return dessins_travail::splines_glyphes(50000); }, "0.1",
@@ -338,7 +348,7 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
          "0.1",
          {"16000000 entities not drawn\n"},
          1},
-        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "85 entities not drawn\n"}, 1},
+        {"cercles_100.dxf", cercles_geants(100), "0.1", {place, "86 entities not drawn\n"}, 1},
         {"circle_array_bomb.dxf",
          fichier("circle_array_bomb.dxf"),
          "0.1",

@@ -10,7 +10,6 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/surveillance.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
@@ -18,8 +17,7 @@ namespace ombrix {
 
 namespace {
 
-void montrer_jauge(ServicesFenetre& fenetre, double p) {
-    EtatPres& pres = etat_a_changer(fenetre).pres;
+void montrer_jauge(ServicesFenetre& fenetre, EtatPres& pres, double p) {
     pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
     // The bar itself, in the main window's progress panel; the next events let it show.
     if (suite::forms::Form* f = fenetre.formes().pres_posee())
@@ -27,13 +25,12 @@ void montrer_jauge(ServicesFenetre& fenetre, double p) {
 }
 }  // namespace
 
-void ACTIVER_TIMER(ServicesFenetre& fenetre) {
-    EtatPres& p = etat_a_changer(fenetre).pres;
-    if (!p.tim_enabled && !fenetre.etat().DEMARRAGE) p.tim_enabled = true;
+void ACTIVER_TIMER(EtatFenetre& etat) {
+    if (!etat.pres.tim_enabled && !etat.DEMARRAGE) etat.pres.tim_enabled = true;
 }
 
-void REGLER_TIMER(ServicesFenetre& fenetre, bool actif) {
-    if (!etat_a_changer(fenetre).DEMARRAGE) etat_a_changer(fenetre).pres.tim_enabled = actif;
+void REGLER_TIMER(EtatFenetre& etat, bool actif) {
+    if (!etat.DEMARRAGE) etat.pres.tim_enabled = actif;
 }
 
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
@@ -41,29 +38,29 @@ void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
     suite::step([&] { fenetre.varip_ena(); });
 }
 
-void JAUGE_PROGRES(ServicesFenetre& fenetre, int32_t n, int32_t total) {
-    EtatPres& pres = etat_a_changer(fenetre).pres;
+void JAUGE_PROGRES(ServicesFenetre& fenetre, EtatFenetre& etat, int32_t n, int32_t total) {
+    EtatPres& pres = etat.pres;
     if (n == pres.jauge_dernier) return;
     double p = double(n) * DIVISER(1000, total);
     if (p > 1000) p = 1000;
     if (p < 1) p = 1;
-    montrer_jauge(fenetre, p);
+    montrer_jauge(fenetre, pres, p);
     pres.jauge_dernier = n;
 }
 
-void JAUGE_PROGRES_0(ServicesFenetre& fenetre, int32_t n, bool force) {
-    EtatPres& pres = etat_a_changer(fenetre).pres;
+void JAUGE_PROGRES_0(ServicesFenetre& fenetre, EtatFenetre& etat, int32_t n, bool force) {
+    EtatPres& pres = etat.pres;
     if (n == pres.jauge0_dernier && !force) return;
     double p = double(n) * DIVISER(1000, reglages.VITESSE_MAXI);
     if (p > 1000) p = 1000;
     if (p < 0) p = 0;
-    montrer_jauge(fenetre, p);
+    montrer_jauge(fenetre, pres, p);
     pres.jauge0_dernier = n;
 }
 
-void RAZ_JAUGE(ServicesFenetre& fenetre) { JAUGE_PROGRES_0(fenetre, 0, true); }
-
-void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { etat_a_changer(fenetre).DECALAGE_VUE = 0; }
+void RAZ_JAUGE(ServicesFenetre& fenetre, EtatFenetre& etat) {
+    JAUGE_PROGRES_0(fenetre, etat, 0, true);
+}
 
 void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
@@ -81,14 +78,17 @@ void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     int k = 1;
     for (int i = 1; i <= 6; ++i)
         if (MINUSCULES(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
-    for (int i = 1; i <= 6; ++i)
-        etat_a_changer(fenetre).pres.mnuselect_visible[i] =
-            !src.texte("PRES", "mnuselect", i).empty();
 }
 
-void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj) {
-    etat_a_changer(fenetre).TOUCHE_RELACHEE = code;
-    etat_a_changer(fenetre).ETAT_MAJ_TOUCHE = maj;
+std::array<bool, 7> recents_visibles(controles::Source& formes) {
+    std::array<bool, 7> v{true};
+    for (int i = 1; i <= 6; ++i) v[std::size_t(i)] = !formes.texte("PRES", "mnuselect", i).empty();
+    return v;
+}
+
+void RAZ_TOUCHES(EtatFenetre& etat, int16_t code, int16_t maj) {
+    etat.TOUCHE_RELACHEE = code;
+    etat.ETAT_MAJ_TOUCHE = maj;
 }
 
 std::string AIDE_MACROS(std::string& texte) {
@@ -101,9 +101,9 @@ std::string AIDE_MACROS(std::string& texte) {
     return texte;
 }
 
-double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string&, const std::string& b,
+double SAISIE_VALEUR(EtatFenetre& etat, const std::string&, const std::string& b,
                      const std::string& c) {
-    etat_a_changer(fenetre).VALEUR_SAISIE = b;
+    etat.VALEUR_SAISIE = b;
     return NUM(c);
 }
 

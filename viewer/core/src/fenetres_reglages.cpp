@@ -10,6 +10,7 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages_098_310.hpp"
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -529,5 +530,14 @@ namespace ombrix {
 SansFenetre::SansFenetre() : formes_(std::make_unique<fenetres::FormesReglages>()) {}
 SansFenetre::~SansFenetre() = default;
 void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(*formes_, job_); }
+void SansFenetre::touche_relachee(int16_t code, int16_t maj) { RAZ_TOUCHES(etat_, code, maj); }
+double SansFenetre::saisie_valeur(const std::string& a, const std::string& b,
+                                  const std::string& c) {
+    return SAISIE_VALEUR(etat_, a, b, c);
+}
+void SansFenetre::progression(int32_t fait, int32_t total) {
+    JAUGE_PROGRES(*this, etat_, fait, total);
+}
+void SansFenetre::fin_progression() { RAZ_JAUGE(*this, etat_); }
 
 }  // namespace ombrix

@@ -3,14 +3,13 @@
 #include "ombrix/file_commandes.hpp"
 
 #include "ombrix/fiche_reglages.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
 
-void ENVOYER_COMMANDE(ServicesFenetre& fenetre, std::string_view mot) {
-    std::string& file = etat_a_changer(fenetre).FILE_COMMANDES;
+void ENVOYER_COMMANDE(EtatFenetre& etat, std::string_view mot) {
+    std::string& file = etat.FILE_COMMANDES;
     file.append(mot);
     file += ':';
 }
@@ -44,10 +43,9 @@ bool contient_mot(std::string_view file, std::string_view mot) {
     return false;
 }
 
-void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
+void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre, EtatFenetre& etat_fenetre) {
     std::string reponse;
     bool garder = false;
-    EtatFenetre& etat_fenetre = etat_a_changer(fenetre);
     if (etat_fenetre.DRAPEAU_CLAVIER) {
         etat_fenetre.redessin_en_attente = false;
     } else {

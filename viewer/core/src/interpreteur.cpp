@@ -15,7 +15,6 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/surveillance.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -56,25 +55,26 @@ void restaurer(ServicesFenetre& f, const Sauvegarde& s) {
 
 // Words that a drain took off the queue while a dialog was open go back on it, in their
 // order, for the drain that is running the dialog word to work them off.
-void rendre_differes(ServicesFenetre& f) {
+void rendre_differes(EtatFenetre& e) {
     std::vector<std::string> mots;
-    mots.swap(etat_a_changer(f).MOTS_DIFFERES);
-    for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
+    mots.swap(e.MOTS_DIFFERES);
+    for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(e, m); });
 }
 
 // Shows a window modally, the settings of `s` being those it was opened on, and returns its
 // answer (none when it could not be shown); while it is open the queue drain leaves the
 // queue alone.
-RetourDialogue montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
-    bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
-    etat_a_changer(f).DIALOGUE_MODAL_EN_COURS = true;
-    if (!avant) etat_a_changer(f).REGLAGES_AVANT_DIALOGUE = s.image;
+RetourDialogue montrer(ServicesFenetre& f, EtatFenetre& e, const std::string& form,
+                       const Sauvegarde& s) {
+    bool avant = e.DIALOGUE_MODAL_EN_COURS;
+    e.DIALOGUE_MODAL_EN_COURS = true;
+    if (!avant) e.REGLAGES_AVANT_DIALOGUE = s.image;
     RetourDialogue retour = RetourDialogue::aucun;
     suite::step([&] { retour = f.dialogues().montrer_modal(form); });
-    etat_a_changer(f).DIALOGUE_MODAL_EN_COURS = avant;
+    e.DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) {
-        etat_a_changer(f).REGLAGES_AVANT_DIALOGUE.clear();
-        rendre_differes(f);
+        e.REGLAGES_AVANT_DIALOGUE.clear();
+        rendre_differes(e);
     }
     return retour;
 }
@@ -86,12 +86,12 @@ bool jauge_au_reload(ServicesFenetre& f) {
 std::string cote(double v) { return format_cote(v); }
 std::string vitesse(int32_t v) { return suite::number_text(v); }
 
-void commande_lpt(ServicesFenetre& f, bool& garder) {
+void commande_lpt(ServicesFenetre& f, EtatFenetre& e, bool& garder) {
     int32_t v = 0;
     suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
-    etat_a_changer(f).DIALOGUE_OUVERT = -1;
+    e.DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
-    if (montrer(f, "lptav", s) != RetourDialogue::ok) restaurer(f, s);
+    if (montrer(f, e, "lptav", s) != RetourDialogue::ok) restaurer(f, s);
     suite::step([&] {
         if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
     });
@@ -103,7 +103,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     suite::step([&] { f.dimensionner_pres(); });
     reglages.INDIC_INACTIF = reglages.ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
-    etat_a_changer(f).VUE_ACTIVE = -1;
+    e.VUE_ACTIVE = -1;
 }
 
 // The settings dialog's view buttons: the one that is down says the main window's mode.
@@ -115,15 +115,15 @@ std::string bouton_vue_bas(Champs& formes) {
     return {};
 }
 
-void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
+void commande_set(ServicesFenetre& f, EtatFenetre& e, std::string& reponse, bool& garder) {
     int32_t mode_avant = reglages.MODE_MACHINE;
     Champs& formes = f.formes();
-    etat_a_changer(f).DIALOGUE_OUVERT = -1;
+    e.DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
     const std::string vue_avant = bouton_vue_bas(formes);
     REMPLIR_CONFIG(f);
-    etat_a_changer(f).REDESSIN_CONFIG = 0;
-    if (montrer(f, "config", s) != RetourDialogue::ok) {
+    e.REDESSIN_CONFIG = 0;
+    if (montrer(f, e, "config", s) != RetourDialogue::ok) {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
@@ -136,15 +136,15 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     }
     suite::step([&] { f.calcul_centrage(false); });
     suite::step([&] { AFFICHER_BRUT(formes, f, true); });
-    if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
-    etat_a_changer(f).DIALOGUE_OUVERT = 0;
-    suite::step([&] { RAZ_JAUGE(f); });
+    if (e.REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
+    e.DIALOGUE_OUVERT = 0;
+    suite::step([&] { RAZ_JAUGE(f, e); });
     suite::step([&] { PASSER_EVENEMENTS(f.etat_rendu()); });
     garder = true;
     if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
     suite::step([&] { RAFRAICHIR_VARIP(f); });
-    etat_a_changer(f).VUE_ACTIVE = -1;
+    e.VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word. Their scales were fitted
@@ -158,8 +158,8 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
 
 }  // namespace
 
-void GERER_BRUT(ServicesFenetre& f) {
-    etat_a_changer(f).BRUT_EN_COURS = -1;
+void GERER_BRUT(ServicesFenetre& f, EtatFenetre& e) {
+    e.BRUT_EN_COURS = -1;
     Travail& job = f.travail();
     float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = reglages.Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
@@ -167,7 +167,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([&] { formes.ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder(f);
     suite::step([&] { f.dialogues().eneb(); });
-    const RetourDialogue retour = montrer(f, "BRUT", s);
+    const RetourDialogue retour = montrer(f, e, "BRUT", s);
     suite::step([&] { CALCUL_Z_PIECE(formes, job); });
     if (retour == RetourDialogue::aucun) restaurer(f, s);
     if (retour == RetourDialogue::ok_relire) {
@@ -181,7 +181,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([&] { f.demander(Demande::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
-    etat_a_changer(f).BRUT_EN_COURS = 0;
+    e.BRUT_EN_COURS = 0;
 }
 
 void REMPLIR_CONFIG(ServicesFenetre& f) {
@@ -236,61 +236,8 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
     suite::step([&] { CONTROLE_FERMETURE(f); });
 }
 
-void borner_avances() {
-    const int32_t plancher = suite::to_int32(reglages.VITESSE_LIMITE);
-    const int32_t plafond = suite::to_int32(reglages.VITESSE_MAXI);
-    if (reglages.CONFIG_P9 > reglages.VITESSE_MAXI) reglages.CONFIG_P9 = plafond;
-    if (reglages.CONFIG_P10 < reglages.VITESSE_LIMITE) reglages.CONFIG_P10 = plancher;
-    if (reglages.CONFIG_P24 < reglages.VITESSE_LIMITE) reglages.CONFIG_P24 = plancher;
-    if (reglages.CONFIG_P24 > 600) reglages.CONFIG_P24 = 600;
-    if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
-        reglages.VITESSE_MAXI_ZPLUS = plancher;
-    if (reglages.VITESSE_MAXI_ZPLUS > reglages.VITESSE_MAXI) reglages.VITESSE_MAXI_ZPLUS = plafond;
-    if (reglages.CONFIG_P4 < reglages.VITESSE_LIMITE) reglages.CONFIG_P4 = plancher;
-    if (reglages.VITESSE_OM < reglages.VITESSE_LIMITE) reglages.VITESSE_OM = plancher;
-    if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
-}
-
-void valeurs_machine_de_conception(Champs& formes) {
-    auto nombre = [&](int k) {
-        double v = 0;
-        suite::step([&] { v = NUM(formes.lire_texte(ctl("config", "param", k, Prop::Texte))); });
-        return v;
-    };
-    auto course = [&](int k) {
-        return suite::to_single(std::fabs(nombre(k)) * reglages.FACTEUR_UNITE);
-    };
-    // The X box's design value is the closing guard's 333; a first start takes 300, the
-    // default extent along X, beside the design 200 along Y.
-    reglages.VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
-    reglages.COURSE_Y = course(6);
-    reglages.COURSE_Z = course(8);
-    const std::pair<int, int32_t*> vitesses[] = {
-        {10, &reglages.CONFIG_P10},        {9, &reglages.CONFIG_P9}, {45, &reglages.CONFIG_P45},
-        {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
-        {22, &reglages.VITESSE_MAXI_ZPLUS}};
-    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * reglages.FACTEUR_VITESSE);
-    // The fast manual feed's design value can pass the machine's maximum speed: the values
-    // in effect are those "Poursuivre" would keep, so that confirming the dialog unchanged
-    // changes no speed.
-    borner_avances();
-    // "Poursuivre" checks "Inertie" when neither feed option is checked, as a file without
-    // that line does: a first start has it checked already.
-    if (!controles::config_opt(formes, 76) && !controles::config_opt(formes, 75))
-        suite::step([&] { formes.ecrire_nombre(ctl("config", "OPT", 75), -1); });
-    // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
-    // box 14 when that option is on), as the settings dialog's check asks of a floating
-    // origin: the first start takes the travel that check would set, with no message.
-    const double d = nombre(7), h = nombre(14);
-    const bool parabolique = controles::config_opt(formes, 19);
-    const double z = double(reglages.LIMITE_Z_PLUS) / reglages.FACTEUR_UNITE;
-    if (parabolique ? z <= d + h : z <= d)
-        reglages.LIMITE_Z_PLUS = suite::to_single(
-            (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * reglages.FACTEUR_UNITE);
-}
-
-void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& reponse,
-                       bool& garder) {
+void EXECUTER_COMMANDE(ServicesFenetre& f, EtatFenetre& e, const std::string& mot,
+                       std::string& reponse, bool& garder) {
     if (mot == "DESS3D") {
         suite::step([&] { f.dess_4d(true); });
     } else if (mot == "RELOAD") {
@@ -299,35 +246,35 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
         suite::step([&] { f.disposer_pres(); });
         suite::step([&] { f.cadrer_camera(); });
     } else if (mot == "JAUGE") {
-        GERER_BRUT(f);
+        GERER_BRUT(f, e);
     } else if (mot == "LPT") {
-        commande_lpt(f, garder);
+        commande_lpt(f, e, garder);
     } else if (mot == "SET") {
-        commande_set(f, reponse, garder);
+        commande_set(f, e, reponse, garder);
     }
     // The main window counts as active again after a word, a dialog's included: the
     // window system need not give it the activation back when the dialog closes, and the
     // wheel acts only on an active window.
-    etat_a_changer(f).FENETRE_ACTIVE = -1;
+    e.FENETRE_ACTIVE = -1;
 }
 
-void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
-                              bool& garder) {
-    if (f.etat().DIALOGUE_MODAL_EN_COURS) {
-        etat_a_changer(f).MOTS_DIFFERES.push_back(mot);
+void executer_commande_gardee(ServicesFenetre& f, EtatFenetre& e, const std::string& mot,
+                              std::string& reponse, bool& garder) {
+    if (e.DIALOGUE_MODAL_EN_COURS) {
+        e.MOTS_DIFFERES.push_back(mot);
         return;
     }
-    EXECUTER_COMMANDE(f, mot, reponse, garder);
+    EXECUTER_COMMANDE(f, e, mot, reponse, garder);
 }
 
 void InterpreteurReglages::executer(const std::string& mot, std::string& reponse, bool& garder) {
-    executer_commande_gardee(fenetre_, mot, reponse, garder);
+    executer_commande_gardee(fenetre_, etat_, mot, reponse, garder);
 }
 
 // The redraw the program asked for: what the word "DESS3D" does, without the word.
 void InterpreteurReglages::executer_redessin() {
     suite::step([&] { fenetre_.dess_4d(true); });
-    etat_a_changer(fenetre_).FENETRE_ACTIVE = -1;
+    etat_.FENETRE_ACTIVE = -1;
 }
 
 }  // namespace ombrix

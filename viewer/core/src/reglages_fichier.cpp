@@ -13,7 +13,6 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/surveillance.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -454,6 +453,11 @@ void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string
     FichierReglages(fenetre).lire_image(lignes);
 }
 
+void reglages_de_premier_demarrage(ServicesFenetre& fenetre) {
+    lire_reglages_image(fenetre, image_reglages(fenetre));
+    reglages.FORMAT_REGLAGES = 0;
+}
+
 void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte) {
     FichierReglages(fenetre).lire_ligne(numero, texte);
 }
@@ -523,7 +527,7 @@ void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::strin
     std::string raison;
     bool ok = false;
     suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
-    bool& averti = etat_a_changer(fenetre).echec_enregistrement_dit;
+    bool& averti = reglages.echec_enregistrement_dit;
     if (ok) {
         averti = false;
         return;

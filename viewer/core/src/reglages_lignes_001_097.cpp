@@ -62,7 +62,10 @@ Ligne index_liste(int n, Champ c, bool negatif_vers_zero) {
 
 }  // namespace
 
-void lignes_001_097(std::vector<Ligne>& t) {
+namespace {
+
+// Lines 2 to 32.
+void lignes_002_032(std::vector<Ligne>& t) {
     {
         Ligne l = texte(2, config_t("param", 0));
         // The earlier layout has no line 2: the count is emptied.
@@ -161,6 +164,10 @@ void lignes_001_097(std::vector<Ligne>& t) {
         t.push_back(l);
     }
     t.push_back(simple_num(32, &reglages.MARTYR_Z));
+}
+
+// Lines 33 to 97.
+void lignes_033_097(std::vector<Ligne>& t) {
     t.push_back(simple_num(33, &reglages.BRUT_P7));
     t.push_back(simple_num(34, &reglages.BRUT_P3));
     t.push_back(simple_num(35, &reglages.BRUT_P4));
@@ -241,6 +248,13 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(texte_reformate(95, config_t("reso"), nombre_brut));
     t.push_back(booleen(96, config("DMT")));
     t.push_back(booleen(97, config("opt_reo")));
+}
+
+}  // namespace
+
+void lignes_001_097(std::vector<Ligne>& t) {
+    lignes_002_032(t);
+    lignes_033_097(t);
 }
 
 }  // namespace ombrix::lignes_reglages

@@ -40,7 +40,10 @@ Ligne unite_libre(int n, int param) { return texte_masque(n, config_t("param", p
 
 }  // namespace
 
-void lignes_098_196(std::vector<Ligne>& t) {
+namespace {
+
+// Lines 98 to 124.
+void lignes_098_124(std::vector<Ligne>& t) {
     t.push_back(simple_num(98, &reglages.NON_UTILISE_1));
     t.push_back(simple_num(99, &reglages.NON_UTILISE_2));
     t.push_back(simple_num(100, &reglages.NON_UTILISE_3));
@@ -131,6 +134,10 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(long_val(122, &reglages.ORDRE_AXES));
     t.push_back(booleen(123, config("OPT", 17)));
     t.push_back(booleen(124, config("OPT", 9)));
+}
+
+// Lines 125 to 165.
+void lignes_125_165(std::vector<Ligne>& t) {
     t.push_back(vide(125));
     t.push_back(long_val(126, &reglages.POSITION_PCO));
     t.push_back(vide(127));
@@ -199,6 +206,10 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(booleen(163, config("opt_bs", 0)));
     t.push_back(booleen(164, config("opt_bs", 1)));
     t.push_back(long_val(165, &reglages.MVT_DEBUT));
+}
+
+// Lines 166 to 196.
+void lignes_166_196(std::vector<Ligne>& t) {
     t.push_back(long_val(166, &reglages.MVT_DEBUT_2));
     t.push_back(integer_val(167, &reglages.OUTIL_INDEX));
     t.push_back(unite_libre(168, 41));
@@ -275,6 +286,14 @@ void lignes_098_196(std::vector<Ligne>& t) {
         };
         t.push_back(l);
     }
+}
+
+}  // namespace
+
+void lignes_098_196(std::vector<Ligne>& t) {
+    lignes_098_124(t);
+    lignes_125_165(t);
+    lignes_166_196(t);
 }
 
 }  // namespace ombrix::lignes_reglages

@@ -26,8 +26,10 @@ Ligne puis(Ligne l, const char* texte) {
 
 }  // namespace
 
-void lignes_197_310(std::vector<Ligne>& t) {
-    std::vector<Ligne> p;
+namespace {
+
+// Lines 197 to 265.
+void lignes_197_265(std::vector<Ligne>& p) {
     {
         // A port below 4 (not the serial or USB one) has no status of its own.
         Ligne l = long_val(197, &reglages.TYPE_PORT);
@@ -111,6 +113,10 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(case_ou(263, lpt("in_inv", 13)));
     p.push_back(texte(264, lpt_t("param", 6)));
     p.push_back(liste_valeur(265, lpt("lst_veille")));
+}
+
+// Lines 266 to 310.
+void lignes_266_310(std::vector<Ligne>& p) {
     p.push_back(liste_valeur(266, lpt("l_nax")));
     p.push_back(liste_valeur(267, lpt("LST_A")));
     {
@@ -183,7 +189,14 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(puis(case_valeur(302, config("OPT", 35)), "0"));
     p.push_back(puis(texte_masque(303, config_t("param", 55), "0.0"), ""));
     for (int i = 0; i <= 6; ++i) p.push_back(texte(304 + i, &reglages.REP_DEFAUT[std::size_t(i)]));
+}
 
+}  // namespace
+
+void lignes_197_310(std::vector<Ligne>& t) {
+    std::vector<Ligne> p;
+    lignes_197_265(p);
+    lignes_266_310(p);
     for (Ligne& l : p) t.push_back(std::move(l));
 }
 

@@ -10,7 +10,6 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
-#include "etat_modifiable.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -22,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace ombrix {
 
-bool SURVEILLER_UPA(ServicesFenetre& fenetre) {
-    const bool regarde = !fenetre.etat().DEMARRAGE;
+bool SURVEILLER_UPA(EtatFenetre& etat) {
+    const bool regarde = !etat.DEMARRAGE;
     if (!regarde) return false;
     suite::step([&] {
         const fs::path travail = fichier_travail();
@@ -35,18 +34,17 @@ bool SURVEILLER_UPA(ServicesFenetre& fenetre) {
         const bool change = ec || date.empty() || (date != reglages.DATE_UPA && taille >= 1);
         if (change && !reglages.DATE_UPA.empty()) {
             reglages.DATE_UPA.clear();
-            ENVOYER_COMMANDE(fenetre, "RELOAD");
-            etat_a_changer(fenetre).RELOAD_EN_ATTENTE = true;
+            ENVOYER_COMMANDE(etat, "RELOAD");
+            etat.RELOAD_EN_ATTENTE = true;
         }
         // A reload that was dropped before it ran (a drain while the key flag was set,
         // a queue emptied or overwritten) is queued again: with DATE_UPA empty no later
         // change of the work file would be seen otherwise.
-        if (fenetre.etat().RELOAD_EN_ATTENTE) {
+        if (etat.RELOAD_EN_ATTENTE) {
             if (!reglages.DATE_UPA.empty())
-                etat_a_changer(fenetre).RELOAD_EN_ATTENTE =
-                    false;  // a file was opened since: its date is recorded
-            else if (!contient_mot(fenetre.etat().FILE_COMMANDES, "RELOAD"))
-                ENVOYER_COMMANDE(fenetre, "RELOAD");
+                etat.RELOAD_EN_ATTENTE = false;  // a file was opened since: its date is recorded
+            else if (!contient_mot(etat.FILE_COMMANDES, "RELOAD"))
+                ENVOYER_COMMANDE(etat, "RELOAD");
         }
     });
     return true;

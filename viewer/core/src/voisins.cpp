@@ -28,6 +28,11 @@ bool noter_demande(EtatFenetre& etat, Demande demande) {
             etat.PLAGE_AFFICHAGE(0) = 0;
             etat.PLAGE_AFFICHAGE(1) = 1000;
             return true;
+        case Demande::decalage_vue_nul: etat.DECALAGE_VUE = 0; return true;
+        case Demande::minuterie_active:
+        case Demande::minuterie_arretee:
+            if (!etat.DEMARRAGE) etat.pres.tim_enabled = demande == Demande::minuterie_active;
+            return true;
         case Demande::redessin:
         case Demande::centrage: return false;
     }

@@ -19,26 +19,29 @@ TEST_F(FenetreServices, ProgressGauge) {
         float largeur;
     };
     etat_fenetre.pres.ggv_width = -1;
-    JAUGE_PROGRES(ombrix::test::voisins_factices(), 0, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 0, 10);
     EXPECT_EQ(etat_fenetre.pres.ggv_width, -1.f);  // the first count 0 changes nothing
     for (auto s :
          {Step{5, 10, 1230}, {0, 10, 2.46f}, {20, 10, 2460}, {3, 0, 2460}, {1, 1000000, 2.46f}}) {
-        JAUGE_PROGRES(ombrix::test::voisins_factices(), s.n, s.total);
+        JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      s.n, s.total);
         EXPECT_FLOAT_EQ(etat_fenetre.pres.ggv_width, s.largeur) << s.n << "/" << s.total;
     }
-    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 5, 10);
     etat_fenetre.pres.ggv_width = -1;
-    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 5, 10);
     EXPECT_EQ(etat_fenetre.pres.ggv_width, -1.f);  // same count again
 
     reglages.VITESSE_MAXI = 1000;
-    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), 500, false);
+    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 500,
+                    false);
     EXPECT_FLOAT_EQ(etat_fenetre.pres.ggv_width, 1230);
-    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), -5, false);
+    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), -5,
+                    false);
     EXPECT_EQ(etat_fenetre.pres.ggv_width, 0.f);  // floor 0, not 1
     etat_fenetre.pres.ggv_width = 700;
     etat_fenetre.pres.jauge0_dernier = 0;
-    RAZ_JAUGE(ombrix::test::voisins_factices());
+    RAZ_JAUGE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.pres.ggv_width, 0.f);
 }
 
@@ -49,11 +52,12 @@ TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
     auto forme = fenetres::charger_pres(std::move(pres));
     ombrix::test::voisins_factices().formes().poser_pres(forme.get());
     suite::forms::Control& barre = ombrix::test::Pres().control("GGV");
-    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 5, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 1230);
-    JAUGE_PROGRES(ombrix::test::voisins_factices(), 10, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(), 10,
+                  10);
     EXPECT_FLOAT_EQ(float(barre.width()), 2460);
-    RAZ_JAUGE(ombrix::test::voisins_factices());
+    RAZ_JAUGE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_FLOAT_EQ(float(barre.width()), 0);
     ombrix::test::voisins_factices().formes().poser_pres(nullptr);
 }
@@ -78,7 +82,7 @@ TEST_F(FenetreServices, RecentFiles) {
     remplir({a, b, "...", "...", "...", "...", "..."});
     MAJ_RECENTS(ombrix::test::voisins_factices(), B);
     EXPECT_EQ(entrees(), (std::vector<std::string>{B, a, "", "", "", "", "..."}));
-    EXPECT_EQ(etat_fenetre.pres.mnuselect_visible,
+    EXPECT_EQ(recents_visibles(ombrix::test::formes()),
               (std::array<bool, 7>{true, true, false, false, false, false, true}));
 
     std::vector<std::string> plein;
@@ -105,15 +109,15 @@ TEST_F(FenetreServices, RecentFiles) {
 
 TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
     etat_fenetre.pres.tim_enabled = true;
-    REGLER_TIMER(ombrix::test::voisins_factices(), false);
+    REGLER_TIMER(ombrix::test::voisins_factices().etat(), false);
     EXPECT_TRUE(etat_fenetre.pres.tim_enabled);
     etat_fenetre.pres.tim_enabled = false;
-    ACTIVER_TIMER(ombrix::test::voisins_factices());
+    ACTIVER_TIMER(ombrix::test::voisins_factices().etat());
     EXPECT_FALSE(etat_fenetre.pres.tim_enabled);
     etat_fenetre.DEMARRAGE = 0;
-    ACTIVER_TIMER(ombrix::test::voisins_factices());
+    ACTIVER_TIMER(ombrix::test::voisins_factices().etat());
     EXPECT_TRUE(etat_fenetre.pres.tim_enabled);
-    REGLER_TIMER(ombrix::test::voisins_factices(), false);
+    REGLER_TIMER(ombrix::test::voisins_factices().etat(), false);
     EXPECT_FALSE(etat_fenetre.pres.tim_enabled);
 }
 
@@ -131,9 +135,10 @@ TEST_F(FenetreServices, MacroHelpText) {
 }
 
 TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
-    EXPECT_DOUBLE_EQ(SAISIE_VALEUR(ombrix::test::voisins_factices(), "unused", "b", "12,5"), 12.5);
+    EXPECT_DOUBLE_EQ(SAISIE_VALEUR(ombrix::test::voisins_factices().etat(), "unused", "b", "12,5"),
+                     12.5);
     EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "b");
-    RAZ_TOUCHES(ombrix::test::voisins_factices(), 118, 1);
+    RAZ_TOUCHES(ombrix::test::voisins_factices().etat(), 118, 1);
     EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 118);
     EXPECT_EQ(etat_fenetre.ETAT_MAJ_TOUCHE, 1);
     int appels = 0;

@@ -204,7 +204,8 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     });
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "SET", reponse, garder);
     EXPECT_EQ(ombrix::test::config_fenetre().text("param", 7).text(), "24");
     // "Annuler": the backup comes back.
     modal_.scripts.push_back([](Form& f) {
@@ -212,7 +213,8 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.check("OPT", 22).set_checked(true);
         f.button("annuler").user_click();
     });
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "SET", reponse, garder);
     EXPECT_EQ(ombrix::test::config_fenetre().text("param", 7).text(), "24");
     EXPECT_FALSE(controles::config_opt(ombrix::test::formes(), 22));
     // The stock and port dialogs, closed from the window: cancelled.
@@ -220,13 +222,15 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.option("opt_etau", 1).set_value(true);
         f.hide();
     });
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "JAUGE", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "JAUGE", reponse, garder);
     EXPECT_TRUE(stock().option("opt_etau", 0).value());
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 11).set_text("1/4");
         f.button("annuler").user_click();
     });
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "LPT", reponse, garder);
     EXPECT_EQ(controles::interface_param(ombrix::test::formes(), 11), "0.01");
     EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT",
                                                     "modal: lptav"}));

@@ -21,7 +21,7 @@ protected:
             if (mot == "SET" || mot == "LPT") garder = true;
             if (mot == "SET" && changer_mode) reponse = "SET+:";
             if (mot == "DESS3D" && requeue)
-                ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DUPLIC");
+                ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "DUPLIC");
             if (mot == "JAUGE") throw std::runtime_error("dialog failed");
         };
         ombrix::test::voisins_factices().sur_rendre_focus = [this] { ++focus; };
@@ -31,10 +31,10 @@ protected:
 };
 
 TEST_F(FileCommandes, QueuingAppendsWordAndColonOnly) {
-    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
-    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "RELOAD");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "RELOAD");
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD:");
-    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "");
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD::");
     EXPECT_TRUE(mots.empty());
 }
@@ -53,7 +53,8 @@ TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
           Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}}, Case{"", {}}}) {
         mots.clear();
         etat_fenetre.FILE_COMMANDES = c.file;
-        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(),
+                             ombrix::test::voisins_factices().etat());
         EXPECT_EQ(mots, c.attendus) << c.file;
         EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "") << c.file;
     }
@@ -62,7 +63,7 @@ TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
 TEST_F(FileCommandes, KeyFlagDropsTheWords) {
     etat_fenetre.FILE_COMMANDES = "DESS3D:SET:";
     etat_fenetre.DRAPEAU_CLAVIER = -1;
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_TRUE(mots.empty());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
@@ -70,17 +71,17 @@ TEST_F(FileCommandes, KeyFlagDropsTheWords) {
 TEST_F(FileCommandes, SettingsReplyStaysInTheQueue) {
     changer_mode = true;
     etat_fenetre.FILE_COMMANDES = "SET:DESS3D:";
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET+:");
     EXPECT_EQ(focus, 1);
     // The next drain takes the reply as an unknown word and drops it.
     changer_mode = false;
     mots.clear();
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(mots, V{"SET+"});
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     etat_fenetre.FILE_COMMANDES = "SET:";
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
@@ -88,7 +89,7 @@ TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
     echecs_attendus_ = {"file_commandes.cpp: dialog failed"};
     requeue = true;
     etat_fenetre.FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(mots, (V{"JAUGE", "DESS3D", "LPT", "DUPLIC"}));
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
@@ -100,12 +101,13 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
         mots.push_back(mot);
         if (mot == "SET") {
             garder = true;
-            ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DESS3D");
-            VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+            ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "DESS3D");
+            VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(),
+                                 ombrix::test::voisins_factices().etat());
         }
     };
     etat_fenetre.FILE_COMMANDES = "SET:RELOAD:";
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(mots, (V{"SET", "RELOAD", "DESS3D"}));
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
@@ -120,11 +122,11 @@ TEST_F(FileCommandes, AskedRedrawRunsOnceAfterTheWordsAndKeepsWhatArrivesMeanwhi
     v.sur_executer_redessin = [&] {
         ++redessins;
         mots.push_back("redessin");
-        if (redessins == 1) ENVOYER_COMMANDE(v, "LPT");
+        if (redessins == 1) ENVOYER_COMMANDE(v.etat(), "LPT");
     };
     etat_fenetre.FILE_COMMANDES = "JAUGE:";
     etat_fenetre.redessin_en_attente = true;
-    VIDER_FILE_COMMANDES(v);
+    VIDER_FILE_COMMANDES(v, v.etat());
     EXPECT_EQ(mots, (V{"JAUGE", "redessin", "LPT"}));
     EXPECT_EQ(redessins, 1);
     EXPECT_FALSE(etat_fenetre.redessin_en_attente);
@@ -133,12 +135,12 @@ TEST_F(FileCommandes, AskedRedrawRunsOnceAfterTheWordsAndKeepsWhatArrivesMeanwhi
     mots.clear();
     etat_fenetre.redessin_en_attente = true;
     etat_fenetre.DIALOGUE_MODAL_EN_COURS = true;
-    VIDER_FILE_COMMANDES(v);
+    VIDER_FILE_COMMANDES(v, v.etat());
     EXPECT_TRUE(mots.empty());
     EXPECT_TRUE(etat_fenetre.redessin_en_attente) << "kept for after the dialog";
     etat_fenetre.DIALOGUE_MODAL_EN_COURS = false;
     etat_fenetre.DRAPEAU_CLAVIER = -1;
-    VIDER_FILE_COMMANDES(v);
+    VIDER_FILE_COMMANDES(v, v.etat());
     EXPECT_TRUE(mots.empty());
     EXPECT_FALSE(etat_fenetre.redessin_en_attente) << "dropped with the words";
 }

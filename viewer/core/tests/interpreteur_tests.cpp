@@ -47,11 +47,13 @@ protected:
     void executer(const std::string& mot) {
         std::string reponse;
         bool garder = false;
-        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), mot, reponse, garder);
+        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                          mot, reponse, garder);
     }
 
     // The fake window's own interpreter, as the program's window owns its.
-    InterpreteurReglages interpreteur_{ombrix::test::voisins_factices()};
+    InterpreteurReglages interpreteur_{ombrix::test::voisins_factices(),
+                                       ombrix::test::voisins_factices().etat()};
     std::vector<std::string> montres_;
     std::function<RetourDialogue(const std::string&)> dialogue_;
     int reloads_ = 0;
@@ -127,8 +129,9 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
             return RetourDialogue::ok;
         };
         etat_fenetre.FILE_COMMANDES.clear();
-        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "SET");
-        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "SET");
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(),
+                             ombrix::test::voisins_factices().etat());
         EXPECT_EQ(etat_fenetre.FILE_COMMANDES, change ? "SET+:" : "") << change;
         EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, 0);
         EXPECT_EQ(etat_fenetre.VUE_ACTIVE, -1);
@@ -167,16 +170,17 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
         reglages.COURSE_Y = 250;  // not confirmed
-        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
-        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DESS3D");
-        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "RELOAD");
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "DESS3D");
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(),
+                             ombrix::test::voisins_factices().etat());
         EXPECT_TRUE(ordre.empty());
         EXPECT_FALSE(fs::exists(chemin_reglages()));
         return RetourDialogue::aucun;
     };
     reglages.COURSE_Y = 100;
-    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "LPT");
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices().etat(), "LPT");
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(ordre, (std::vector<std::string>{"RELOAD", "DESS3D"}));
     EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
     // What was saved is the restored record.

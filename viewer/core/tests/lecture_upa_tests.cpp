@@ -3,6 +3,7 @@
 
 #include "core_fixture.hpp"
 #include "ombrix/fiche_reglages.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/rapport_hote.hpp"

@@ -58,12 +58,12 @@ protected:
 
 TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
     ouvrir();
-    EXPECT_TRUE(SURVEILLER_UPA(ombrix::test::voisins_factices()));
+    EXPECT_TRUE(SURVEILLER_UPA(ombrix::test::voisins_factices().etat()));
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(10);
     reecrire(20);  // touched twice between two ticks
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     EXPECT_EQ(reglages.DATE_UPA, "");
     // The reload reopens the file; a later change queues another.
@@ -71,11 +71,11 @@ TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
                                                            bool&) {
         if (mot == "RELOAD") ouvrir();
     };
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(30);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(reloads(), 1);
 }
 
@@ -83,44 +83,45 @@ TEST_F(Surveillance, NothingWithoutAChange) {
     // Same date after a rewrite.
     ouvrir();
     reecrire(0, "other content, same date\n");
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // No date recorded: no file opened since start.
     reglages.DATE_UPA.clear();
     reecrire(10);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // The marker file switches the watch off, and on again when it goes.
     ouvrir();
     ecrire("DUVREL.SET", "");
     reecrire(20);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     fs::remove(dir / "DUVREL.SET");
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     // An empty work file waits for content.
     etat_fenetre.FILE_COMMANDES.clear();
     ouvrir();
     reecrire(40, "");
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // During start-up the watch does not look.
     etat_fenetre.DEMARRAGE = -1;
     reecrire(50);
-    EXPECT_FALSE(SURVEILLER_UPA(ombrix::test::voisins_factices()));
+    EXPECT_FALSE(SURVEILLER_UPA(ombrix::test::voisins_factices().etat()));
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     ouvrir();
     reecrire(10);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     etat_fenetre.DRAPEAU_CLAVIER = -1;
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());  // dropped unexecuted
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(),
+                         ombrix::test::voisins_factices().etat());  // dropped unexecuted
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     etat_fenetre.DRAPEAU_CLAVIER = 0;
     int ran = 0;
@@ -128,17 +129,17 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
                                                         bool&) {
         if (mot == "RELOAD") ++ran, ouvrir();
     };
-    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat());
     EXPECT_EQ(ran, 1);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(20);
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     // A file opened by hand meanwhile ends the pending reload.
     etat_fenetre.FILE_COMMANDES.clear();
     ouvrir();
-    SURVEILLER_UPA(ombrix::test::voisins_factices());
+    SURVEILLER_UPA(ombrix::test::voisins_factices().etat());
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 

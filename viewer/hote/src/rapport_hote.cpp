@@ -3,6 +3,7 @@
 
 #include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -28,17 +29,6 @@ OptionsLecture options_lecture(controles::Source& s) {
     return o;
 }
 
-void CHERCHER_OUTIL(const Travail& job) {
-    if (!job.DRAPEAU_OUTILS && !job.MODE_TOUR) return;
-    reglages.OUTIL_INDEX = 0;
-    // A count beyond the table ends the search at the table's end.
-    for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
-        if (job.OUTIL_NUM(i) == reglages.OUTIL_COURANT) {
-            reglages.OUTIL_INDEX = static_cast<int16_t>(i);
-            return;
-        }
-}
-
 void RapportHote::fenetre_active(bool active) {
     suite::host().set_window_enabled(active);
     // The host's own timer is stopped with the window; the window's 20 ms timer comes
@@ -51,29 +41,25 @@ void RapportHote::etat(const std::string& texte) { suite::host().status_text(tex
 void RapportHote::legende(const std::string& texte) { suite::host().set_caption(texte); }
 
 void RapportHote::centrer_brut_y(const Travail& job, double decalage) {
-    reglages.BRUT_P4 = static_cast<float>(((reglages.COURSE_Y + reglages.LIMITE_Y_MOINS) / 2 -
-                                           job.ETENDUE_Y / 2 * reglages.SIGNE_OM_Y) *
-                                              reglages.SIGNE_OM_Y +
-                                          decalage);
-    reglages.ORIGINE_Y = reglages.BRUT_P4;
-    controles_.set_texte("BRUT", "param", 4, FORMAT_COTE_V(reglages.ORIGINE_Y));
+    const float origine_y = demandes::brut_centre_y(job, decalage);
+    controles_.set_texte("BRUT", "param", 4, FORMAT_COTE_V(origine_y));
 }
 
 void RapportHote::z_martyr(float valeur) {
-    reglages.MARTYR_Z = reglages.Z_PIECE = valeur;
+    demandes::z_martyr(valeur);
     controles_.set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
 }
 
 void RapportHote::z_degagement(float valeur) {
-    reglages.Z_DEGAGEMENT = valeur;
+    demandes::z_degagement(valeur);
     controles_.set_texte("config", "param", 7, suite::single_text(valeur));
     // The header gives the height: "Dégager au plus haut hors matière" is unticked.
     controles_.set_valeur("config", "OPT", 5, 0);
 }
 
-void RapportHote::sans_degagement() { reglages.Z_DEGAGEMENT = 0; }
-void RapportHote::sens_y(int16_t sens) { reglages.SENS_Y = sens; }
-void RapportHote::vitesse_broche(int32_t vitesse) { reglages.VITESSE_BROCHE = vitesse; }
+void RapportHote::sans_degagement() { demandes::z_degagement(0); }
+void RapportHote::sens_y(int16_t sens) { demandes::sens_y(sens); }
+void RapportHote::vitesse_broche(int32_t vitesse) { demandes::vitesse_broche(vitesse); }
 
 void RapportHote::sans_compas() { controles_.set_valeur("config", "OPT", 51, 0); }
 
@@ -84,19 +70,16 @@ void RapportHote::outils_lus(const Travail& job) {
 }
 
 void RapportHote::reglages_apres_lecture() {
-    reglages.LIMITE_E = reglages.LIMITE_E_INITIALE;
+    demandes::limite_e_initiale();
     suite::step([this] { DECODER_RAPPORT(controles_); });
 }
 
-void RapportHote::date_travail(const std::string& date) { reglages.DATE_UPA = date; }
+void RapportHote::date_travail(const std::string& date) { demandes::date_travail(date); }
 
 void RapportHote::usinage_ouvert(const Travail& job) {
     suite::step([] { LIRE_INI_UNITE(); });
     suite::step([&] { CALCUL_Z_PIECE(controles_, job); });
-    if (job.MODE_PLA) {
-        reglages.BRUT_P4 = reglages.BRUT_P18 - job.DEC_OP_Y;
-        reglages.ORIGINE_Y = reglages.BRUT_P4;
-    }
+    if (job.MODE_PLA) demandes::origine_plateau(job);
 }
 
 void RapportHote::message(const std::string& texte, const std::string& titre, Gravite gravite) {

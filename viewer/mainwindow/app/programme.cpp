@@ -26,6 +26,7 @@
 #include "canevas.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/contexte_gl.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/dialogue_brut.hpp"
 #include "ombrix/dialogue_lpt.hpp"
 #include "ombrix/disposition.hpp"
@@ -60,7 +61,7 @@ public:
         dernier_ = e;
         instant_ = w->timestamp();
         const int d = w->angleDelta().y();
-        if (d != 0) suite::step([this, d] { fenetre_.WheelRotate(d); });
+        if (d != 0) suite::step([this, d] { fenetre_.navigation().WheelRotate(d); });
         return false;
     }
 
@@ -247,12 +248,12 @@ public:
     }
 
     void enregistrer_pour_la_session() {
-        const bool dit = fenetre_.etat().echec_enregistrement_dit;
+        const bool dit = reglages.echec_enregistrement_dit;
         const bool avant = hote_.sans_personne;
         hote_.sans_personne = true;
-        suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
+        suite::step([this] { fenetre_.demarrage().enregistrer_pour_la_session(); });
         hote_.sans_personne = avant;
-        fenetre_.etat().echec_enregistrement_dit = dit;
+        demandes::echec_enregistrement_dit(dit);
     }
 
     // A window manager's WM_DELETE_WINDOW to the main window while a modal dialog is up.
@@ -353,17 +354,17 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     // a text read (the list just emptied) and when the lathe view is set up (only the
     // 2D views' backgrounds change then).
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
-    m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre, on); };
+    m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre.etat(), on); };
     m.hote.on_progress = [&m](int v, int mx) {
         if (mx > 0)
-            JAUGE_PROGRES(m.fenetre, v, mx);
+            JAUGE_PROGRES(m.fenetre.services(), m.fenetre.etat(), v, mx);
         else
-            RAZ_JAUGE(m.fenetre);
+            RAZ_JAUGE(m.fenetre.services(), m.fenetre.etat());
     };
     m.hote.on_status = [&m](const std::string& t) { AFF_STATUT(m.fenetre.rendu(), t); };
     m.hote.on_redraw = [&m] {
         suite::step([&m] { FOND_VUES_2D(m.fenetre.rendu(), -1); });
-        if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.DESS_4D(0); });
+        if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.dessin().DESS_4D(0); });
     };
 
     m.fenetre.lier_dialogues(m.dialogues);
@@ -390,7 +391,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
             // The context may be made as soon as the canvas shows: the handlers come first.
             c->sur_pret = [&m, c]() {
                 m.surface_prete = true;
-                m.fenetre.surface_vue_prete(*c);
+                m.fenetre.dessin().surface_vue_prete(*c);
             };
             c->sur_peindre = [&m] {
                 suite::step([&m] { RENDU_3D(m.fenetre.rendu(), m.fenetre.travail()); });
@@ -406,7 +407,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         QTimer::singleShot(0, &m.vie, [&m] {
             if (m.surface_prete) return;
             m.surface_prete = true;
-            m.fenetre.surface_vue_prete(*m.surface_externe);
+            m.fenetre.dessin().surface_vue_prete(*m.surface_externe);
         });
     }
     for (int k : {0, 1})

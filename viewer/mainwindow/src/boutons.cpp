@@ -1,5 +1,7 @@
-// The toolbar, the origin-mode button and the small operations other windows call.
+// The toolbar, the origin-mode button and the small operations other windows call
+// (BarreOutils).
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -16,7 +18,18 @@ namespace ombrix {
 using namespace suite::forms;
 using controles::config_opt;
 
-void FenetreOmbrix::bticono_Click(int index) {
+void BarreOutils::sans_clic(const std::function<void()>& f) {
+    ++silence_;
+    try {
+        f();
+    } catch (...) {
+        --silence_;
+        throw;
+    }
+    --silence_;
+}
+
+void BarreOutils::bticono_Click(int index) {
     Form& f = forme();
     AGIR_BT(int16_t(index));
     if (index == 0 || index == 1 || index == 4) {
@@ -27,65 +40,65 @@ void FenetreOmbrix::bticono_Click(int index) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
         suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        demander(Demande::redessin);
+        services_.demander(Demande::redessin);
     } else if (index == 2) {
-        suite::step([this] { mnu_choix_vue_pan_Click(); });
+        suite::step([this] { fenetre_.menu().mnu_choix_vue_pan_Click(); });
     }
 }
 
-void FenetreOmbrix::AGIR_BT(int16_t code) {
+void BarreOutils::AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
             if (controles::coche(formes_, "config", "Opt_INV_xyz"))
-                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOM"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "GOTOM"); });
             else
                 ENVOYER_PALPER();
             break;
         case 1:
             if (reglages.MODE_MACHINE || !config_opt(formes_, 14) || reglages.ETAT_INTERFACE == 0)
-                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "GOTOP"); });
             break;
         case 2:
             if (reglages.MODE_MACHINE)
                 ENVOYER_000();
             else
-                suite::step([this] { ENVOYER_COMMANDE(*this, "NEWOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(etat_, "NEWOP"); });
             break;
         case 3: BT_CONFIGURER(); break;
         default: break;
     }
-    suite::step([this] { rendre_focus(); });
+    suite::step([this] { services_.rendre_focus(); });
 }
 
-void FenetreOmbrix::bout_OM_Click(bool value) {
+void BarreOutils::bout_OM_Click(bool value) {
     if (!etat_.FENETRE_PRETE) return;
-    reglages.MODE_MACHINE = value ? 0 : -1;
+    demandes::mode_machine(!value);
     suite::step([this] { APPLIQUER_BRUT(formes_, travail_); });
-    suite::step([this] { RAFRAICHIR_VARIP(*this); });
+    suite::step([this] { RAFRAICHIR_VARIP(services_); });
     etat_.REDESSIN_DEMANDE = -1;
-    demander(Demande::redessin);
+    services_.demander(Demande::redessin);
     suite::step(
         [this] { formes_.set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1); });
 }
 
-void FenetreOmbrix::BT_CONFIGURER() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
+void BarreOutils::BT_CONFIGURER() {
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "SET"); });
 }
-void FenetreOmbrix::ENVOYER_PALPER() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "PALPER"); });
+void BarreOutils::ENVOYER_PALPER() {
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "PALPER"); });
 }
-void FenetreOmbrix::ENVOYER_000() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
+void BarreOutils::ENVOYER_000() {
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "000"); });
 }
 
-void FenetreOmbrix::BASCULER_INDICATEUR() {
+void BarreOutils::BASCULER_INDICATEUR() {
     // Only the switch on is settled; an indicator already on stays as it is.
     if (!reglages.INDIC_INACTIF && reglages.ETAT_INTERFACE == 0) ACTIVER_INDICATEUR();
 }
 
-void FenetreOmbrix::ACTIVER_INDICATEUR() { reglages.INDIC_INACTIF = -1; }
+void BarreOutils::ACTIVER_INDICATEUR() { demandes::indicateur_inactif(); }
 
-void FenetreOmbrix::LOAD_IMAGES() {
+void BarreOutils::LOAD_IMAGES() {
     suite::step([this] {
         forme().set_scale_mode(ScaleMode::Pixels);
         forme().set_scale_mode(ScaleMode::Twips);
@@ -93,6 +106,6 @@ void FenetreOmbrix::LOAD_IMAGES() {
     VARIP_ENA();
 }
 
-void FenetreOmbrix::VARIP_ENA() {}
+void BarreOutils::VARIP_ENA() {}
 
 }  // namespace ombrix

@@ -1,5 +1,5 @@
 // The controls of the main window at their design places, and the handlers that tie
-// them to the window's procedures.
+// them to the window's parts.
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "pres_interne.hpp"
@@ -10,28 +10,12 @@ namespace ombrix {
 using namespace suite::forms;
 
 namespace {
+
 constexpr double T = 15;  // twips per pixel
-}  // namespace
 
-void FenetreOmbrix::sans_clic(const std::function<void()>& f) {
-    ++silence_;
-    try {
-        f();
-    } catch (...) {
-        --silence_;
-        throw;
-    }
-    --silence_;
-}
-
-std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
-    auto p = std::make_unique<Form>("PRES");
-    Form& f = *p;
-    f.set_caption("Parlo");
-    f.move(200, 200, 11910, 9030);
-    f.key_preview = true;
-
-    // Tool strip (42 pixels high): open, the five tool buttons, the origin button.
+// The tool strip (42 pixels high): open, the five tool buttons, the origin button, the
+// status label and the progress panel.
+void poser_barre(Form& f) {
     auto& ouvrir = f.add<CommandButton>("BTouvrir");
     ouvrir.move(4 * T, 2 * T, 64 * T, 38 * T);
     ouvrir.set_caption("Ouvrir");
@@ -64,8 +48,11 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     auto& barre = jauges.add<PictureBox>("GGV");
     barre.move(0, 0, 0, 300);
     barre.set_back_color(0x800000);  // dark blue (red + green * 256 + blue * 65536)
+}
 
-    // The views: the 3D canvas and the two 2D views over it (the layout places them).
+// The views: the 3D canvas and the two 2D views over it (the layout places them); the link
+// box, the timers and the file dialog.
+void poser_vues(Form& f) {
     auto& vue = f.add<PictureBox>("vue");
     vue.move(0, 42 * T, 794 * T, 560 * T);
     vue.set_scale_mode(ScaleMode::Pixels);
@@ -87,8 +74,10 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     nd.set_enabled(false);
     auto& dial = f.add<CommonDialog>("dial");
     dial.cancel_error = true;
+}
 
-    // The views' context menu, never on a menu bar.
+// The views' context menu, never on a menu bar.
+void poser_menu(Form& f) {
     auto& m = f.add<Menu>("mnu3d");
     m.set_caption("mnu3d");
     m.set_visible(false);
@@ -141,79 +130,113 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
         else
             r.set_visible(false);
     }
+}
 
-    // --- handlers ---------------------------------------------------------------------
-    f.on.activate = [&w] { w.Form_Activate(); };
-    f.on.deactivate = [&w] { w.Form_Deactivate(); };
-    f.on.resize = [&w] { w.Form_Resize(); };
-    f.on.query_unload = [&w](int16_t& cancel, int16_t mode) { w.Form_QueryUnload(cancel, mode); };
-    f.on.key_down = [&w](int16_t& k, int16_t s) { w.Form_KeyDown(k, s); };
-    f.on.key_up = [&w](int16_t& k, int16_t s) { w.Form_KeyUp(k, s); };
-    f.on.key_press = [&w](int16_t& a) { w.KD3(a); };
+// The form's own events, its timers and the link box.
+void brancher_forme(Form& f, FenetreOmbrix& w) {
+    f.on.activate = [&w] { w.demarrage().Form_Activate(); };
+    f.on.deactivate = [&w] { w.demarrage().Form_Deactivate(); };
+    f.on.resize = [&w] { w.demarrage().Form_Resize(); };
+    f.on.query_unload = [&w](int16_t& cancel, int16_t mode) {
+        w.demarrage().Form_QueryUnload(cancel, mode);
+    };
+    f.on.key_down = [&w](int16_t& k, int16_t s) { w.minuterie().Form_KeyDown(k, s); };
+    f.on.key_up = [&w](int16_t& k, int16_t s) { w.minuterie().Form_KeyUp(k, s); };
+    f.on.key_press = [&w](int16_t& a) { w.ouverture().KD3(a); };
     f.on.mouse_down = [&w](int16_t b, int16_t s, float x, float y) {
-        w.Form_MouseDown(b, s, x, y);
+        w.navigation().Form_MouseDown(b, s, x, y);
     };
     f.on.mouse_move = [&w](int16_t b, int16_t s, float x, float y) {
-        w.Form_MouseMove(b, s, x, y);
+        w.navigation().Form_MouseMove(b, s, x, y);
     };
-    f.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) { w.Form_MouseUp(b, s, x, y); };
+    f.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) {
+        w.navigation().Form_MouseUp(b, s, x, y);
+    };
 
-    f.timer("tim").on.timer = [&w] { w.tim_Timer(); };
-    f.timer("no_dess").on.timer = [&w] { w.no_dess_Timer(); };
-    lien.on.change = [&w] { w.liaison_Change(); };
+    f.timer("tim").on.timer = [&w] { w.minuterie().tim_Timer(); };
+    f.timer("no_dess").on.timer = [&w] { w.minuterie().no_dess_Timer(); };
+    f.text("liaison").on.change = [&w] { w.minuterie().liaison_Change(); };
+}
 
+void brancher_barre(Form& f, FenetreOmbrix& w) {
     f.array("bticono").on.click = [&w](int k) {
-        if (!w.clic_silencieux()) w.bticono_Click(k);
+        if (!w.barre().clic_silencieux()) w.barre().bticono_Click(k);
     };
     f.array("bticono").on.mouse_move = [&w](int, int16_t, int16_t, float, float) {
-        suite::step([&w] { ACTIVER_TIMER(w); });
+        suite::step([&w] { ACTIVER_TIMER(w.etat()); });
     };
+    auto& ouvrir = f.button("BTouvrir");
     ouvrir.on.mouse_move = [&w](int16_t, int16_t, float, float) {
-        suite::step([&w] { ACTIVER_TIMER(w); });
+        suite::step([&w] { ACTIVER_TIMER(w.etat()); });
     };
-    ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.mnu_ouvrir_Click(); };
+    ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.menu().mnu_ouvrir_Click(); };
+    auto& om = f.button("bout_OM");
     om.on.click = [&w, &om] {
-        if (!w.clic_silencieux()) w.bout_OM_Click(om.value());
+        if (!w.barre().clic_silencieux()) w.barre().bout_OM_Click(om.value());
     };
+}
 
+void brancher_vues(Form& f, FenetreOmbrix& w) {
+    auto& vue = f.picture("vue");
     vue.on.mouse_down = [&w](int16_t b, int16_t s, float x, float y) {
-        w.vue_MouseDown(b, s, x, y);
+        w.navigation().vue_MouseDown(b, s, x, y);
     };
     vue.on.mouse_move = [&w](int16_t b, int16_t s, float x, float y) {
-        w.vue_MouseMove(b, s, x, y);
+        w.navigation().vue_MouseMove(b, s, x, y);
     };
-    vue.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) { w.vue_MouseUp(b, s, x, y); };
-    vue.on.click = [&w] { w.vue_Click(); };
-    vue.on.paint = [&w] { w.vue_Paint(); };
+    vue.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) {
+        w.navigation().vue_MouseUp(b, s, x, y);
+    };
+    vue.on.click = [&w] { w.navigation().vue_Click(); };
+    vue.on.paint = [&w] { w.navigation().vue_Paint(); };
     vue.on.files_dropped = [&w](const std::vector<std::string>& fichiers) {
-        w.vue_OLEDragDrop(fichiers);
+        w.ouverture().vue_OLEDragDrop(fichiers);
     };
 
     auto& simi = f.array("simi");
     simi.on.mouse_down = [&w](int k, int16_t b, int16_t s, float x, float y) {
-        w.simi_MouseDown(k, b, s, x, y);
+        w.navigation().simi_MouseDown(k, b, s, x, y);
     };
     simi.on.mouse_move = [&w](int k, int16_t b, int16_t s, float x, float y) {
-        w.simi_MouseMove(k, b, s, x, y);
+        w.navigation().simi_MouseMove(k, b, s, x, y);
     };
     simi.on.mouse_up = [&w](int k, int16_t b, int16_t s, float x, float y) {
-        w.simi_MouseUp(k, b, s, x, y);
+        w.navigation().simi_MouseUp(k, b, s, x, y);
     };
-    simi.on.click = [&w](int k) { w.simi_Click(k); };
+    simi.on.click = [&w](int k) { w.navigation().simi_Click(k); };
+}
 
-    m.on.click = [&w] { w.mnu3d_Click(); };
-    f.array("mnu_choix_vue").on.click = [&w](int k) { w.mnu_choix_vue_Click(k); };
-    f.menu("mnu_centrer").on.click = [&w] { w.mnu_centrer_Click(); };
-    f.menu("mnu_vue_brut").on.click = [&w] { w.mnu_vue_brut_Click(); };
-    f.menu("mnu_choix_vue_pan").on.click = [&w] { w.mnu_choix_vue_pan_Click(); };
-    f.menu("mnu_chemin").on.click = [&w] { w.mnu_chemin_Click(); };
-    f.menu("mnu_redess_3d").on.click = [&w] { w.mnu_redess_3d_Click(); };
-    f.menu("mnu_2D").on.click = [&w] { w.mnu_2D_Click(); };
-    f.menu("mnu_2D_ISO").on.click = [&w] { w.mnu_2D_ISO_Click(); };
-    ouvrir_menu.on.click = [&w] { w.mnu_ouvrir_Click(); };
-    f.menu("mnu_brut").on.click = [&w] { w.mnu_brut_Click(); };
-    f.menu("mnu_interface").on.click = [&w] { w.mnu_interface_Click(); };
-    f.array("mnuselect").on.click = [&w](int k) { w.mnuselect_Click(k); };
+void brancher_menu(Form& f, FenetreOmbrix& w) {
+    f.menu("mnu3d").on.click = [&w] { w.menu().mnu3d_Click(); };
+    f.array("mnu_choix_vue").on.click = [&w](int k) { w.menu().mnu_choix_vue_Click(k); };
+    f.menu("mnu_centrer").on.click = [&w] { w.menu().mnu_centrer_Click(); };
+    f.menu("mnu_vue_brut").on.click = [&w] { w.menu().mnu_vue_brut_Click(); };
+    f.menu("mnu_choix_vue_pan").on.click = [&w] { w.menu().mnu_choix_vue_pan_Click(); };
+    f.menu("mnu_chemin").on.click = [&w] { w.menu().mnu_chemin_Click(); };
+    f.menu("mnu_redess_3d").on.click = [&w] { w.menu().mnu_redess_3d_Click(); };
+    f.menu("mnu_2D").on.click = [&w] { w.menu().mnu_2D_Click(); };
+    f.menu("mnu_2D_ISO").on.click = [&w] { w.menu().mnu_2D_ISO_Click(); };
+    f.menu("mnu_ouvrir").on.click = [&w] { w.menu().mnu_ouvrir_Click(); };
+    f.menu("mnu_brut").on.click = [&w] { w.menu().mnu_brut_Click(); };
+    f.menu("mnu_interface").on.click = [&w] { w.menu().mnu_interface_Click(); };
+    f.array("mnuselect").on.click = [&w](int k) { w.ouverture().mnuselect_Click(k); };
+}
+
+}  // namespace
+
+std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
+    auto p = std::make_unique<Form>("PRES");
+    Form& f = *p;
+    f.set_caption("Parlo");
+    f.move(200, 200, 11910, 9030);
+    f.key_preview = true;
+    poser_barre(f);
+    poser_vues(f);
+    poser_menu(f);
+    brancher_forme(f, w);
+    brancher_barre(f, w);
+    brancher_vues(f, w);
+    brancher_menu(f, w);
     return p;
 }
 

@@ -1,5 +1,5 @@
 // The redraw of the loaded program: the display lists of the 3D view (the tool-path
-// wireframe, the stock blocks, the simulated stock) or the two 2D views.
+// wireframe, the stock blocks, the simulated stock) or the two 2D views (Dessin).
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -11,6 +11,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/decor.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -63,7 +64,16 @@ void fin_liste(Rendu& r) {
 
 }  // namespace
 
-void FenetreOmbrix::DESS_4D(int16_t simulation) {
+void Dessin::surface_vue_prete(suite::gl::Surface& s) {
+    suite::step([&] { INIT_OPENGL(rendu_, s); });
+    if (!gl_differe_ || rendu_.etat.GL_BASE_LISTES == 0) return;
+    // What was asked before the context existed is done now.
+    gl_differe_ = false;
+    etat_.REDESSIN_DEMANDE = -1;
+    services_.demander(Demande::redessin);
+}
+
+void Dessin::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
     if (!etat_.DRAPEAU_NOUVEAU_PROGRAMME) return;
     const ModeVues mode = rendu_.etat.choix.MODES_VUES;
@@ -71,17 +81,52 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                        rendu_.etat.choix.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
                            ? "redessin sans listes"
                            : "redessin et listes");
+    if (!preparer()) return;
+    suite::step([this] { rendu_.simi(0).set_visible(false); });
+    suite::step([this] { rendu_.simi(1).set_visible(false); });
+    suite::step([&] { DECALAGE_ETAU(rendu_, job); });
+    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
+        suite::step([this] { Filaires(); });
+        suite::step([this] { nouvelle_liste(rendu_, 33); });
+    }
+    suite::step([&] { LIRE_DUPLICATION(formes_); });
+    suite::step([this] { CHANGER_LISTE(rendu_, 37); });
+    blocs_brut();
+
+    if (bouton_config(formes_, "bt_bout_2d") || bouton_config(formes_, "bt3diso"))
+        suite::step([this] { Filaires(); });
+    else if (rendu_.etat.choix.MODES_VUES.trois_d())
+        suite::step([this] { fin_liste(rendu_); });
+
+    if (rendu_.etat.choix.MODES_VUES.trois_d())
+        finir_3d(simulation, mode);
+    else
+        finir_2d();
+    Form& f = forme();
+    suite::step([this] { REGLER_TIMER(etat_, true); });
+    suite::step([&] {
+        f.timer("no_dess").set_enabled(false);
+        f.timer("no_dess").set_enabled(true);
+    });
+    etat_.FENETRE_ACTIVE = -1;
+    suite::step([this] { services_.rendre_focus(); });
+    pointeur(forme(), MousePointer::Default);
+}
+
+// The lists of the 3D view opened for recording, or the 2D views cleared; false when there is
+// nothing to record: no GL context yet, or no rebuild asked in 3D (the frame is rendered).
+bool Dessin::preparer() {
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
     if (rendu_.etat.choix.MODES_VUES.trois_d() &&
         (!rendu_.surface() || rendu_.etat.GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
         suite::step([this] { rendu_.vue().set_visible(true); });
-        return;
+        return false;
     }
     Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
-    suite::step([this] { REGLER_TIMER(*this, false); });
+    suite::step([this] { REGLER_TIMER(etat_, false); });
     if (!rendu_.etat.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
     suite::step([this] {
         rendu_.simi(0).draw_width = 1;
@@ -91,10 +136,10 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     if (rendu_.etat.choix.MODES_VUES.trois_d()) {
         if (etat_.REDESSIN_DEMANDE != -1) {
             suite::step([this] { rendu_.vue().set_visible(true); });
-            suite::step([&] { RENDU_3D(rendu_, job); });
+            suite::step([this] { RENDU_3D(rendu_, travail_); });
             pointeur(forme(), MousePointer::Default);
-            suite::step([this] { REGLER_TIMER(*this, true); });
-            return;
+            suite::step([this] { REGLER_TIMER(etat_, true); });
+            return false;
         }
         rendu_.etat.DESSIN_EN_COURS = -1;
         etat_.REDESSIN_DEMANDE = 0;
@@ -109,126 +154,110 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             });
         }
     }
-    suite::step([this] { rendu_.simi(0).set_visible(false); });
-    suite::step([this] { rendu_.simi(1).set_visible(false); });
-    suite::step([&] { DECALAGE_ETAU(rendu_, job); });
-    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
-        suite::step([this] { Filaires(); });
-        suite::step([this] { nouvelle_liste(rendu_, 33); });
-    }
-    suite::step([&] { LIRE_DUPLICATION(formes_); });
-    suite::step([this] { CHANGER_LISTE(rendu_, 37); });
-
-    if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
-        const std::string c = TXT(254) + " (" + reglages.UNITE_LONGUEUR + ")";
-        const bool plan = bouton_config(formes_, "bt_bout_2d");
-        for (int j = 1; j <= reglages.DUP_NY; ++j) {
-            for (int i = 1; i <= reglages.DUP_NX; ++i) {
-                const float dx = float(i - 1) * reglages.DUP_DX,
-                            dy = float(j - 1) * reglages.DUP_DY;
-                suite::step([&] {
-                    if (job.MODE_REVOL) {
-                        DESSINER_DECOR(rendu_, job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X,
-                                       job.ETENDUE_Z, job.ETENDUE_Z, c,
-                                       reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
-                    } else if (job.MODE_CUT3D) {
-                        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f,
-                                       "", 2, -1, 0.2f);
-                        DESSINER_DECOR(rendu_, job, dx, dy, -job.ETENDUE_Z + 0.1f, job.ETENDUE_X,
-                                       job.ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
-                                       job.ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
-                    } else {
-                        if (plan && job.MODE_CUT)
-                            suite::step([&] {
-                                rendu_.simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0));
-                            });
-                        if (config_opt(formes_, 51)) {
-                            DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
-                                           job.ETENDUE_Z, c, 10, -1, 0.2f);
-                            suite::step([&] {
-                                auto& s = rendu_.simi(0);
-                                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.ETENDUE_X / 2,
-                                         qb_color(0));
-                                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.COTE_ENTETE_1,
-                                         qb_color(0));
-                            });
-                        } else {
-                            DESSINER_DECOR(rendu_, job, dx,
-                                           dy + job.YDECA_VALEUR * float(reglages.MODE_MACHINE + 1),
-                                           0, job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z - 0.1f,
-                                           "", reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
-                        }
-                    }
-                });
-            }
-        }
-    }
-
-    if (bouton_config(formes_, "bt_bout_2d") || bouton_config(formes_, "bt3diso"))
-        suite::step([this] { Filaires(); });
-    else if (rendu_.etat.choix.MODES_VUES.trois_d())
-        suite::step([this] { fin_liste(rendu_); });
-
-    if (rendu_.etat.choix.MODES_VUES.trois_d()) {
-        if (!rendu_.etat.DRAPEAU_SOURIS) {
-            suite::step([&] {
-                nouvelle_liste(rendu_, 35);
-                struct Fin {
-                    Rendu& r;
-                    ~Fin() { fin_liste(r); }
-                } fin{rendu_};
-                int16_t s = simulation;
-                SIMULATION_3D(rendu_, job, s,
-                              [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
-            });
-        }
-        // The first centring of a run keeps the angles the settings file gave back (the
-        // view as the user turned it); a job of other extents later faces the default way.
-        if (job.ETENDUE_X != etat_.ETENDUE_X_PRECEDENTE ||
-            job.ETENDUE_Y != etat_.ETENDUE_Y_PRECEDENTE) {
-            suite::step([&] { CENTRAGE(rendu_, *this, !etat_.premier_centrage_fait); });
-            etat_.premier_centrage_fait = true;
-        }
-        etat_.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
-        etat_.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
-        rendu_.etat.DESSIN_EN_COURS = 0;
-        suite::step([&] { RENDU_3D(rendu_, job); });
-        // The redraws asked while the lists were rebuilt (the centring asks for one) are
-        // what this frame has just shown: rendering it again would only keep the user
-        // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
-        // view chosen meanwhile (the events run during the removal).
-        if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.choix.MODES_VUES == mode)
-            etat_.redessin_en_attente = false;
-        suite::step([this] { RAZ_JAUGE(*this); });
-    } else {
-        suite::step([this] {
-            rendu_.simi(0).auto_redraw = false;
-            rendu_.simi(1).auto_redraw = false;
-        });
-        const bool plan = bouton_config(formes_, "bt_bout_2d"),
-                   iso = bouton_config(formes_, "bt3diso");
-        suite::step([&] {
-            rendu_.simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
-        });
-        suite::step([&] { rendu_.simi(0).set_visible(plan || iso); });
-        suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
-        suite::step([this] {
-            rendu_.simi(0).refresh();
-            rendu_.simi(1).refresh();
-        });
-    }
-    suite::step([this] { REGLER_TIMER(*this, true); });
-    suite::step([&] {
-        f.timer("no_dess").set_enabled(false);
-        f.timer("no_dess").set_enabled(true);
-    });
-    etat_.FENETRE_ACTIVE = -1;
-    suite::step([this] { rendre_focus(); });
-    pointeur(forme(), MousePointer::Default);
+    return true;
 }
 
-void FenetreOmbrix::Filaires() {
+// The stock blocks and their captions, one for each copy of the duplication.
+void Dessin::blocs_brut() {
+    const Travail& job = travail_;
+    if (!(job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR)) return;
+    const std::string c = TXT(254) + " (" + reglages.UNITE_LONGUEUR + ")";
+    const bool plan = bouton_config(formes_, "bt_bout_2d");
+    for (int j = 1; j <= reglages.DUP_NY; ++j) {
+        for (int i = 1; i <= reglages.DUP_NX; ++i) {
+            const float dx = float(i - 1) * reglages.DUP_DX, dy = float(j - 1) * reglages.DUP_DY;
+            suite::step([&] { bloc_brut(dx, dy, plan, c); });
+        }
+    }
+}
+
+void Dessin::bloc_brut(float dx, float dy, bool plan, const std::string& c) {
+    Travail& job = travail_;
+    if (job.MODE_REVOL) {
+        DESSINER_DECOR(rendu_, job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X, job.ETENDUE_Z,
+                       job.ETENDUE_Z, c, reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
+    } else if (job.MODE_CUT3D) {
+        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
+        DESSINER_DECOR(rendu_, job, dx, dy, -job.ETENDUE_Z + 0.1f, job.ETENDUE_X, job.ETENDUE_Y,
+                       0.1f, "", 2, -1, 0.2f);
+        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
+                       job.ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
+    } else {
+        if (plan && job.MODE_CUT)
+            suite::step(
+                [&] { rendu_.simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0)); });
+        if (config_opt(formes_, 51)) {
+            DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z, c,
+                           10, -1, 0.2f);
+            suite::step([&] {
+                auto& s = rendu_.simi(0);
+                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.ETENDUE_X / 2, qb_color(0));
+                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.COTE_ENTETE_1, qb_color(0));
+            });
+        } else {
+            DESSINER_DECOR(rendu_, job, dx,
+                           dy + job.YDECA_VALEUR * float(reglages.MODE_MACHINE + 1), 0,
+                           job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z - 0.1f, "",
+                           reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
+        }
+    }
+}
+
+// The simulated stock recorded (not while a button is held on a view), the view centred on a
+// job of new extents, and the frame rendered.
+void Dessin::finir_3d(int16_t simulation, ModeVues mode) {
+    Travail& job = travail_;
+    if (!rendu_.etat.DRAPEAU_SOURIS) {
+        suite::step([&] {
+            nouvelle_liste(rendu_, 35);
+            struct Fin {
+                Rendu& r;
+                ~Fin() { fin_liste(r); }
+            } fin{rendu_};
+            int16_t s = simulation;
+            SIMULATION_3D(rendu_, job, s,
+                          [this](int32_t n, int32_t t) { JAUGE_PROGRES(services_, etat_, n, t); });
+        });
+    }
+    // The first centring of a run keeps the angles the settings file gave back (the
+    // view as the user turned it); a job of other extents later faces the default way.
+    if (job.ETENDUE_X != etendue_x_precedente_ || job.ETENDUE_Y != etendue_y_precedente_) {
+        suite::step([&] { CENTRAGE(rendu_, services_, !premier_centrage_fait_); });
+        premier_centrage_fait_ = true;
+    }
+    etendue_x_precedente_ = job.ETENDUE_X;
+    etendue_y_precedente_ = job.ETENDUE_Y;
+    rendu_.etat.DESSIN_EN_COURS = 0;
+    suite::step([&] { RENDU_3D(rendu_, job); });
+    // The redraws asked while the lists were rebuilt (the centring asks for one) are
+    // what this frame has just shown: rendering it again would only keep the user
+    // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
+    // view chosen meanwhile (the events run during the removal).
+    if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.choix.MODES_VUES == mode)
+        etat_.redessin_en_attente = false;
+    suite::step([this] { RAZ_JAUGE(services_, etat_); });
+}
+
+// The 2D views shown that the view mode and the job call for, and painted.
+void Dessin::finir_2d() {
+    const Travail& job = travail_;
+    suite::step([this] {
+        rendu_.simi(0).auto_redraw = false;
+        rendu_.simi(1).auto_redraw = false;
+    });
+    const bool plan = bouton_config(formes_, "bt_bout_2d"), iso = bouton_config(formes_, "bt3diso");
+    suite::step([&] {
+        rendu_.simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
+    });
+    suite::step([&] { rendu_.simi(0).set_visible(plan || iso); });
+    suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
+    suite::step([this] {
+        rendu_.simi(0).refresh();
+        rendu_.simi(1).refresh();
+    });
+}
+
+void Dessin::Filaires() {
     Travail& job = travail_;
     if ((job.NB_MVT < 150000 && rendu_.etat.DRAPEAU_SOURIS) || !rendu_.etat.DRAPEAU_SOURIS)
         suite::step([this] { TRACER_FILAIRE(); });
@@ -264,7 +293,7 @@ struct Traceur {
         }
         if (rendu_.etat.choix.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0,
-                              reglages.COULEUR_FILAIRE_2D);
+                              demandes::indice_element_palette(demandes::Element::filaire_2d));
             if (debug) {
                 suite::step([&] {
                     auto& s = rendu_.simi(0);
@@ -276,7 +305,7 @@ struct Traceur {
             }
         } else {
             TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
-                              reglages.COULEUR_FILAIRE_2D);
+                              demandes::indice_element_palette(demandes::Element::filaire_2d));
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
                 TRAIT_TRAJECTOIRE(rendu_, job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0,
@@ -295,17 +324,18 @@ bool est_outil(int32_t t) {
 
 }  // namespace
 
-void FenetreOmbrix::TRACER_FILAIRE() {
+void Dessin::TRACER_FILAIRE() {
     Travail& job = travail_;
     suite::Etape etape(job.chrono, "filaire");
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
     suite::step(
         [this] { rendu_.etat.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
-    suite::step([this] { COULEUR_TRAIT(rendu_, reglages.COULEUR_FILAIRE_2D); });
+    suite::step([this] {
+        COULEUR_TRAIT(rendu_, demandes::indice_element_palette(demandes::Element::filaire_2d));
+    });
     suite::step([&] { CALCUL_FACTEURS_AXES(formes_, job); });
-    reglages.DUP_NX = reglages.DUP_NY = 1;
-    reglages.DUP_DX = reglages.DUP_DY = 0;
+    demandes::sans_duplication();
     if (config_opt(formes_, 2) && nb < 32000) suite::step([&] { LIRE_DUPLICATION(formes_); });
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{rendu_, job};
@@ -330,7 +360,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         t.segment(0, cur, q);
         cur = q;
     }
-    reglages.DUP_NX = reglages.DUP_NY = 1;
+    demandes::copie_unique();
     {
         Point5 q = cur;
         q.x = job.DEC_X;
@@ -356,7 +386,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !rendu_.etat.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
-            suite::step([&] { JAUGE_PROGRES(*this, i, nb); });
+            suite::step([&] { JAUGE_PROGRES(services_, etat_, i, nb); });
             suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
             courant(rendu_);
             if (rendu_.etat.ARRET_DEMANDE) {
@@ -431,8 +461,8 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     }
     lot.reset();
     rendu_.etat.ARRET_DEMANDE = 0;
-    suite::step([this] { RAZ_JAUGE(*this); });
-    suite::step([this] { REGLER_TIMER(*this, true); });
+    suite::step([this] { RAZ_JAUGE(services_, etat_); });
+    suite::step([this] { REGLER_TIMER(etat_, true); });
 }
 
 }  // namespace ombrix

@@ -1,5 +1,5 @@
 // The views' context menu: fixed camera directions, projection and drawing toggles,
-// fitting, opening and the recent files.
+// fitting, opening and the recent files (MenuVues).
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
@@ -23,7 +23,7 @@ void basculer(controles::Source& c, int k) {
 }
 }  // namespace
 
-void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
+void MenuVues::montrer_menu_contextuel(float x, float y) {
     Form& f = forme();
     // Empty recent entries are not shown.
     for (int k = 1; k <= 6; ++k)
@@ -35,12 +35,12 @@ void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
     f.popup_menu(f.menu("mnu3d"), x, y);
     // The menu stopped the timer, and under X no pointer move follows its closing: a
     // choice, Escape or a click outside must not wait for the mouse to act.
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
 }
 
-void FenetreOmbrix::mnu3d_Click() { INHIBER_TIMER(); }
+void MenuVues::mnu3d_Click() { fenetre_.minuterie().INHIBER_TIMER(); }
 
-void FenetreOmbrix::mnu_choix_vue_Click(int index) {
+void MenuVues::mnu_choix_vue_Click(int index) {
     Travail& job = travail_;
     suite::step([&] {
         switch (index) {
@@ -73,48 +73,48 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
         }
     });
     if (index == 6)
-        suite::step([&] { RECADRER(rendu_, *this, true); });
+        suite::step([&] { RECADRER(rendu_, services_, true); });
     else
         suite::step([&] { RENDU_3D(rendu_, job); });
 }
 
-void FenetreOmbrix::mnu_centrer_Click() {
-    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(Demande::redessin);
+void MenuVues::mnu_centrer_Click() {
+    suite::step([&] { CADRER_CAMERA(rendu_, services_); });
+    services_.demander(Demande::redessin);
 }
 
-void FenetreOmbrix::mnu_vue_brut_Click() {
+void MenuVues::mnu_vue_brut_Click() {
     rendu_.etat.CADRAGE_BRUT = -1;
-    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
-    demander(Demande::redessin);
+    suite::step([&] { CADRER_CAMERA(rendu_, services_); });
+    services_.demander(Demande::redessin);
     rendu_.etat.CADRAGE_BRUT = 0;
 }
 
-void FenetreOmbrix::mnu_choix_vue_pan_Click() {
-    suite::step([&] { CENTRAGE(rendu_, *this); });
+void MenuVues::mnu_choix_vue_pan_Click() {
+    suite::step([&] { CENTRAGE(rendu_, services_); });
 }
-void FenetreOmbrix::mnu_chemin_Click() { demander(Demande::redessin); }
+void MenuVues::mnu_chemin_Click() { services_.demander(Demande::redessin); }
 
-void FenetreOmbrix::mnu_redess_3d_Click() {
+void MenuVues::mnu_redess_3d_Click() {
     etat_.REDESSIN_DEMANDE = -1;
-    demander(Demande::redessin);
+    services_.demander(Demande::redessin);
 }
 
-void FenetreOmbrix::mnu_2D_Click() {
+void MenuVues::mnu_2D_Click() {
     suite::step([&] { formes_.set_valeur("config", "bt_bout_2d", -1, -1); });
 }
-void FenetreOmbrix::mnu_2D_ISO_Click() {
+void MenuVues::mnu_2D_ISO_Click() {
     suite::step([&] { formes_.set_valeur("config", "bt3diso", -1, -1); });
 }
-void FenetreOmbrix::mnu_ouvrir_Click() { OUVERTURE_UPA(); }
+void MenuVues::mnu_ouvrir_Click() { fenetre_.ouverture().OUVERTURE_UPA(); }
 
 // The stock and the port dialogs, like the settings dialog, open from the queue at the
 // next tick, between a backup of the settings and their restore when not confirmed.
-void FenetreOmbrix::mnu_brut_Click() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "JAUGE"); });
+void MenuVues::mnu_brut_Click() {
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "JAUGE"); });
 }
-void FenetreOmbrix::mnu_interface_Click() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "LPT"); });
+void MenuVues::mnu_interface_Click() {
+    suite::step([this] { ENVOYER_COMMANDE(etat_, "LPT"); });
 }
 
 }  // namespace ombrix

@@ -1,10 +1,11 @@
 // The mouse and the wheel on the views: orbit, dolly and pan in 3D; zoom, origin drag,
-// move picking and the splitter in the 2D views.
+// move picking and the splitter in the 2D views (Navigation).
 #include <cmath>
 
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -26,7 +27,7 @@ bool plan_2d(controles::Source& c) { return controles::coche(c, "config", "bt_bo
 
 // --- 3D ----------------------------------------------------------------------------------------
 
-void FenetreOmbrix::WheelRotate(int32_t rotation) {
+void Navigation::WheelRotate(int32_t rotation) {
     Travail& job = travail_;
     if (etat_.ROULETTE_OCCUPEE) return;
     etat_.ROULETTE_OCCUPEE = -1;
@@ -55,7 +56,7 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
     etat_.ROULETTE_OCCUPEE = 0;
 }
 
-void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
+void Navigation::vue_MouseDown(int16_t button, int16_t, float x, float y) {
     etat_.BOUTON_SOURIS = button;
     etat_.SOURIS_DEPLACEE = 0;
     etat_.FENETRE_ACTIVE = -1;
@@ -64,9 +65,9 @@ void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
     rendu_.etat.DRAPEAU_SOURIS = -1;
 }
 
-void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
+void Navigation::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     etat_.VUE_SURVOLEE = 2;
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (x != etat_.APPUI_X || y != etat_.APPUI_Y)) etat_.SOURIS_DEPLACEE = -1;
@@ -128,12 +129,13 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
     etat_.SOURIS_Y = y;
 }
 
-void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
+void Navigation::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     rendu_.etat.DRAPEAU_SOURIS = 0;
     if (x == etat_.APPUI_X && y == etat_.APPUI_Y && button == 2) {
         suite::step([&] {
             auto& v = rendu_.vue();
-            montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
+            fenetre_.menu().montrer_menu_contextuel(float(v.left() + x * 15),
+                                                    float(v.top() + y * 15));
         });
     }
     // A middle click centres (the window system reports no click for that button); a
@@ -141,19 +143,18 @@ void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     if (button == 4 && !etat_.SOURIS_DEPLACEE) vue_Click();
 }
 
-void FenetreOmbrix::vue_Click() {
-    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+void Navigation::vue_Click() {
+    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { fenetre_.menu().mnu_centrer_Click(); });
 }
 
-void FenetreOmbrix::vue_Paint() {
+void Navigation::vue_Paint() {
     Travail& job = travail_;
     suite::step([&] { RENDU_3D(rendu_, job); });
 }
 
 // --- 2D -------------------------------------------------------------------------------------
 
-void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
-    Travail& job = travail_;
+void Navigation::simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
     etat_.BOUTON_SOURIS = button;
     etat_.SOURIS_DEPLACEE = 0;
     etat_.APPUI_X = std::floor(x);
@@ -181,7 +182,12 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         });
         return;
     }
-    // Pick the nearest move.
+    pointer_mouvement(index, x, y);
+}
+
+// The nearest move picked in 2D view `index`: the first move shown (the start) or the last.
+void Navigation::pointer_mouvement(int index, float x, float y) {
+    const Travail& job = travail_;
     float px = job.DEC_X, py = job.DEC_Y, pz = float(job.REPERE_DESSIN);
     double meilleur = 100000;
     int32_t trouve = 0;
@@ -224,14 +230,14 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         }
     }
     if (etat_.MODE_SOURIS == 1)
-        reglages.MVT_DEBUT = trouve;
+        demandes::debut_mouvements(trouve);
     else
         rendu_.etat.MVT_FIN = trouve;
-    demander(Demande::redessin);
+    services_.demander(Demande::redessin);
 }
 
-void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
-    suite::step([this] { ACTIVER_TIMER(*this); });
+void Navigation::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (std::floor(x) != etat_.APPUI_X || std::floor(y) != etat_.APPUI_Y))
         etat_.SOURIS_DEPLACEE = -1;
@@ -263,7 +269,7 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
     }
 }
 
-void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
+void Navigation::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     Travail& job = travail_;
     etat_.SEPARATEUR_SAISI = 0;
     rendu_.etat.DRAPEAU_SOURIS = 0;
@@ -273,20 +279,18 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         (index == 1 || rendu_.etat.choix.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu_.simi(index);
-            montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
-                                    float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
+            fenetre_.menu().montrer_menu_contextuel(
+                float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
+                float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
         });
     }
     const bool loin = std::fabs(x - etat_.SOURIS_X) > t || std::fabs(y - etat_.SOURIS_Y) > t;
     if (index == 0 && plan_2d(formes_) && button == 1 && etat_.MODE_SOURIS == 0 &&
         !config_opt(formes_, 56) && loin) {
-        reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_.SOURIS_X);
-        reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_.SOURIS_Y);
-        reglages.ORIGINE_X = reglages.BRUT_P3;
-        reglages.ORIGINE_Y = reglages.BRUT_P4;
+        demandes::origine_deplacee(x - etat_.SOURIS_X, y - etat_.SOURIS_Y);
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
-        demander(Demande::redessin);
+        services_.demander(Demande::redessin);
         return;
     }
     if (etat_.MODE_SOURIS == 0) {
@@ -298,11 +302,11 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
     if (button == 4 && !etat_.SOURIS_DEPLACEE) simi_Click(index);
 }
 
-void FenetreOmbrix::simi_Click(int) {
-    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+void Navigation::simi_Click(int) {
+    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { fenetre_.menu().mnu_centrer_Click(); });
 }
 
-void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
+void Navigation::Zoom_M(int16_t button, float& x, float& y, int index) {
     const float maintenant = CHRONO();
     if (maintenant - etat_.DERNIER_ZOOM < 0.3f && maintenant >= etat_.DERNIER_ZOOM) return;
     etat_.DERNIER_ZOOM = maintenant;
@@ -349,17 +353,17 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
             }
         }
     }
-    demander(Demande::redessin);
+    services_.demander(Demande::redessin);
 }
 
-float FenetreOmbrix::Xpixel(float x) {
+float Navigation::Xpixel(float x) {
     auto& s = rendu_.simi(0);
     return std::floor(double(DIVISER(rendu_.etat.LARGEUR_VUE_2D_PX, s.scale_width())) *
                           (x - s.scale_left()) +
                       0.001);
 }
 
-float FenetreOmbrix::Ypixel(float y) {
+float Navigation::Ypixel(float y) {
     auto& s = rendu_.simi(0);
     return std::floor(double(DIVISER(rendu_.etat.HAUTEUR_VUE_2D_PX, s.scale_height())) *
                           (y - s.scale_top()) +
@@ -376,19 +380,19 @@ bool sur_separateur(Rendu& r, float x, float y) {
 }
 }  // namespace
 
-void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
+void Navigation::Form_MouseDown(int16_t, int16_t, float x, float y) {
     suite::step([&] {
         if (sur_separateur(rendu_, x, y)) etat_.SEPARATEUR_SAISI = -1;
     });
 }
 
-void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
+void Navigation::Form_MouseMove(int16_t, int16_t, float x, float y) {
     etat_.SOURIS_SUR_VUE = 0;
     suite::step([&] {
         forme().set_mouse_pointer(sur_separateur(rendu_, x, y) ? MousePointer::Cross
                                                                : MousePointer::Arrow);
     });
-    suite::step([this] { ACTIVER_TIMER(*this); });
+    suite::step([this] { ACTIVER_TIMER(etat_); });
     if (!etat_.SEPARATEUR_SAISI) return;
     suite::step([&] {
         auto& s1 = rendu_.simi(1);
@@ -403,10 +407,10 @@ void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
     });
 }
 
-void FenetreOmbrix::Form_MouseUp(int16_t, int16_t, float, float) {
+void Navigation::Form_MouseUp(int16_t, int16_t, float, float) {
     if (!etat_.SEPARATEUR_SAISI) return;
     etat_.SEPARATEUR_SAISI = 0;
-    suite::step([this] { mnu_choix_vue_pan_Click(); });
+    suite::step([this] { fenetre_.menu().mnu_choix_vue_pan_Click(); });
 }
 
 }  // namespace ombrix

@@ -1,11 +1,12 @@
 // Opening files once the window runs: the open dialog, the recent-file list, the quick
-// open of a numbered file, a drop on the 3D view, and the reload of the work file.
+// open of a numbered file, a drop on the 3D view, and the reload of the work file (Ouverture).
 #include <cctype>
 #include <cstdio>
 
 #include "ombrix/cadrage.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -44,7 +45,7 @@ void fenetre_active(Form& forme, bool oui) {
 // the recent files or the quick open: a machining file is copied to the work file (a
 // failed copy is silent) and read from its own path; anything else is converted as a
 // G-code program, which the 3D view then shows whole.
-void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
+void Ouverture::ouvrir_choisi(const std::string& chemin) {
     Travail& job = travail_;
     pointeur(forme(), MousePointer::Hourglass);
     const bool usinage = lire_choisi(chemin);
@@ -52,37 +53,36 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     if (usinage) suite::step([&] { TITRE_FENETRE(rendu_, job); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
-    reglages.MVT_DEBUT = 0;
-    reglages.MVT_DEBUT_2 = 0;
+    demandes::plage_mouvements_initiale();
     fenetre_active(forme(), true);
     if (!usinage) {
         suite::step([&] { formes_.set_valeur("config", "OPT", 44, 0); });
         suite::step([&] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        demander(Demande::redessin);
+        services_.demander(Demande::redessin);
     }
-    suite::step([&] { RECADRER(rendu_, *this, true); });
+    suite::step([&] { RECADRER(rendu_, services_, true); });
     pointeur(forme(), MousePointer::Default);
 }
 
-bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
+bool Ouverture::lire_choisi(const std::string& chemin) {
     etat_.FICHIER_TRAVAIL = chemin;
     const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
     if (usinage)
         suite::step([&] { copier_vers_fichier_travail(chemin); });
     else
-        reglages.FICHIER_ISO = chemin;
+        demandes::fichier_iso(chemin);
     suite::step([&] {
         const std::string ouvert =
-            ouvrir_programme(travail_, chemin, options_lecture(formes_), rapport_);
+            ouvrir_programme(travail_, chemin, options_lecture(formes_), fenetre_.rapport());
         if (usinage) etat_.FICHIER_TRAVAIL = ouvert;
     });
     return usinage;
 }
 
-void FenetreOmbrix::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
+void Ouverture::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
     etat_.FICHIER_TRAVAIL =
-        OUVRIR_USINAGE(travail_, etat_.FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
+        OUVRIR_USINAGE(travail_, etat_.FICHIER_TRAVAIL, lire_hauteur, options, fenetre_.rapport());
 }
 
 GenreFichier genre_fichier(const std::string& chemin) {
@@ -93,7 +93,7 @@ GenreFichier genre_fichier(const std::string& chemin) {
     return GenreFichier::Autre;
 }
 
-bool FenetreOmbrix::OPEN_PROD() {
+bool Ouverture::OPEN_PROD() {
     pointeur(forme(), MousePointer::Hourglass);
     bool ok = true;
     try {
@@ -108,11 +108,11 @@ bool FenetreOmbrix::OPEN_PROD() {
     return ok;
 }
 
-void FenetreOmbrix::OUVERTURE_UPA() {
+void Ouverture::OUVERTURE_UPA() {
     fenetre_active(forme(), false);
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
-        INIT_DIR(formes_, reglages.REP_DEFAUT[4], d.init_dir);
+        demandes::dossier_ouverture(formes_, d.init_dir);
     });
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
@@ -124,10 +124,10 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     std::string choisi;
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche(formes_, "config", "SS_REP", 3))
-        reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
-    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
+        demandes::dossier_defaut(4, DOSSIER_FICHIER(choisi));
+    suite::step([this] { ENREGISTRER_SI_PERMIS(services_); });
     etat_.FICHIER_TRAVAIL = choisi;
-    suite::step([&] { MAJ_RECENTS(*this, choisi); });
+    suite::step([&] { MAJ_RECENTS(services_, choisi); });
     if (EXISTE(choisi)) {
         ouvrir_choisi(choisi);
         return;
@@ -137,21 +137,21 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     fenetre_active(forme(), true);
 }
 
-void FenetreOmbrix::mnuselect_Click(int index) {
+void Ouverture::mnuselect_Click(int index) {
     std::string chemin;
     suite::step([&] { chemin = forme().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
     if (genre_fichier(chemin) != GenreFichier::Usinage) {
-        reglages.FICHIER_ISO = chemin;
+        demandes::fichier_iso(chemin);
         VIDER_PROGRAMME();
         return;
     }
-    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
-    suite::step([&] { MAJ_RECENTS(*this, chemin); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(services_); });
+    suite::step([&] { MAJ_RECENTS(services_, chemin); });
     ouvrir_choisi(chemin);
 }
 
-void FenetreOmbrix::VIDER_PROGRAMME() {
+void Ouverture::VIDER_PROGRAMME() {
     Travail& job = travail_;
     job.NB_MVT = 0;
     job.NB_MVT_LU = 0;
@@ -159,10 +159,10 @@ void FenetreOmbrix::VIDER_PROGRAMME() {
     job.REPERE_DESSIN = 0;
     job.LETTRE_OUTIL.clear();
     etat_.REDESSIN_DEMANDE = -1;
-    DESS_4D(-1);
+    fenetre_.dessin().DESS_4D(-1);
 }
 
-void FenetreOmbrix::KD3(int16_t key_ascii) {
+void Ouverture::KD3(int16_t key_ascii) {
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
@@ -179,7 +179,7 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
-            suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
+            suite::step([this] { ENREGISTRER_SI_PERMIS(services_); });
             ouvrir_choisi(etat_.TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
@@ -189,24 +189,24 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
     }
 }
 
-void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
+void Ouverture::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     if (fichiers.empty()) return;
     const std::string& chemin = fichiers.front();
     if (genre_fichier(chemin) != GenreFichier::Usinage) return;
     etat_.FICHIER_TRAVAIL = chemin;
-    suite::step([&] { MAJ_RECENTS(*this, chemin); });
+    suite::step([&] { MAJ_RECENTS(services_, chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
     suite::step([&] { COPIER_FICHIER(chemin, chemin_travail()); });
 }
 
-void FenetreOmbrix::RELOAD_UPA(bool forcer) {
+void Ouverture::RELOAD_UPA(bool forcer) {
     Travail& job = travail_;
     if (etat_.FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     suite::step([this] {
         if (forme().window_state() == 1) forme().set_window_state(0);
     });
     if (job.MODE_ISO) return;
-    suite::step([this] { ENREGISTRER_SI_PERMIS(*this); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(services_); });
     etat_.FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(rendu_, job); });
     bool lisible = false;
@@ -221,9 +221,9 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         OptionsLecture options = options_lecture(formes_);
         if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
         suite::step([&] { relire_travail(-1, options); });
-        DESS_4D(-1);
+        fenetre_.dessin().DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(rendu_, job); });
-        suite::step([this] { rendre_focus(); });
+        suite::step([this] { services_.rendre_focus(); });
     } else {
         suite::step([this] {
             suite::host().message_box("ERR reload !" + reglages.SAUT_LIGNE + etat_.FICHIER_TRAVAIL,

@@ -1,5 +1,5 @@
-// The main window: its controls, the binding of the program's parts, the start-up
-// (load, first activation, command line) and the closing.
+// The window's start-up (load, first activation, command line), its resizing and activation,
+// and its closing (Demarrage).
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +13,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -84,83 +85,11 @@ void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
 
 }  // namespace
 
-void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
-void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
-void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(rendu_, travail_, m); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t, rendu_.etat.camera); }
-void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(rendu_, *this); }
-void FenetreOmbrix::redessiner() { REDESSINER(rendu_, *this); }
-void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); }
-void FenetreOmbrix::rendu_3d() { RENDU_3D(rendu_, travail_); }
-// A redraw is kept asked until the next tick's drain runs it; a re-centring takes
-// the 2D pictures' scales afresh, and so draws them again at once.
-void FenetreOmbrix::demander(Demande demande) {
-    if (noter_demande(etat_, demande)) return;
-    if (demande == Demande::redessin) {
-        etat_.redessin_en_attente = true;
-        return;
-    }
-    suite::step([&] {
-        CADRER_CAMERA(rendu_, *this);
-        if (rendu_.etat.choix.MODES_VUES.deux_d()) DESS_4D(-1);
-    });
-}
-void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
-void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture(formes_));
-}
-void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
-    suite::step([&] { rendu_.simi(0).set_visible(s0); });
-    suite::step([&] { rendu_.simi(1).set_visible(s1); });
-    suite::step([&] { rendu_.vue().set_visible(v); });
-}
-void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(formes_, travail_); }
-void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(rendu_, travail_, etat_.pres); }
-std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
-void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
-// No focus to give back to a window that is not up yet (the load) or minimised.
-void FenetreOmbrix::rendre_focus() {
-    suite::step([this] {
-        Form& p = forme();
-        if (p.visible() && p.window_state() != 1) plateforme_.activer(p);
-    });
-}
-void FenetreOmbrix::fin_immediate() { plateforme_.fin_immediate(); }
-
 std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
-
-FenetreOmbrix::~FenetreOmbrix() { poser_forme(nullptr); }
-
-void FenetreOmbrix::poser_forme(std::unique_ptr<Form> forme) {
-    if (forme_ && formes_.pres_posee() == forme_.get()) formes_.poser_pres(nullptr);
-    forme_ = forme ? fenetres::charger_pres(std::move(forme)) : nullptr;
-    if (forme_) formes_.poser_pres(forme_.get());
-}
-
-void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
-    fenetre.etat().LIGNE_COMMANDE = ligne;
-    // Only the main window's form: the dialogs load at INIT_CHEMINS, once the catalogue
-    // their captions come from is open.
-    fenetre.poser_forme(faire_pres(fenetre));
-    fenetre.rendu().lier_pres(&fenetre.forme());
-}
-
-void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
-    preparer_ombrix(ligne, fenetre);
-    fenetre.Form_Load();
-}
-
-void liberer_ombrix(FenetreOmbrix& fenetre) {
-    suite::step([&] { LIBERER_OPENGL(fenetre.rendu()); });
-    fenetre.rendu().lier_surface(nullptr);
-    fenetre.rendu().lier_pres(nullptr);
-    fenetre.poser_forme(nullptr);
-    fenetres::liberer_fenetres_reglages(fenetre.formes());
-}
 
 // --- Load -----------------------------------------------------------------------------------
 
-void FenetreOmbrix::Form_Load() {
+void Demarrage::Form_Load() {
     Travail& job = travail_;
     Form& f = forme();
     etat_.HORS_MODE_OPERATEUR = -1;
@@ -191,10 +120,10 @@ void FenetreOmbrix::Form_Load() {
     rendu_.etat.camera.VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
     suite::step([this] {
-        if (suite::gl::Surface* s = plateforme_.surface_vue())
+        if (suite::gl::Surface* s = fenetre_.plateforme().surface_vue())
             INIT_OPENGL(rendu_, *s);
         else
-            gl_differe_ = true;
+            fenetre_.dessin().attendre_contexte_gl();
     });
     suite::step([this] { VALEURS_DEFAUT(); });
     suite::step([this] { INIT_CHEMINS(); });
@@ -203,38 +132,30 @@ void FenetreOmbrix::Form_Load() {
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 }
 
-void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
-    suite::step([&] { INIT_OPENGL(rendu_, s); });
-    if (!gl_differe_ || rendu_.etat.GL_BASE_LISTES == 0) return;
-    // What was asked before the context existed is done now.
-    gl_differe_ = false;
-    etat_.REDESSIN_DEMANDE = -1;
-    demander(Demande::redessin);
-}
-
-void FenetreOmbrix::INIT_CHEMINS() {
+void Demarrage::INIT_CHEMINS() {
     const std::string appli = CHEMIN_APPLI();
     suite::step([&] {
         if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
     });
     suite::step([] { ouvrir_catalogue(); });
-    suite::step([] { reglages.REP_WINDOWS = rep_windows().string(); });
+    suite::step(demandes::noter_dossier_windows);
     suite::step(LIRE_INI_UNITE);
     suite::step([this] { fenetres::charger_fenetres_reglages(formes_); });
-    suite::step([this] { plateforme_.installer_dialogues(*this, rendu_); });
+    suite::step([this] { fenetre_.plateforme().installer_dialogues(services_, rendu_); });
     suite::step([this] { boutons_de_vue(formes_.config(), etat_, rendu_); });
     suite::step([this] { CALCUL_FACTEURS_AXES(formes_, travail_); });
-    suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
+    suite::step(demandes::vitesse_courante_maxi);
     suite::step(BORNER_VITESSE);
-    suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
+    suite::step([this] { LIRE_REGLAGES(services_, chemin_reglages_pres(), true); });
     suite::step([this] {
-        sans_clic([this] { forme().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
+        fenetre_.barre().sans_clic(
+            [this] { forme().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
     });
-    suite::step([this] { RAZ_JAUGE(*this); });
-    suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
+    suite::step([this] { RAZ_JAUGE(services_, etat_); });
+    suite::step([this] { LIRE_REGLAGES_CHOISIS(services_, chemin_reglages_pres()); });
 }
 
-void FenetreOmbrix::VALEURS_DEFAUT() {
+void Demarrage::VALEURS_DEFAUT() {
     Travail& job = travail_;
     job.ETENDUE_X = 300;
     job.ETENDUE_Y = 200;
@@ -245,31 +166,19 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
         etat_.PLAGE_AFFICHAGE(1) = 1000;
     });
     job.SENS_TOUR = 1;
-    reglages.SENS_Y = 1;
+    demandes::valeurs_par_defaut();
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_.REDESSIN_DEMANDE = -2;
     rendu_.etat.choix.MODES_VUES.avec_2d();
     rendu_.etat.COULEUR_PLONGEE = 8;
-    reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
-    reglages.FACTEUR_VITESSE = 1;
-    reglages.MASQUE_COTE = "0.00";
-    reglages.VITESSE_MAXI = 37000;
-    reglages.Z_PIECE = 8;
     job.DIAM_OUTIL_2 = 0.4f;
     job.DIAM_OUTIL = 3.17f;
-    reglages.VITESSE_LIMITE = 10;
-    reglages.FACTEUR_UNITE = 1;
-    reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_MAXI);
-    reglages.A_ROTATIF = -1;
-    reglages.C_ROTATIF = -1;
-    reglages.COULEUR_FILAIRE_2D = 3;
-    reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI);
 }
 
 // --- Activation ---------------------------------------------------------------------------
 
-void FenetreOmbrix::Form_Activate() {
+void Demarrage::Form_Activate() {
     Form& f = forme();
     if (etat_.BRUT_EN_COURS || activation_en_cours_) {
         etat_.FENETRE_ACTIVE = -1;
@@ -278,7 +187,7 @@ void FenetreOmbrix::Form_Activate() {
     activation_en_cours_ = true;
     if (etat_.MARQUE_REDESSIN == -1) {
         etat_.MARQUE_REDESSIN = 0;
-        demander(Demande::redessin);
+        services_.demander(Demande::redessin);
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([this] { INIT_1(); });
@@ -286,11 +195,11 @@ void FenetreOmbrix::Form_Activate() {
     activation_en_cours_ = true;
     suite::step([this] { INIT_3(); });
     etat_.FENETRE_PRETE = -1;
-    suite::step([this] { RAFRAICHIR_VARIP(*this); });
-    suite::step([this] { REGLER_TIMER(*this, true); });
+    suite::step([this] { RAFRAICHIR_VARIP(services_); });
+    suite::step([this] { REGLER_TIMER(etat_, true); });
     activation_en_cours_ = false;
     suite::step([&] {
-        sans_clic([&] {
+        fenetre_.barre().sans_clic([&] {
             if (!config_opt(formes_, 44)) {
                 f.button("bticono", 0).set_value(true);
             } else if (!f.button("bticono", 1).value() && !f.button("bticono", 4).value()) {
@@ -301,9 +210,9 @@ void FenetreOmbrix::Form_Activate() {
     if (!etat_.PREMIERE_MISE_EN_PAGE) {
         etat_.PREMIERE_MISE_EN_PAGE = -1;
         suite::step([this] { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); });
-        suite::step([this] { mnu_centrer_Click(); });
+        suite::step([this] { fenetre_.menu().mnu_centrer_Click(); });
     }
-    suite::step([this] { rendre_focus(); });
+    suite::step([this] { services_.rendre_focus(); });
     etat_.FENETRE_ACTIVE = -1;
 }
 
@@ -313,9 +222,8 @@ namespace {
 std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
 }  // namespace
 
-void FenetreOmbrix::INIT_1() {
+void Demarrage::INIT_1() {
     Travail& job = travail_;
-    std::string cmd = REMPLACER(etat_.LIGNE_COMMANDE, "\"", "");
     if (!etat_.DEMARRAGE) return;
     Form& f = forme();
     suite::step([this] {
@@ -324,16 +232,12 @@ void FenetreOmbrix::INIT_1() {
     suite::step([this] { CENTRER_SUR_PRES(rendu_, formes_.lptav()); });
     suite::step([this] { CENTRER_SUR_PRES(rendu_, formes_.config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
-    suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });
+    suite::step([this] { LIRE_REGLAGES(services_, chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
     // with, which no read has brought into the forms a read gives them (a box's number
     // format, a clamp, a colour). It reads its own image once, so that what is in effect
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
-    if (premier_demarrage)
-        suite::step([this] {
-            lire_reglages_image(*this, image_reglages(*this));
-            reglages.FORMAT_REGLAGES = 0;
-        });
+    if (premier_demarrage) suite::step([this] { reglages_de_premier_demarrage(services_); });
     job.LIGNE_TITRE = "[GRV]";
     suite::step([this] { rendu_.simi(1).set_visible(true); });
     suite::step([this] { rendu_.simi(0).set_visible(true); });
@@ -341,31 +245,7 @@ void FenetreOmbrix::INIT_1() {
     suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 
-    const GenreFichier genre = genre_fichier(cmd);
-    const std::string travail = chemin_fichier_travail();
-    if (genre == GenreFichier::Iso && EXISTE(cmd)) {
-        reglages.FICHIER_ISO = cmd;
-    } else if (!reglages.FICHIER_ISO.empty() && config_opt(formes_, 9)) {
-        // A G-code program remembered from the last run: nothing is opened.
-    } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
-        // The sibling ".upa" file; only the extension changes, since the folders of a
-        // path keep their case on this system (the name is matched without regard to case).
-        if (genre == GenreFichier::MarqueurUsinage)
-            cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
-        lire_choisi(cmd);
-        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
-    } else if (cmd.empty() && (config_opt(formes_, 9) || EXISTE(marqueur_xx()))) {
-        const std::string marqueur = marqueur_xx();
-        if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
-        etat_.FICHIER_TRAVAIL = travail;
-        if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture(formes_)); });
-        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
-    } else {
-        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
-        job.ETENDUE_X = reglages.VALEUR_333 / 2;
-        job.ETENDUE_Y = reglages.COURSE_Y / 2;
-        job.ETENDUE_Z = 20;
-    }
+    lire_ligne_de_commande();
 
     if (job.LIGNE_TITRE == "[CUT3D]") {
         suite::step([this] {
@@ -376,40 +256,72 @@ void FenetreOmbrix::INIT_1() {
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, false); });
         suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, 0); });
         suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
-        suite::step(
-            [&] { sans_clic([&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
+        suite::step([&] {
+            fenetre_.barre().sans_clic(
+                [&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
+        });
         suite::step([&] { DISPOSER_PRES(rendu_, job, etat_.pres); });
-        suite::step([&] { CADRER_CAMERA(rendu_, *this); });
+        suite::step([&] { CADRER_CAMERA(rendu_, services_); });
     }
-    if (controles::coche(formes_, "config", "limiteur_0"))
-        reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_LIMITE);
+    if (controles::coche(formes_, "config", "limiteur_0")) demandes::limite_e_au_plancher();
     suite::step([&] {
         Form& c = formes_.config();
         c.move(f.left() + 3200, f.top());
     });
 }
 
-void FenetreOmbrix::INIT_2() {
+void Demarrage::lire_ligne_de_commande() {
+    Travail& job = travail_;
+    std::string cmd = REMPLACER(etat_.LIGNE_COMMANDE, "\"", "");
+    const GenreFichier genre = genre_fichier(cmd);
+    const std::string travail = chemin_fichier_travail();
+    if (genre == GenreFichier::Iso && EXISTE(cmd)) {
+        demandes::fichier_iso(cmd);
+    } else if (!reglages.FICHIER_ISO.empty() && config_opt(formes_, 9)) {
+        // A G-code program remembered from the last run: nothing is opened.
+    } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
+        // The sibling ".upa" file; only the extension changes, since the folders of a
+        // path keep their case on this system (the name is matched without regard to case).
+        if (genre == GenreFichier::MarqueurUsinage)
+            cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
+        fenetre_.ouverture().lire_choisi(cmd);
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
+    } else if (cmd.empty() && (config_opt(formes_, 9) || EXISTE(marqueur_xx()))) {
+        const std::string marqueur = marqueur_xx();
+        if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
+        etat_.FICHIER_TRAVAIL = travail;
+        if (EXISTE(travail))
+            suite::step([&] { fenetre_.ouverture().relire_travail(-1, options_lecture(formes_)); });
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
+    } else {
+        suite::step([&] { VUE_TOUR(formes_, job, true, rendu_.etat.camera); });
+        job.ETENDUE_X = reglages.VALEUR_333 / 2;
+        job.ETENDUE_Y = reglages.COURSE_Y / 2;
+        job.ETENDUE_Z = 20;
+    }
+}
+
+void Demarrage::INIT_2() {
     if (config_opt(formes_, 16)) suite::step([this] { RAFRAICHIR_FENETRE(); });
 }
 
-void FenetreOmbrix::INIT_3() {
+void Demarrage::INIT_3() {
     if (!etat_.DEMARRAGE) return;
-    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
+    suite::step([&] { CADRER_CAMERA(rendu_, services_); });
     etat_.DRAPEAU_NOUVEAU_PROGRAMME = -1;
     etat_.FILE_COMMANDES.clear();
     etat_.DEMARRAGE = 0;
 }
 
-void FenetreOmbrix::RAFRAICHIR_FENETRE() {
+void Demarrage::RAFRAICHIR_FENETRE() {
     Form& f = forme();
     suite::step([&] { f.set_enabled(false); });
     suite::step([&] { f.set_enabled(true); });
     suite::step([this] { Form_Resize(); });
-    suite::step([&] { REDESSINER(rendu_, *this); });
+    suite::step([&] { REDESSINER(rendu_, services_); });
 }
 
-void FenetreOmbrix::Form_Resize() {
+void Demarrage::Form_Resize() {
     Travail& job = travail_;
     if (etat_.DEMARRAGE) return;
     Form& f = forme();
@@ -419,21 +331,21 @@ void FenetreOmbrix::Form_Resize() {
         suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     }
     if (rendu_.etat.choix.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
-    suite::step([this] { rendre_focus(); });
+    suite::step([this] { services_.rendre_focus(); });
 }
 
-void FenetreOmbrix::Form_Deactivate() {
+void Demarrage::Form_Deactivate() {
     suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
     etat_.FENETRE_ACTIVE = 0;
 }
 
-void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
+void Demarrage::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = forme();
     Travail& job = travail_;
-    suite::step([this] { VIDER_FILE_COMMANDES(*this); });
+    suite::step([this] { VIDER_FILE_COMMANDES(services_, etat_); });
     if (controles::coche(formes_, "BRUT", "OPT_CONSIGNE")) {
-        suite::step([this] { dialogues().eneb(); });
+        suite::step([this] { fenetre_.dialogues().eneb(); });
         suite::step([this] { formes_.set_texte("BRUT", "param", 3, "0"); });
         suite::step([this] { formes_.set_texte("BRUT", "param", 4, "0"); });
         suite::step([&] { LIRE_BRUT(formes_, job); });
@@ -447,17 +359,17 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step([this] { LIBERER_OPENGL(rendu_); });
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);
-    suite::step([this] { plateforme_.fin_programme(); });
+    suite::step([this] { fenetre_.plateforme().fin_programme(); });
 }
 
-void FenetreOmbrix::ecrire_reglages_de_fermeture() {
-    suite::step([this] { enregistrer_reglages(*this); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(*this); });
+void Demarrage::ecrire_reglages_de_fermeture() {
+    suite::step([this] { enregistrer_reglages(services_); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(services_); });
 }
 
-void FenetreOmbrix::enregistrer_pour_la_session() {
+void Demarrage::enregistrer_pour_la_session() {
     if (!etat_.REGLAGES_AVANT_DIALOGUE.empty())
-        suite::step([this] { enregistrer_reglages(*this, etat_.REGLAGES_AVANT_DIALOGUE); });
+        suite::step([this] { enregistrer_reglages(services_, etat_.REGLAGES_AVANT_DIALOGUE); });
     else
         ecrire_reglages_de_fermeture();
 }

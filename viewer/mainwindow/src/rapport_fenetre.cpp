@@ -2,6 +2,7 @@
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -10,14 +11,14 @@
 
 namespace ombrix {
 
-void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
+void RapportFenetre::minuterie(bool active) {
+    fenetre_.demander(active ? Demande::minuterie_active : Demande::minuterie_arretee);
+}
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(rendu_); }
 void RapportFenetre::lecture_longue() { rendu_.DRAPEAU_SOURIS = 0; }
 void RapportFenetre::clavier_libre() { fenetre_.demander(Demande::clavier_libre); }
-void RapportFenetre::progression(int32_t fait, int32_t total) {
-    JAUGE_PROGRES(fenetre_, fait, total);
-}
-void RapportFenetre::fin_progression() { RAZ_JAUGE(fenetre_); }
+void RapportFenetre::progression(int32_t fait, int32_t total) { fenetre_.progression(fait, total); }
+void RapportFenetre::fin_progression() { fenetre_.fin_progression(); }
 bool RapportFenetre::arret_demande() { return rendu_.ARRET_DEMANDE != 0; }
 void RapportFenetre::oublier_arret() { rendu_.ARRET_DEMANDE = 0; }
 
@@ -35,9 +36,9 @@ void RapportFenetre::redessiner() {
 void RapportFenetre::programme_lu(const Travail& job, bool listes) {
     fenetre_.demander(Demande::plage_initiale);
     fenetre_.demander(listes ? Demande::listes_a_refaire : Demande::listes_gardees);
-    reglages.MVT_DEBUT = 0;
+    demandes::debut_mouvements(0);
     rendu_.MVT_FIN = job.NB_MVT_LU;
-    RAZ_DECALAGE_VUE(fenetre_);
+    fenetre_.demander(Demande::decalage_vue_nul);
 }
 
 }  // namespace ombrix

@@ -35,7 +35,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     pres().button("bticono", 3).user_click();
     EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "SET:");
     EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
-    ENVOYER_COMMANDE(fenetre(), "OPTIM");
+    ENVOYER_COMMANDE(fenetre().etat(), "OPTIM");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.front(), "modal: config");
@@ -57,7 +57,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
 
     // While the timer is off (a read, the context menu) the tick does nothing.
     fenetre().etat().FILE_COMMANDES = "SET:";
-    fenetre().INHIBER_TIMER();
+    fenetre().minuterie().INHIBER_TIMER();
     tic();
     EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "SET:");
 }
@@ -117,7 +117,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
-    fenetre().TRAITER_KD(k, s);
+    fenetre().minuterie().TRAITER_KD(k, s);
     EXPECT_EQ(fenetre().etat().VALEUR_SAISIE, "2");
 }
 
@@ -143,32 +143,32 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     // Over the background nothing happens.
     fenetre().etat().SOURIS_SUR_VUE = 0;
     fenetre().rendu().etat.camera.VUE_DISTANCE = -3999;
-    fenetre().WheelRotate(-120);
+    fenetre().navigation().WheelRotate(-120);
     EXPECT_FLOAT_EQ(fenetre().rendu().etat.camera.VUE_DISTANCE, -3999);
     v.user_mouse_move(0, 0, 10, 10);
     EXPECT_EQ(fenetre().etat().VUE_SURVOLEE, 2);
     fenetre().etat().FENETRE_ACTIVE = -1;
-    fenetre().WheelRotate(-120);
+    fenetre().navigation().WheelRotate(-120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -4398.9, 0.05);
-    fenetre().WheelRotate(-120);  // beyond -4000: refused
+    fenetre().navigation().WheelRotate(-120);  // beyond -4000: refused
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -4398.9, 0.05);
     fenetre().rendu().etat.camera.VUE_DISTANCE = -0.26f;
-    fenetre().WheelRotate(120);
+    fenetre().navigation().WheelRotate(120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
-    fenetre().WheelRotate(120);
+    fenetre().navigation().WheelRotate(120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
     // "Inverser le zoom roulette": the same turns go the other way.
     fenetre().formes().set_valeur("config", "OPT", 47, -1);
     fenetre().rendu().etat.camera.VUE_DISTANCE = -150;
-    fenetre().WheelRotate(120);
+    fenetre().navigation().WheelRotate(120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -165, 0.01);
-    fenetre().WheelRotate(-120);
+    fenetre().navigation().WheelRotate(-120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -150, 0.01);
     fenetre().formes().set_valeur("config", "OPT", 47, 0);
     fenetre().rendu().etat.camera.VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
-    fenetre().WheelRotate(120);
+    fenetre().navigation().WheelRotate(120);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_DISTANCE, -0.236, 0.001);
 
     // Left drag down 10 pixels lowers the elevation by 10 half-degrees; it stops at the pole.
@@ -210,11 +210,11 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
 
 TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     demarrer(echantillon());
-    fenetre().mnu_choix_vue_Click(4);
+    fenetre().menu().mnu_choix_vue_Click(4);
     EXPECT_NEAR(fenetre().rendu().etat.camera.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     const bool iso = controles::config_opt(fenetre().formes(), 40);
-    fenetre().mnu_choix_vue_Click(6);
-    fenetre().mnu_choix_vue_Click(6);
+    fenetre().menu().mnu_choix_vue_Click(6);
+    fenetre().menu().mnu_choix_vue_Click(6);
     EXPECT_EQ(controles::config_opt(fenetre().formes(), 40), iso);
     // A right click without movement on the 3D view opens the context menu.
     auto& v = pres().picture("vue");
@@ -231,12 +231,13 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     fenetre().etat().SOURIS_X = x;
     fenetre().etat().SOURIS_Y = y;
     fenetre().etat().DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y, 0);
+    fenetre().navigation().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y, 0);
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
-    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y, 0);  // too soon
+    fenetre().navigation().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y,
+                                  0);  // too soon
     fenetre().etat().DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y,
-                     0);  // under 1 mm: refused
+    fenetre().navigation().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y,
+                                  0);  // under 1 mm: refused
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
 }
 
@@ -249,7 +250,7 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
         if (avant) avant();
     };
     // The timer stays off: the queue keeps what the words put there.
-    fenetre().INHIBER_TIMER();
+    fenetre().minuterie().INHIBER_TIMER();
     fenetre().etat().FILE_COMMANDES.clear();
     fenetre().rendu().etat.camera.VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
@@ -291,7 +292,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     EXPECT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     fenetre().etat().REDESSIN_DEMANDE = -1;
-    fenetre().demander(Demande::redessin);
+    fenetre().services().demander(Demande::redessin);
     tic();
     EXPECT_EQ(fenetre().rendu().etat.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);
@@ -310,7 +311,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     std::vector<int64_t> avant;
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) avant.push_back(gl_->pixel(x, y));
-    fenetre().mnu_choix_vue_Click(4);
+    fenetre().menu().mnu_choix_vue_Click(4);
     std::vector<int64_t> apres;
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
@@ -324,7 +325,7 @@ TEST_F(Conduite, DebugDrawingNumbersThePlanViewsMoves) {
     ASSERT_TRUE(fenetre().rendu().etat.choix.MODES_VUES.deux_d());
     auto plan = [&](int16_t debug) {
         fenetre().formes().set_valeur("config", "OPT", 52, debug);
-        fenetre().DESS_4D(0);
+        fenetre().dessin().DESS_4D(0);
         return fenetre().rendu().simi(0).image().copy();
     };
     const QImage sans = plan(0), avec = plan(-1);
@@ -345,7 +346,7 @@ TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
     auto ouvrir = [&](const std::string& iso) {
         guichet_->inputs.push_back(std::string("10"));
         guichet_->files.push_back(donnee(iso));
-        fenetre().OUVERTURE_UPA();
+        fenetre().ouverture().OUVERTURE_UPA();
         tic();
         return image(*gl_);
     };

@@ -43,7 +43,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     const auto& om = pres().control("bout_OM");
     EXPECT_GE(pres().control("Label1").left(), om.left() + om.width());
     reglages.REP_DEFAUT[4] = "/un/dossier";
-    ENVOYER_COMMANDE(fenetre(), "RELOAD");  // queued words run before the file is written
+    ENVOYER_COMMANDE(fenetre().etat(), "RELOAD");  // queued words run before the file is written
     fermer();
     EXPECT_TRUE(programme_->termine());
     EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
@@ -92,11 +92,11 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
     for (const char* mot : {"SET", "JAUGE", "LPT"}) {
         SCOPED_TRACE(mot);
-        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), avant.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().services(), avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
-        ENVOYER_COMMANDE(fenetre(), mot);
+        ENVOYER_COMMANDE(fenetre().etat(), mot);
         tic();
-        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre(), apres.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().services(), apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
         ASSERT_TRUE(a && b);
         for (size_t n = 0; n < a->size() && n < b->size(); ++n)
@@ -105,7 +105,7 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     }
     guichet_->messages.clear();
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.back(), "modal: config");
@@ -127,7 +127,7 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
     demarrer(echantillon());
     fs::remove(set);
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     auto confirme = suite::read_text_lines(set);
     ASSERT_TRUE(confirme.has_value()) << "\"Poursuivre\" saved nothing";
@@ -155,7 +155,7 @@ TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
     fenetre().rendu().etat.camera.VUE_DISTANCE =
         -123;  // the camera moved: applied, not yet written
-    fenetre().enregistrer_pour_la_session();
+    fenetre().demarrage().enregistrer_pour_la_session();
     const auto session = suite::read_text_lines(set);
     ASSERT_TRUE(session);
     EXPECT_EQ((*session)[181 - 1], "-123 ");
@@ -164,11 +164,11 @@ TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
     std::optional<std::vector<std::string>> pendant;
     guichet_->script([&](suite::forms::Form& f) {
         f.check("OPT", 47).set_checked(!f.check("OPT", 47).checked());
-        fenetre().enregistrer_pour_la_session();
+        fenetre().demarrage().enregistrer_pour_la_session();
         pendant = suite::read_text_lines(set);
         f.hide();
     });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     ASSERT_EQ(guichet_->modal.back(), "modal: config");
     EXPECT_EQ(pendant, session);
@@ -217,7 +217,7 @@ TEST_F(Demarrage, TurnedViewIsKeptFromOneStartToTheNext) {
         // A job of other extents opened later is centred facing the default way.
         demarrer(echantillon());
         guichet_->files.push_back(donnee("PLAQUE.UPA"));
-        fenetre().mnu_ouvrir_Click();
+        fenetre().menu().mnu_ouvrir_Click();
         tic();
         const Camera& apres = fenetre().rendu().etat.camera;
         EXPECT_NE(fenetre().travail().ETENDUE_X, 120);
@@ -238,7 +238,7 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
         reglages.COULEUR_FOND_VUES = int32_t(bleu);
         f.button("quitter").user_click();
     });
-    ENVOYER_COMMANDE(fenetre(), "SET");
+    ENVOYER_COMMANDE(fenetre().etat(), "SET");
     tic();
     EXPECT_EQ(fenetre().rendu().simi(0).back_color(), bleu);
     EXPECT_EQ(fenetre().rendu().simi(1).back_color(), bleu);
@@ -322,7 +322,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     fs::create_directories(job.parent_path());
     fs::copy_file(echantillon(), job);
     guichet_->files.push_back(job.string());
-    fenetre().mnu_ouvrir_Click();
+    fenetre().menu().mnu_ouvrir_Click();
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_EQ(pres().menu("mnuselect", 0).caption(), job.string());
@@ -333,7 +333,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     guichet_->inputs.push_back(std::string("20"));
     guichet_->files.push_back(donnee("fraisage.iso"));
     fenetre().etat().redessin_en_attente = false;
-    fenetre().OUVERTURE_UPA();
+    fenetre().ouverture().OUVERTURE_UPA();
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
@@ -344,14 +344,14 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // recorded as the current one and the views are emptied.
     ASSERT_EQ(pres().menu("mnuselect", 1).caption(), job.string());
     reglages.MVT_DEBUT_2 = 7;
-    fenetre().mnuselect_Click(1);
+    fenetre().ouverture().mnuselect_Click(1);
     EXPECT_EQ(fenetre().travail().MODE_ISO, 0);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_EQ(reglages.MVT_DEBUT_2, 0);
     EXPECT_EQ(pres().menu("mnuselect", 0).caption(), job.string());
     ASSERT_EQ(pres().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
     reglages.FICHIER_ISO.clear();
-    fenetre().mnuselect_Click(1);
+    fenetre().ouverture().mnuselect_Click(1);
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
 
@@ -359,10 +359,10 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     const int32_t avant = fenetre().travail().NB_MVT;
     guichet_->messages.clear();
     guichet_->files.push_back((dossier_ / "absent.upa").string());
-    fenetre().OUVERTURE_UPA();
+    fenetre().ouverture().OUVERTURE_UPA();
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_NE(guichet_->messages[0].find("absent.upa"), std::string::npos);
-    fenetre().OUVERTURE_UPA();  // nothing chosen: cancelled
+    fenetre().ouverture().OUVERTURE_UPA();  // nothing chosen: cancelled
     EXPECT_EQ(fenetre().travail().NB_MVT, avant);
     EXPECT_TRUE(pres().enabled());
 }
@@ -371,41 +371,41 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     fs::copy_file(echantillon(), dossier_ / "123.UPA");
     demarrer();
     reglages.MVT_DEBUT_2 = 7;
-    for (char c : std::string("%123.")) fenetre().KD3(int16_t(c));
+    for (char c : std::string("%123.")) fenetre().ouverture().KD3(int16_t(c));
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_EQ(reglages.MVT_DEBUT_2, 0) << "the quick open starts the job from its first move too";
     // Esc ends an entry: the next "." is an ordinary character.
-    for (char c : std::string("%9")) fenetre().KD3(int16_t(c));
-    fenetre().KD3(27);
+    for (char c : std::string("%9")) fenetre().ouverture().KD3(int16_t(c));
+    fenetre().ouverture().KD3(27);
     guichet_->messages.clear();
-    fenetre().KD3('.');
+    fenetre().ouverture().KD3('.');
     EXPECT_TRUE(guichet_->messages.empty());
     // A missing numbered file.
-    for (char c : std::string("%999.")) fenetre().KD3(int16_t(c));
+    for (char c : std::string("%999.")) fenetre().ouverture().KD3(int16_t(c));
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_EQ(guichet_->messages[0], "Fichier introuvable :  999.UPA !");
 
     // Reload reads the work file again; a work file gone gives "ERR reload !".
     fenetre().travail().NB_MVT = 5;
-    fenetre().RELOAD_UPA(false);
+    fenetre().ouverture().RELOAD_UPA(false);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // A forced reload keeps the window's revolution mode over the header's; the next one
     // follows the header again, even when the forced one read nothing (a G-code job).
     Travail& job = fenetre().travail();
     job.MODE_REVOL = -1;
-    fenetre().RELOAD_UPA(true);
+    fenetre().ouverture().RELOAD_UPA(true);
     EXPECT_EQ(job.MODE_REVOL, -1);
-    fenetre().RELOAD_UPA(false);
+    fenetre().ouverture().RELOAD_UPA(false);
     EXPECT_EQ(job.MODE_REVOL, 0);
     job.MODE_REVOL = -1;
     job.MODE_ISO = -1;
-    fenetre().RELOAD_UPA(true);
+    fenetre().ouverture().RELOAD_UPA(true);
     job.MODE_ISO = 0;
-    fenetre().RELOAD_UPA(false);
+    fenetre().ouverture().RELOAD_UPA(false);
     EXPECT_EQ(job.MODE_REVOL, 0);
     fs::remove(chemin_fichier_travail());
     guichet_->messages.clear();
-    fenetre().RELOAD_UPA(false);
+    fenetre().ouverture().RELOAD_UPA(false);
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_EQ(guichet_->messages[0].rfind("ERR reload !", 0), 0u);
 }
@@ -415,7 +415,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     const int32_t lus = fenetre().travail().NB_MVT;
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
-    fenetre().vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
+    fenetre().ouverture().vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
     EXPECT_EQ(fenetre().etat().FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     fenetre().travail().NB_MVT = 3;  // shows that the watch reads it again
@@ -424,7 +424,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
                         fs::file_time_type::clock::now() + std::chrono::seconds(5));
     tic();
     EXPECT_EQ(fenetre().travail().NB_MVT, lus);
-    fenetre().vue_OLEDragDrop({(dossier_ / "note.txt").string()});
+    fenetre().ouverture().vue_OLEDragDrop({(dossier_ / "note.txt").string()});
     EXPECT_EQ(fenetre().etat().FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
 }
 

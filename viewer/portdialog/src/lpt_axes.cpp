@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -45,7 +46,7 @@ void DialogueLpt::COULEURS_LST_A_C() {
         couleur(f, "param", 5, c);
         couleur(f, "param", 3, c);
         couleur(f, "in_inv", 13, c);
-        reglages.A_ROTATIF = rot ? -1 : 0;
+        demandes::choix_lpt(demandes::ChoixLpt::a_rotatif, rot ? -1 : 0);
     }
     int k = entree(f, "LST_C");
     bool lin = k == 3;
@@ -66,11 +67,9 @@ void reaction_nombre_axes(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step([&] {
         int i = f.combo("l_nax").list_index();
-        if (i >= 0) reglages.NB_AXES = i + 2;
+        if (i >= 0) demandes::choix_lpt(demandes::ChoixLpt::nombre_axes, i + 2);
     });
-    suite::step([&] {
-        reglages.Z2_ACTIF = (reglages.NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0;
-    });
+    suite::step([&] { demandes::second_z(f.check("OPT_2Z").checked()); });
     auto voir = [&](const char* n, int i, bool v) {
         suite::step([&] { f.control(n, i).set_visible(v); });
     };
@@ -102,36 +101,10 @@ void reaction_param(DialogueLpt& d, int i) {
     Form& f = d.forme();
     std::string t;
     suite::step([&] { t = f.text("param", i).text(); });
+    suite::step([&] { demandes::pas_par_tour(i, t); });
+    suite::step([&] { demandes::vitesse_maxi_axe(i, t); });
     suite::step([&] {
-        if (i == 3) reglages.PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
-        if (i == 8) reglages.PAS_TOUR_C = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
-    });
-    suite::step([&] {
-        double s = NUM(t);
-        double fv = reglages.FACTEUR_VITESSE;
-        switch (i) {
-            case 2: reglages.VITESSE_MAXI_X = suite::to_int32(s * fv); break;
-            case 1: reglages.VITESSE_MAXI_Y = suite::to_int32(s * fv); break;
-            case 0: reglages.VITESSE_MAXI_Z = suite::to_int32(s * fv); break;
-            case 5:
-                reglages.VITESSE_MAXI_A = suite::to_int32(reglages.A_ROTATIF != 0 ? s : s * fv);
-                break;
-            case 10:
-                reglages.VITESSE_C = suite::to_int32(reglages.C_ROTATIF != 0 ? s : s * fv);
-                break;
-            default: break;
-        }
-    });
-    suite::step([&] {
-        float m = 0;
-        m = std::max({m, float(reglages.VITESSE_MAXI_X), float(reglages.VITESSE_MAXI_Y)});
-        if (reglages.NB_AXES >= 4 && a_lineaire(f)) m = std::max(m, float(reglages.VITESSE_MAXI_A));
-        if (reglages.NB_AXES >= 5 && c_lineaire(f)) m = std::max(m, float(reglages.VITESSE_C));
-        if (reglages.NB_AXES >= 3 && d.travail().MODE_TOUR == 0)
-            m = std::max(m, float(reglages.VITESSE_MAXI_Z));
-        if (m <= 60) m = 60;
-        reglages.VITESSE_MAXI = m;
-        reglages.VITESSE_CONSIGNE = m;
+        demandes::vitesse_maxi_des_axes(a_lineaire(f), c_lineaire(f), d.travail().MODE_TOUR != 0);
     });
     if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12)
         suite::step([&d] { d.ECHELLE_RAMPE(); });
@@ -198,19 +171,16 @@ void installer_axes(DialogueLpt& d) {
         suite::step([&d] { reaction_nombre_axes(d); });
     };
     f.combo("LST_C").on.click = [&f, &d] {
-        suite::step([&] { reglages.C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
+        suite::step([&] {
+            demandes::choix_lpt(demandes::ChoixLpt::c_rotatif,
+                                f.combo("LST_C").list_index() != 3 ? -1 : 0);
+        });
         suite::step([&d] { d.COULEURS_LST_A_C(); });
         suite::step([&d] { reaction_param(d, 10); });
         suite::step([&d] { reaction_nombre_axes(d); });
     };
     f.text("mmpas").on.change = [&f, &d] {
-        suite::step([&] {
-            float r = suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) *
-                                       reglages.FACTEUR_UNITE);
-            if (r <= 0) r = 0.001f;
-            if (r > 1) r = 1.0f;
-            reglages.FACTEUR_REF = r;
-        });
+        suite::step([&] { demandes::facteur_ref(f.text("mmpas").text()); });
         suite::step([&d] { d.ECHELLE_RAMPE(); });
     };
     f.array("param").on.change = [&d](int i) { reaction_param(d, i); };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -86,8 +87,6 @@ int mode_sortie(DialogueLpt& d) {
     return int(controles::valeur(d.fenetre().formes(), "config", "L_mode"));
 }
 
-int32_t masque(int k) { return suite::to_int32(std::pow(2.0, double(k - 1))); }
-
 void clic_broche(DialogueLpt& d, int i) {
     Form& f = d.forme();
     if (i == 8)
@@ -103,11 +102,11 @@ void clic_broche(DialogueLpt& d, int i) {
     suite::step([&] {
         switch (i) {
             case 6:
-                reglages.MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
+                demandes::sortie_broche(6, k);
                 f.control("persoTXT3").set_enabled(oui);
                 break;
             case 7: f.control("persoTXT1").set_enabled(oui); break;
-            case 8: reglages.MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
+            case 8: demandes::sortie_broche(8, k); break;
             case 11: f.control("persoTXT2").set_enabled(oui); break;
             case 12:
                 f.control("personoalim").set_enabled(oui);

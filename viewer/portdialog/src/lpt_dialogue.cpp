@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/catalogue.hpp"
@@ -275,11 +276,7 @@ void ok(DialogueLpt& d) {
     suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre()); });
     suite::step([&d] { CALCUL_FACTEURS_AXES(d.fenetre().formes(), d.travail()); });
     suite::step(
-        [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
-    suite::step([&] {
-        reglages.INTERFACE_P9 =
-            suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
-    });
+        [&] { demandes::valeurs_ok_lpt(f.text("param", 24).text(), f.text("param", 9).text()); });
     suite::step([&d] { d.fenetre().appliquer_brut(); });
     d.repondre(RetourDialogue::ok);
     f.hide();

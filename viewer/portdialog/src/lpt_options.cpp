@@ -1,6 +1,7 @@
 // Machine kinematics and interface options: kinematics type, second Z, simulator,
 // micro-vectors, laser redirection, and the Enter key of param(4).
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -14,13 +15,11 @@ void installer_options(DialogueLpt& d) {
     f.combo("TYP_C").on.click = [typ, &d] {
         if (typ) suite::step(typ);
         changer_vues(d.fenetre(), [](ChoixVues& c) { c.TYPE_CINEMATIQUE = 0; });
-        reglages.REVOL_CINEMATIQUE = 0;
-        suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
+        demandes::choix_lpt(demandes::ChoixLpt::revol_cinematique, 0);
+        suite::step([&d] { d.fenetre().demander(Demande::decalage_vue_nul); });
     };
     f.check("OPT_2Z").on.click = [&f] {
-        suite::step([&] {
-            reglages.Z2_ACTIF = (reglages.NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0;
-        });
+        suite::step([&] { demandes::second_z(f.check("OPT_2Z").checked()); });
     };
     f.check("OPT_SIMUL").on.click = [&f] {
         suite::step(

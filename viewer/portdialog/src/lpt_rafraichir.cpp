@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -139,10 +140,7 @@ void DialogueLpt::ECHELLE_RAMPE() {
         const double v = reglages.VITESSE_MAXI;
         f.line("VMAXI").set_points(p.scale_left(), v, p.scale_left() + p.scale_width(), v);
     });
-    suite::step([] {
-        auto& v = reglages.VITESSE_AXE.at(std::size_t(reglages.AXE_CHOISI));
-        if (reglages.VITESSE_MAXI < float(v)) v = suite::to_int32(reglages.VITESSE_MAXI);
-    });
+    suite::step(demandes::rampe_choisie_bornee);
 }
 
 void DialogueLpt::ENEB_Auto() {
@@ -167,14 +165,13 @@ void calibration_port(DialogueLpt& d) {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);
     });
-    reglages.ETAT_INTERFACE = 0;
+    demandes::choix_lpt(demandes::ChoixLpt::etat_interface, 0);
     suite::step([&] {
         f.control("LPT").set_enabled(true);
         f.set_mouse_pointer(MousePointer::Arrow);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    suite::step(
-        [] { reglages.VITESSE_CONSIGNE = float(suite::to_int32(reglages.VITESSE_CONSIGNE)); });
+    suite::step(demandes::vitesse_consigne_entiere);
 }
 
 void installer_profils(DialogueLpt& d) {

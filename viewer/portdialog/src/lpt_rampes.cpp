@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lpt_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "suite/numbers.hpp"
@@ -23,7 +24,7 @@ bool bas(Form& f, int k) {
 }
 
 void clic_axe(Form& f, int i) {
-    reglages.AXE_CHOISI = int16_t(i);
+    demandes::choix_lpt(demandes::ChoixLpt::axe_choisi, i);
     if (i < 0 || i > 5) return;
     if (bas(f, i)) {
         // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
@@ -67,26 +68,14 @@ void vitesse(Form& f) {
         suite::step([&] {
             int32_t r = suite::to_int32(float(500 - v) * (reglages.VITESSE_MAXI / 500.0f));
             if (r == 0) r = suite::to_int32(reglages.VITESSE_MAXI / 1000.0f);
-            auto poser = [&](int a) {
-                reglages.VITESSE_AXE.at(std::size_t(a)) = r;
-                reglages.CURSEUR_VITESSE_AXE.at(std::size_t(a)) = v;
-            };
+            auto poser = [&](int a) { demandes::rampe_vitesse(a, r, v); };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
             if (coupler && k == 1) poser(2);
             if (coupler && k == 2) poser(1);
         });
     }
-    suite::step([&] {
-        if (!bas(f, 0)) {
-            reglages.VITESSE_INTERFACE = suite::to_int32(reglages.VITESSE_MAXI);
-            for (int j = 1; j <= 5 && j <= reglages.NB_AXES; ++j)
-                if (reglages.VITESSE_AXE[std::size_t(j)] < reglages.VITESSE_INTERFACE)
-                    reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[std::size_t(j)];
-        } else {
-            reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[0];
-        }
-    });
+    suite::step([&] { demandes::vitesse_interface(bas(f, 0)); });
     suite::step(BORNER_VITESSE_LPT);
 }
 
@@ -98,24 +87,14 @@ void acceleration(DialogueLpt& d) {
         if (!bas(f, k) || lecture_en_cours()) continue;
         suite::step([&] {
             int32_t r = suite::to_int32(double(a) * d.FACTEUR_ACCELERATION);
-            auto poser = [&](int x) {
-                reglages.ACCEL_AXE.at(std::size_t(x)) = r;
-                reglages.CURSEUR_ACCEL_AXE.at(std::size_t(x)) = a;
-            };
+            auto poser = [&](int x) { demandes::rampe_acceleration(x, r, a); };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
             if (coupler && k == 1) poser(2);
             if (coupler && k == 2) poser(1);
         });
     }
-    reglages.ACCELERATION_COURANTE = float(a) * 600.0f;
-}
-
-void copier_rampe(int de, int vers) {
-    reglages.ACCEL_AXE[std::size_t(vers)] = reglages.ACCEL_AXE[std::size_t(de)];
-    reglages.CURSEUR_ACCEL_AXE[std::size_t(vers)] = reglages.CURSEUR_ACCEL_AXE[std::size_t(de)];
-    reglages.VITESSE_AXE[std::size_t(vers)] = reglages.VITESSE_AXE[std::size_t(de)];
-    reglages.CURSEUR_VITESSE_AXE[std::size_t(vers)] = reglages.CURSEUR_VITESSE_AXE[std::size_t(de)];
+    demandes::acceleration_courante(a);
 }
 
 }  // namespace
@@ -159,8 +138,8 @@ void installer_rampes(DialogueLpt& d) {
     };
     f.check("OPT_COUPLER").on.click = [&f] {
         if (!f.check("OPT_COUPLER").checked()) return;
-        if (reglages.AXE_CHOISI == 2) copier_rampe(2, 1);
-        copier_rampe(1, 2);
+        if (reglages.AXE_CHOISI == 2) demandes::copier_rampe(2, 1);
+        demandes::copier_rampe(1, 2);
     };
     f.check("OPT_G_PARAB").on.click = [&d] { suite::step([&d] { d.RAFRAICHIR_LPT(); }); };
 }

@@ -156,7 +156,8 @@ TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     config_opt_sur_demande();
     std::string rep;
     bool garder = false;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "LPT", rep, garder);
     EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_EQ(liste("out_pin", 4).list_index(), 6);
 }

@@ -131,7 +131,8 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     });
     std::string rep;
     bool garder = false;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "LPT", rep, garder);
     EXPECT_TRUE(garder);
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2) << "the backup is read back";
     EXPECT_EQ(reglages.MASQUE_SORTIE_M03, 2);
@@ -148,7 +149,8 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
         f.button("quitter").user_click();
     });
     reglages.VITESSE_CONSIGNE = 2500;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "LPT", rep, garder);
     EXPECT_EQ(repondus_.retour, RetourDialogue::ok);
     EXPECT_FLOAT_EQ(reglages.VITESSE_MAXI, 1200);
     EXPECT_FLOAT_EQ(reglages.VITESSE_CONSIGNE, 1200);

@@ -484,6 +484,29 @@ bool nomme_variable_iso(std::string_view l) {
     return false;
 }
 
+bool ligne_neutre_iso(std::string_view l, LigneNeutreIso& n, std::size_t& lents) {
+    n = {};
+    if (l.empty()) return true;
+    n.interpretee = l[0] != '(' && l[0] != '*' && l[0] != '\'';
+    std::size_t premier_n = std::string_view::npos;
+    for (std::size_t k = 0; k < l.size(); ++k) {
+        const char c = l[k];
+        if (c == '%') return false;
+        if (c < 'A' || c > 'Z') continue;
+        if (n.interpretee && ((kLettresSansEffetIso >> (c - 'A')) & 1u) == 0) return false;
+        if (c == 'N' && premier_n == std::string_view::npos) premier_n = k;
+    }
+    if (premier_n == std::string_view::npos) return true;
+    const double v = detail::valeur_apres(l, premier_n + 1, lents);
+    try {
+        n.bloc = suite::to_int32(v);
+    } catch (...) {
+        return false;  // a block number too large stops the level where it is read
+    }
+    n.note_bloc = true;
+    return true;
+}
+
 std::string_view remplacer_variables_iso(std::string_view l, const std::array<float, 6>& variables,
                                          std::string& tampon, TextesVariables& textes) {
     // The texts of the variables that hold a value, each made once.

@@ -18,6 +18,9 @@ namespace {
 
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
+// A sign in front of the digits: "-", or "+" as CAM posts that sign every value write it. A "+"
+// anywhere else ends the number, as it always did.
+bool signe(char c) { return c == '-' || c == '+'; }
 
 // Digits and a power of ten that are both exact doubles: one division rounds the value as a
 // full decimal conversion does.
@@ -110,11 +113,11 @@ double decimal_exact(uint64_t w, int p) {
     return arrondi(q, n - q * d == 0, -s);
 }
 
-// The plain form programs write ("-12.5", "3", ".25"), at most 15 digits, ended by the next
+// The plain form programs write ("-12.5", "+3", ".25"), at most 15 digits, ended by the next
 // word or the line's end, blanks before it or not, read in one short pass: true with its value.
 [[gnu::always_inline]] inline bool valeur_simple(const char* c, const char* e, double& v) {
     const bool moins = c < e && *c == '-';
-    if (moins) ++c;
+    if (c < e && signe(*c)) ++c;
     uint64_t m = 0;
     const char* const debut = c;
     while (c < e && chiffre(*c) && c - debut < 16) m = m * 10 + uint64_t(*c++ - '0');
@@ -143,14 +146,14 @@ struct Chiffres {
 };
 
 // The digits of the run from `k` to `e`, as the text reader takes them: blanks first skipped;
-// an optional "-"; the whole digits up to the first other character; when that character is
+// an optional sign, "-" or "+"; the whole digits up to the first other character; when that character is
 // ".", "," or a blank, it is the decimal point and the decimals follow, blanks among them
 // skipped, up to the next ".", "," or "-". Reaching the end of the run counts as a digit (the
 // reader ends the text with a decimal "0"). False when the run holds none: it reads as 0.
 bool lire_chiffres(const char* k, const char* e, Chiffres& c) {
     while (k < e && *k == ' ') ++k;
     c.moins = k < e && *k == '-';
-    if (c.moins) ++k;
+    if (k < e && signe(*k)) ++k;
     c.entiers = k;
     k = apres_chiffres(k, e);
     c.nb_entiers = std::size_t(k - c.entiers);

@@ -145,15 +145,36 @@ bool LignesGardees::une_de_plus() {
         remplacements_.emplace_back();
         reserve_->compter(sizeof(Remplacement));
     }
-    uint32_t suite = kAucune;
-    if (tampon_.empty()) {
-        if (nombre_ == 0 || (*this)[nombre_ - 1].suite_vide == kAucune) {
-            suite = uint32_t(fins_vides_.size());
-            fins_vides_.push_back(0);
-        } else {
-            suite = (*this)[nombre_ - 1].suite_vide;
+    // A line that only notes a block number joins the runs of the line before it.
+    LigneNeutreIso neutre;
+    std::size_t lents = 0;
+    const bool est_neutre = variables == kAucune && ligne_neutre_iso(tampon_, neutre, lents);
+    budget_.lentes(lents);
+    const Ligne* const avant = nombre_ == 0 ? nullptr : &(*this)[nombre_ - 1];
+    const auto suite = [&](uint32_t Ligne::*s, std::vector<Suite>& suites, bool dedans) {
+        if (!dedans) return kAucune;
+        uint32_t r = avant ? avant->*s : kAucune;
+        if (r == kAucune) {
+            r = uint32_t(suites.size());
+            suites.push_back({nombre_, 0, false, 0});
+            reserve_->compter(sizeof(Suite));
         }
-        fins_vides_[suite] = nombre_ + 1;
+        Suite& u = suites[r];
+        u.fin = nombre_ + 1;
+        if (neutre.note_bloc) u.note_bloc = true, u.bloc = neutre.bloc;
+        return r;
+    };
+    const uint32_t suite_neutre = suite(&Ligne::suite_neutre, suites_neutres_, est_neutre);
+    const uint32_t suite_vide =
+        suite(&Ligne::suite_vide, suites_vides_, est_neutre && !neutre.interpretee);
+    uint32_t dernier_bloc = kAucune;
+    int32_t bloc = 0;
+    if (neutre.note_bloc) {
+        dernier_bloc = uint32_t(nombre_);
+        bloc = neutre.bloc;
+    } else if (est_neutre && avant && avant->suite_neutre == suite_neutre) {
+        dernier_bloc = avant->dernier_bloc;
+        bloc = avant->bloc;
     }
     if ((nombre_ & kMasque) == 0) {
         blocs_.emplace_back(new Ligne[kMasque + 1]);
@@ -161,7 +182,8 @@ bool LignesGardees::une_de_plus() {
     }
     const std::string_view b = reserve_->garder(brute);
     const std::string_view p = reserve_->garder(tampon_);
-    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {b, p, nullptr, octets_lus_, suite, variables};
+    blocs_[nombre_ >> kBits][nombre_ & kMasque] = {
+        b, p, nullptr, octets_lus_, suite_neutre, suite_vide, dernier_bloc, bloc, variables};
     ++nombre_;
     octets_lus_ += int64_t(brute.size()) + 2;
     return true;
@@ -175,15 +197,16 @@ const LueIso* LignesGardees::relue(std::string_view t, const LueIso*& lue) {
         return nullptr;
     }
     if (lue != &kLues[1]) return lue;
-    return lire(t, lue);
+    return lire(t, lue, true);
 }
 
-const LueIso* LignesGardees::lire(std::string_view t, const LueIso*& lue) {
+const LueIso* LignesGardees::lire(std::string_view t, const LueIso*& lue, bool nomme) {
     if (t.empty() || reserve_->pleine()) return nullptr;
     const CodesIso codes(t);
     double valeurs[kPlaces];
     std::size_t lents = 0;
-    const LueIso l = lire_ligne_iso(codes, valeurs, lents);
+    LueIso l = lire_ligne_iso(codes, valeurs, lents);
+    l.nomme = nomme;
     budget_.lecture(t.size(), codes.nombre_lettres(), codes.sortes_de_lettres());
     budget_.lentes(lents);
     lue = reserve_->garder(l);

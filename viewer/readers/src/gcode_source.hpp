@@ -117,9 +117,10 @@ private:
 // so a line prepared once is the same at every pass unless it names a variable L0 to L5: such
 // a line is kept prepared but for its variables, and with the first replacement a pass made of
 // them (and its reading, once used again), given again to a pass whose variables hold the same
-// values (a pass assigns the same values as the one before it). Lines left empty (comments,
-// blank lines) are gone over in runs. Reading and preparing a line to keep it, and reading its
-// words to keep them, is charged to `budget` when it is done.
+// values (a pass assigns the same values as the one before it). Lines that only note a block
+// number (comments, blank lines, bare block numbers, starred lines) are gone over in runs.
+// Reading and preparing a line to keep it, and reading its words to keep them, is charged to
+// `budget` when it is done.
 class LignesGardees {
 public:
     struct Ligne {
@@ -127,8 +128,14 @@ public:
         std::string_view preparee;  // but for its variables
         const LueIso* lue;          // its reading, or how many passes read it (kLues)
         int64_t octets_avant;       // the characters of the kept lines before it, with their ends
-        uint32_t suite_vide;        // its run of empty lines, or kAucune
-        uint32_t variables;         // for a line naming a variable, its replacement; else kAucune
+        // Its run of lines that only note a block number (ligne_neutre_iso), or kAucune; and its
+        // run of such lines that a pass does not interpret either (empty, "(" or "*" first).
+        uint32_t suite_neutre, suite_vide;
+        // The last line of its run up to it that notes a block number (or kAucune), and that
+        // number.
+        uint32_t dernier_bloc;
+        int32_t bloc;
+        uint32_t variables;  // for a line naming a variable, its replacement; else kAucune
     };
     static constexpr uint32_t kAucune = ~0u;
 
@@ -148,8 +155,15 @@ public:
         }
         return g.lue == &kLues[1] ? lire(g.preparee, g.lue) : g.lue;
     }
-    // Where the run of empty lines `suite` ends, as far as its lines are kept.
-    std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
+    // A run of lines that only note a block number, or of such lines not interpreted, as far as
+    // its lines are kept: where it starts and ends, and the last block number it notes.
+    struct Suite {
+        std::size_t debut, fin;
+        bool note_bloc;
+        int32_t bloc;
+    };
+    const Suite& suite_neutre(uint32_t s) const { return suites_neutres_[s]; }
+    const Suite& suite_vide(uint32_t s) const { return suites_vides_[s]; }
     // The characters of the kept lines before line k (k up to nombre()), with their ends.
     int64_t octets_avant(std::size_t k) const {
         return k < nombre_ ? (*this)[k].octets_avant : octets_lus_;
@@ -182,14 +196,15 @@ private:
     static const LueIso kLues[2];
     // The reading of the prepared line `t` for a pass reading it, kept in `lue`: none the first
     // two times, made and charged the third, none for an empty line or once the reserve is full.
+    // relue() reads a line whose variables were replaced (`nomme`).
     const LueIso* relue(std::string_view t, const LueIso*& lue);
-    const LueIso* lire(std::string_view t, const LueIso*& lue);
+    const LueIso* lire(std::string_view t, const LueIso*& lue, bool nomme = false);
     BudgetIso& budget_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;
     std::vector<std::unique_ptr<Ligne[]>> blocs_;
     std::size_t nombre_ = 0;
-    std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
+    std::vector<Suite> suites_neutres_, suites_vides_;
     std::vector<Remplacement> remplacements_;
     int64_t octets_lus_ = 0;  // of all the kept lines
     std::string tampon_;
@@ -206,9 +221,12 @@ public:
         std::size_t gardee;  // its place among the kept lines, or kDirecte
     };
     static constexpr std::size_t kDirecte = ~std::size_t(0);
-    // Empty kept lines gone over at once: how many, and their bytes.
+    // Kept lines that only note a block number gone over at once: how many, their bytes, and
+    // the last block number they note.
     struct Vides {
         int64_t lignes = 0, octets = 0;
+        bool note_bloc = false;
+        int32_t bloc = 0;
     };
 
     SourceLignes(const FichierIso* f, std::size_t depart, std::size_t premier)
@@ -224,10 +242,32 @@ public:
         }
         return direct_->reste();
     }
-    // The next line (call after reste() said there is one).
-    Ligne suivante() {
-        if (gardees_) return {(*gardees_)[k_].brute, k_++};
-        return {direct_->suivante(), kDirecte};
+    // The next line (call after reste() said there is one), in `l`. A kept line that only notes
+    // a block number is gone over first, with the lines of its run after it, `v` telling them
+    // (v.lignes is 0 when there were none); false when no line is left after them. Where a
+    // pass's range has an end (`fin_de_plage`), an interpreted line may end the pass: only the
+    // lines not interpreted are gone over.
+    [[gnu::always_inline]] bool suivante(bool fin_de_plage, Ligne& l, Vides& v) {
+        v.lignes = 0;
+        if (gardees_) {
+            const LignesGardees::Ligne* g = &(*gardees_)[k_];
+            if (const uint32_t suite = fin_de_plage ? g->suite_vide : g->suite_neutre;
+                suite != LignesGardees::kAucune) [[unlikely]] {
+                g = passer_vides(fin_de_plage, suite, *g, v);
+                if (!g) {
+                    if (!reste()) return false;
+                    if (!gardees_) {
+                        l = {direct_->suivante(), kDirecte};
+                        return true;
+                    }
+                    g = &(*gardees_)[k_];
+                }
+            }
+            l = {g->brute, k_++};
+            return true;
+        }
+        l = {direct_->suivante(), kDirecte};
+        return true;
     }
     // The line prepared with the level's variables (`nettoyer_bloc`: block-number zeros
     // stripped too), in `tampon` or where it is kept, and its reading when that is kept (else
@@ -250,19 +290,44 @@ public:
         }
         return gardees_->remplacee(l.gardee, variables, tampon, textes, octets, lue);
     }
-    // When the next line is a kept empty one (call after reste() said there is a line): goes
-    // over it and the kept empty lines after it.
-    Vides vides() {
-        if (!gardees_) return {};
-        LignesGardees& g = *gardees_;
-        const uint32_t suite = g[k_].suite_vide;
-        if (suite == LignesGardees::kAucune) return {};
-        const std::size_t debut = k_, fin = g.fin_vide(suite);
-        k_ = fin;
-        return {int64_t(fin - debut), g.octets_avant(fin) - g.octets_avant(debut)};
-    }
 
 private:
+    // Goes over the run `suite` of kept lines from k_ (line `premiere`) on, keeping more lines
+    // while they are of it: the kept line after it, or null when none could be kept.
+    [[gnu::always_inline]] const LignesGardees::Ligne* passer_vides(
+        bool fin_de_plage, uint32_t suite, const LignesGardees::Ligne& premiere, Vides& v) {
+        LignesGardees& g = *gardees_;
+        const std::size_t depart = k_;
+        v.note_bloc = false;
+        const LignesGardees::Ligne* l;
+        for (;;) {
+            const LignesGardees::Suite& r =
+                fin_de_plage ? g.suite_vide(suite) : g.suite_neutre(suite);
+            if (r.debut == k_) {
+                // The whole run, as passes after the first go over it.
+                if (r.note_bloc) v.note_bloc = true, v.bloc = r.bloc;
+            } else if (const LignesGardees::Ligne& d = g[r.fin - 1];
+                       d.dernier_bloc != LignesGardees::kAucune && d.dernier_bloc >= k_) {
+                v.note_bloc = true, v.bloc = d.bloc;
+            }
+            k_ = r.fin;
+            // A run takes in every kept line it may: the next kept line is none of it. The run
+            // may go on in lines not kept yet.
+            if (k_ < g.nombre()) {
+                l = &g[k_];
+                break;
+            }
+            if (!g.une_de_plus()) {
+                l = nullptr;
+                break;
+            }
+            l = &g[k_];
+            if ((fin_de_plage ? l->suite_vide : l->suite_neutre) != suite) break;
+        }
+        v.lignes = int64_t(k_ - depart);
+        v.octets = (l ? l->octets_avant : g.octets_avant(k_)) - premiere.octets_avant;
+        return l;
+    }
     const FichierIso* f_;
     std::optional<Lignes> direct_;
     LignesGardees* gardees_ = nullptr;  // those of the pass, owned by the conversion

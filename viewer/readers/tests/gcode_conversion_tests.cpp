@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -527,6 +530,18 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);
+    if (std::string_view(c.message) == programmes_iso::kCalcul) {
+        // The line named is the call whose repeats ran out of work, not a line that only
+        // happened to be read last (the main program's M30, the subprogram's "%" line).
+        const std::size_t p = messages[0].find(" ligne ");
+        ASSERT_NE(p, std::string::npos) << messages[0];
+        const long ligne = std::strtol(messages[0].c_str() + p + 7, nullptr, 10);
+        std::istringstream texte(c.programme);
+        std::string l;
+        for (long k = 0; k < ligne && std::getline(texte, l); ++k) {}
+        EXPECT_NE(l.find("G77"), std::string::npos)
+            << messages[0] << "\nligne " << ligne << ": " << l;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin, ::testing::ValuesIn(programmes_iso::sans_fin()),
@@ -624,6 +639,47 @@ TEST_F(Gcode, PassesStartAtTheirFirstLineInRange) {
             EXPECT_NE(hote.messages()[0].find(c.message), std::string::npos) << c.quoi;
         }
     }
+}
+
+// Comments, blank lines, bare block numbers and starred lines do nothing in a pass but note
+// their block number: gone over at once, every pass notes the same numbers on its records (the
+// third attribute), counts them as lines, and, where a range has an end, still ends at the
+// interpreted line that reaches it.
+TEST_F(Gcode, LinesThatOnlyNoteABlockNumberInPasses) {
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        std::vector<std::pair<float, int32_t>> passe;  // each pass's moves: X, block number
+        int passes;
+    };
+    for (const Cas& c :
+         {Cas{"no range",
+              "%1\nG91 G1 F100\nG77 H2 S3\nM30\n%2\nN10\nG1 X1\nN20 (A)\n*N25 B\n\nO7\nG1 X2\n"
+              "(C)\nN\nX4\nXOFF\n",
+              {{1, 10}, {2, 25}, {4, 0}},
+              3},
+          Cas{"a range ended by a starred line's number, its end line read",
+              "%1\nG91 G1 F100\nG77 H2 N20 N30 S2\nM30\n%2\nN10 X1\nN20\nX2\n*N30\n(C)\nX3\nN30\n"
+              "X4\nN40 X5\nXOFF\n",
+              {{2, 20}, {3, 30}},
+              2},
+          Cas{"a range ended by a bare block number",
+              "%1\nG91 G1 F100\nG77 H2 N20 N30 S2\nM30\n%2\nN20\nX2\n(C)\nN30\nX3\nXOFF\n",
+              {{2, 20}},
+              2}}) {
+        std::vector<std::pair<float, int32_t>> attendu;
+        for (int k = 0; k < c.passes; ++k)
+            attendu.insert(attendu.end(), c.passe.begin(), c.passe.end());
+        std::vector<std::pair<float, int32_t>> vu;
+        for (const Rec& m : mouvements(convertir(c.programme))) vu.push_back({m.x, m.c});
+        EXPECT_EQ(vu, attendu) << c.quoi;
+        EXPECT_TRUE(hote.messages().empty()) << c.quoi;
+    }
+    // Lines are counted through them: the warning names the arc's own line, 11.
+    hote.log.clear();
+    convertir("%1\nG90 G1\nG77 H2 S2\nM30\n%2\n(C)\nN5\n\n*\nN6\nG2 X10 Y0 R1\nG0 X0\nXOFF\n");
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("ligne 11 "), std::string::npos) << hote.messages()[0];
 }
 
 TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {

@@ -174,7 +174,18 @@ TEST(GcodeLigne, WordReading) {
                    {"EX5 EX7", "X", true, 7},  // the search is repeated only once
                    {"G1 Y2", "X", false, 99},
                    {"EX5 Y1", "EX", true, 5},
-                   {"L2=1.25", "L2=", true, 1.25f}}) {
+                   {"L2=1.25", "L2=", true, 1.25f},
+                   // A leading "+" is the value's sign, blanks before it or not; anywhere
+                   // else it ends the number.
+                   {"X+10 Y+5", "X", true, 10},
+                   {"X+10 Y+5", "Y", true, 5},
+                   {"X +2.5", "X", true, 2.5f},
+                   {"X+.5", "X", true, 0.5f},
+                   {"X+1234567.1234567891", "X", true, 1234567.1234567891f},
+                   {"X10+5", "X", true, 10},
+                   {"X+-5", "X", true, 0},
+                   {"X+", "X", true, 0},
+                   {"L2=+1.25", "L2=", true, 1.25f}}) {
         float v = 99;
         EXPECT_EQ(LIRE_MOT_ISO(c.ligne, c.mot, v), c.trouve) << c.ligne;
         EXPECT_EQ(v, c.valeur) << c.ligne;

@@ -58,25 +58,43 @@ enum class Ecrit {
     ToutEnsemble
 };
 
-// The lines `lignes` written as `e` says (the values are written by the caller).
-inline std::string ecrit(const std::vector<std::string>& lignes, Ecrit e) {
+// What a shop writes above each line of a subprogram, as its documents lay programs out:
+// nothing; a block-numbered comment ("N10 (PROFONDEUR)"); a bare block number; a G90; a starred
+// line.
+enum class Dessus { Rien, Commentaire, Numero, G90, Etoile };
+
+// The lines `lignes` written as `e` says, `dessus` above each line of the subprograms (the
+// values are written by the caller). A G90 above is written as `e` says, like any line.
+inline std::string ecrit(const std::vector<std::string>& lignes, Ecrit e,
+                         Dessus dessus = Dessus::Rien) {
     std::string t;
-    int n = 0;
-    for (std::string l : lignes) {
-        if (l.starts_with("%")) {
-            t += l + "\n";
-            continue;
-        }
-        n += 10;
+    int n = 0, programmes = 0;
+    const auto forme = [e](std::string l, int numero) {
         const bool tout = e == Ecrit::ToutEnsemble;
-        if (e == Ecrit::AvecNumeros || tout) l = "N" + std::to_string(n) + " " + l;
-        if (e == Ecrit::AvecCommentaires || tout) l += " (CALCUL " + std::to_string(n) + ")";
+        if (e == Ecrit::AvecNumeros || tout) l = "N" + std::to_string(numero) + " " + l;
+        if (e == Ecrit::AvecCommentaires || tout) l += " (CALCUL " + std::to_string(numero) + ")";
         if (e == Ecrit::EnMinuscules || tout) {
             for (char& c : l)
                 c = c == ' ' ? '\t' : char(std::tolower(static_cast<unsigned char>(c)));
             l = "\t" + l;
         }
-        t += l + "\n";
+        return l;
+    };
+    for (const std::string& l : lignes) {
+        if (l.starts_with("%")) {
+            ++programmes;
+            t += l + "\n";
+            continue;
+        }
+        n += 10;
+        if (programmes > 1) switch (dessus) {
+                case Dessus::Rien: break;
+                case Dessus::Commentaire: t += "N" + std::to_string(n) + " (PROFONDEUR)\n"; break;
+                case Dessus::Numero: t += "N" + std::to_string(n) + "\n"; break;
+                case Dessus::G90: t += forme("G90", n) + "\n", n += 10; break;
+                case Dessus::Etoile: t += "* PROFONDEUR\n"; break;
+            }
+        t += forme(l, n) + "\n";
     }
     return t;
 }
@@ -84,7 +102,7 @@ inline std::string ecrit(const std::vector<std::string>& lignes, Ecrit e) {
 // A subprogram setting `n` variables, then `mouvement` (its lines), called `appels` times: what
 // a shop program computing its moves writes.
 inline std::string calculs(int n, const std::vector<std::string>& mouvement, int appels,
-                           Ecrit e = Ecrit::Simplement) {
+                           Ecrit e = Ecrit::Simplement, Dessus dessus = Dessus::Rien) {
     std::vector<std::string> l = {"%1", "G77 H2 S" + std::to_string(appels), "M30", "%2"};
     for (int k = 0; k < n; ++k)
         l.push_back("L" + std::to_string(k % 6) + "=" +
@@ -94,14 +112,14 @@ inline std::string calculs(int n, const std::vector<std::string>& mouvement, int
                                (k < 13 || n <= 30 ? "25" : "5")));
     l.insert(l.end(), mouvement.begin(), mouvement.end());
     l.push_back("XOFF");
-    return ecrit(l, e);
+    return ecrit(l, e, dessus);
 }
 // The two moves the 50 assignments are read by.
 inline const std::vector<std::string> kDeuxMouvements = {"G91 G1 XL0 YL1 ZL2", "XL3 YL4 ZL5"};
 // The costliest of those programs whose records the move list holds: 499,990 calls of the
 // subprogram of 50 assignments, 999,986 records.
-inline std::string calculs_a_la_limite(Ecrit e = Ecrit::Simplement) {
-    return calculs(50, kDeuxMouvements, 499990, e);
+inline std::string calculs_a_la_limite(Ecrit e = Ecrit::Simplement, Dessus dessus = Dessus::Rien) {
+    return calculs(50, kDeuxMouvements, 499990, e, dessus);
 }
 
 // A program laid out as a CAM or shop program is, the records it gives, and whether the move
@@ -175,6 +193,20 @@ inline std::vector<Disposition> dispositions() {
          999982, false},
         {"The499990CallsWrittenAllTheseWaysAtOnce", texte(calculs_a_la_limite(Ecrit::ToutEnsemble)),
          999982, false},
+        // The same, laid out as shops document their programs: a line above each line of the
+        // subprogram, whose values have three decimals.
+        {"The499990CallsWithANumberedCommentAboveEachLine",
+         texte(calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Commentaire)), 999982, false},
+        {"The499990CallsWithABlockNumberAboveEachLine",
+         texte(calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Numero)), 999982, false},
+        {"The499990CallsWithAG90AboveEachLine",
+         texte(calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::G90)), 999982, false},
+        {"The499990CallsWithAStarredLineAboveEachLine",
+         texte(calculs_a_la_limite(Ecrit::TroisDecimales, Dessus::Etoile)), 999982, false},
+        // Twice the lines a pass of the costliest layout runs through: all these ways at once,
+        // and a G90 written so above each line.
+        {"The499990CallsWrittenAllTheseWaysAtOnceWithAG90AboveEachLine",
+         texte(calculs_a_la_limite(Ecrit::ToutEnsemble, Dessus::G90)), 999982, false},
         {"CallsNestedFiveDeep",
          [](Ecriture& p) {
              p << "%1\nG91 G1 F800\nG77 H2 S5\nM30\n";
@@ -244,6 +276,7 @@ inline std::vector<SansFin> sans_fin() {
         while (t.size() + motif.size() < taille) t += motif;
         return t;
     };
+    const std::string debut_court = "%1\nG91\nG77 H2 S2000000000\nM30\n%2\n";
     const std::string trop_grand =
         "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1 G59 X1 Y" + std::string(40, '9') + "\n";
     std::string codes = "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG59 X1";
@@ -312,11 +345,25 @@ inline std::vector<SansFin> sans_fin() {
         {"FourHundredCodesOnAShift", rempli(codes + " ", "G1", 940) + "\nXOFF\n", kCalcul, 0, 0},
         {"ANumberOfBlanksAndDigitsOnAShift", rempli(passe + " Y1", " 2", 940) + "\nXOFF\n", kCalcul,
          0, 0},
+        // Passes of short lines filling a kilobyte (a shift, then G90 lines: shifts alone would
+        // reach the largest offset a Single holds, and their repeats end), and each below a line
+        // that does nothing in a pass (a bare block number, a comment, a starred line).
+        {"G90LinesFillingAKilobyte", rempli(debut_court + "G59X1\n", "G90\n", 995) + "G91\nXOFF\n",
+         kCalcul, 0, 0},
+        {"BlockNumbersBetweenG90Lines",
+         rempli(debut_court + "G59X1\n", "N1\nG90\n", 995) + "G91\nXOFF\n", kCalcul, 0, 0},
+        {"CommentsBetweenG90Lines",
+         rempli(debut_court + "G59X1\n", "(C)\nG90\n", 995) + "G91\nXOFF\n", kCalcul, 0, 0},
+        {"StarredLinesBetweenG90Lines",
+         rempli(debut_court + "G59X1\n", "*\nG90\n", 995) + "G91\nXOFF\n", kCalcul, 0, 0},
         // Found by fuzzing: passes of a one-line subprogram, called or repeated in a pass.
         {"ThreeCallsOfAOneLineSubprogram",
          passe + "\nG77 H3\nG77 H3\nG77 H3\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 0, 0},
-        {"ThreeRepeatsOfAOneLineSubprogram",  // each G77 line's S word writes a record
-         passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kCalcul, 1, 999999},
+        // Each G77 line's S word writes a record: three a pass fill the move list before the
+        // work its passes do runs out.
+        {"ThreeRepeatsOfAOneLineSubprogram",
+         passe + "\nG77 H3 S5\nG77 H3 S5\nG77 H3 S5\nXOFF\n%3\nG59 X1\nXOFF\n", kListe, 999999,
+         999999},
     };
     struct Lents {
         std::size_t taille;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -61,11 +62,13 @@ void COULEUR_GL_NUANCEE(float f, int16_t indice, int16_t drapeau, float alpha) {
 }
 
 void COULEUR_GL_BRUT(float f, float alpha) {
-    gl_couleur(COULEUR_INDICE(reglages.COULEUR_SURFACE_NON_USINEE), f, alpha);
+    gl_couleur(COULEUR_INDICE(demandes::indice_element_palette(demandes::Element::surface_brute)),
+               f, alpha);
 }
 
 void COULEUR_GL_USINE(float f, float alpha) {
-    gl_couleur(COULEUR_INDICE(reglages.COULEUR_SURFACE_USINEE), f, alpha);
+    gl_couleur(COULEUR_INDICE(demandes::indice_element_palette(demandes::Element::surface_usinee)),
+               f, alpha);
 }
 
 // A depth of 0 gives no factor: DIVISER makes every depth but 0 "very deep", which the

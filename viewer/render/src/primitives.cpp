@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/palette_rendu.hpp"
@@ -222,7 +223,7 @@ void TRAIT_TRAJECTOIRE(Rendu& r, const Travail& job, int32_t i, float x1, float 
         return;
     }
     if (!r.etat.choix.MODES_VUES.deux_d()) {
-        COULEUR_TRAIT(r, reglages.COULEUR_FILAIRE_3D);
+        COULEUR_TRAIT(r, demandes::indice_element_palette(demandes::Element::filaire_3d));
     } else {
         r.etat.TRAIT_USINAGE = -1;
         double f;

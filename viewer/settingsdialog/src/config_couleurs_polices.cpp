@@ -5,6 +5,7 @@
 #include "config_interne.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/palette.hpp"
@@ -20,17 +21,7 @@ using namespace suite::forms;
 namespace {
 
 // The element colour that button n (7 to 12) shows, as a palette index.
-int32_t& indice_element(int n) {
-    switch (n) {
-        case 7: return reglages.COULEUR_FILAIRE_2D;
-        case 8: return reglages.COULEUR_BRUT_2D;
-        case 9: return reglages.COULEUR_FILAIRE_3D;
-        case 10: return reglages.COULEUR_MARTYR;
-        case 11: return reglages.COULEUR_SURFACE_USINEE;
-        case 12: return reglages.COULEUR_SURFACE_NON_USINEE;
-        default: throw suite::StepError("no element colour for button " + std::to_string(n));
-    }
-}
+int32_t indice_element(int n) { return demandes::indice_element(demandes::element_du_bouton(n)); }
 
 Color couleur_de(Form& f, int n) {
     auto& b = f.button("bt_fond", n);
@@ -87,7 +78,7 @@ void clic_polic(DialogueConfig& d) {
         int t = suite::to_int16(f.button("POLIC").font().size);
         if (t < 8) t = 8;
         if (t > 16) t = 16;
-        reglages.TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
+        demandes::choix_config(demandes::ChoixConfig::taille_police, t);
         f.button("POLIC").set_font_size(float(t));
     });
     suite::step([&] { APPLIQUER_POLICE(d.rendu().pres(), f); });
@@ -100,11 +91,10 @@ void clic_bt_pol(DialogueConfig& d, int i) {
         const std::string nom = f.button("bt_pol", i).font().name;
         if (i >= 10) {
             f.button("BTFT2").set_font_name(nom);
-            reglages.CHOIX_POLICE_2 = int16_t(i);
         } else {
             f.button("BTFT").set_font_name(nom);
-            reglages.POLICE_1_CHOISIE = int16_t(i);
         }
+        demandes::choix_config(demandes::ChoixConfig::police_choisie, i);
     });
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
@@ -136,20 +126,24 @@ void clic_btfont(DialogueConfig& d, int i) {
 void EDITER_COULEUR(DialogueConfig& d, int n) {
     Form& f = d.forme();
     if (n != 4) d.fenetre().demander(Demande::redessin_apres_reglages);
-    suite::step([&] { reglages.COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
-    reglages.RETOUR_PALETTE = -1;
+    suite::step([&] { demandes::couleur_editee(int32_t(couleur_de(f, n))); });
+    demandes::palette_ouverte(true);
     // The editor takes the button's index as its tag, "0" to "12".
     suite::step([&] { d.voisinage().editer_palette(int16_t(n)); });
     suite::step([&] { poser_couleur(f, n, Color(uint32_t(reglages.COULEUR_EDITEE))); });
-    suite::step([&] { reglages.COULEUR_FOND_VUES = int32_t(couleur_de(f, 4)); });
+    suite::step([&] {
+        demandes::choix_config(demandes::ChoixConfig::couleur_fond_vues, int32_t(couleur_de(f, 4)));
+    });
     if (n >= 7 && n <= 12) {
-        suite::step([&] { indice_element(n) = INDICE_COULEUR(reglages.COULEUR_EDITEE); });
+        suite::step([&] {
+            demandes::couleur_element(demandes::element_du_bouton(n),
+                                      INDICE_COULEUR(reglages.COULEUR_EDITEE));
+        });
         for (int k = 7; k <= 12; ++k)
-            suite::step([&] {
-                poser_couleur(f, k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
-            });
+            suite::step(
+                [&] { poser_couleur(f, k, Color(uint32_t(COULEUR_INDICE(indice_element(k))))); });
     }
-    reglages.RETOUR_PALETTE = 0;
+    demandes::palette_ouverte(false);
 }
 
 bool DialogueConfig::OUVRIR_FONT(Control& cible) {

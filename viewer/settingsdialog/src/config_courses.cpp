@@ -11,6 +11,7 @@
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -26,12 +27,6 @@ using namespace suite::forms;
 namespace {
 
 double nombre(Form& f, int k) { return NUM(texte(f, "param", k)); }
-float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * reglages.FACTEUR_UNITE); }
-float course(Form& f, int k) {
-    return suite::to_single(std::fabs(nombre(f, k)) * reglages.FACTEUR_UNITE);
-}
-int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * reglages.FACTEUR_VITESSE); }
-int32_t plancher() { return suite::to_int32(reglages.VITESSE_LIMITE); }
 
 // Rounds towards minus infinity, as a whole number.
 int32_t entier(double v) { return suite::to_int32(std::floor(v)); }
@@ -93,73 +88,16 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     changer_vues(fenetre(), [&f](ChoixVues& c) { c.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0; });
     CALCUL_FACTEURS_AXES(fenetre().formes(), travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
-    reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
+    demandes::choix_config(demandes::ChoixConfig::compteurs_actifs, coche(f, "OPT", 6) ? -1 : 0);
     if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
     if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
     if (empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE)
         fenetre().demander(Demande::listes_a_refaire);
-    // 12.1 and 12.2. Lengths, in millimetres.
+    // 12.1.
     f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
-    reglages.POINT_OP_X = longueur(f, 13);
-    reglages.POINT_OP_Y =
-        suite::to_single(nombre(f, 12) * reglages.FACTEUR_UNITE * reglages.SENS_Y);
-    reglages.POINT_OP_Z = longueur(f, 11);
-    reglages.VALEUR_SCHEMA_PCO = longueur(f, 25);
-    reglages.PCO_DEGAGEMENT_XY = longueur(f, 48);
-    reglages.PCO_DEGAGEMENT_Z = longueur(f, 47);
-    reglages.CONFIG_P14 = longueur(f, 14);
-    reglages.PAS_A_PAS = longueur(f, 19);
-    reglages.APPROCHE_PALPEUR = longueur(f, 28);
-    reglages.PRE_AVANCE_LENTE = longueur(f, 23);
-    REGLE_P27(fenetre().formes());
-    reglages.Z_FIN = longueur(f, 21);
-    reglages.VALEUR_333 = course(f, 5);
-    reglages.COURSE_Y = course(f, 6);
-    reglages.COURSE_Z = course(f, 8);
-    // The - side travels are kept by the settings record and read by the view fitting.
-    reglages.LIMITE_X_MOINS = course(f, 49);
-    reglages.LIMITE_Y_MOINS = course(f, 50);
-    reglages.LIMITE_Z_PLUS = course(f, 51);
-    reglages.CONFIG_P41 = suite::to_int32(nombre(f, 41) * reglages.FACTEUR_UNITE);
-    reglages.CONFIG_P16 = longueur(f, 16);
-    if (reglages.CONFIG_P16 < 1) reglages.CONFIG_P16 = 1;
-    // 12.3 to 12.5.
-    CALCUL_Z_DEGAGEMENT(fenetre().formes(), travail());
-    reglages.FORMAT_COMPTEURS = texte(f, "param4");
-    reglages.PAS_A_PAS = std::clamp(reglages.PAS_A_PAS, 0.001f, 1.0f);
-    if (reglages.APPROCHE_PALPEUR < 0) reglages.APPROCHE_PALPEUR = 0;
-    if (reglages.APPROCHE_PALPEUR > reglages.COURSE_Z)
-        reglages.APPROCHE_PALPEUR = reglages.COURSE_Z;
-    // 12.6. Feeds, in mm/min.
-    reglages.CONFIG_P9 = avance(f, 9);
-    reglages.CONFIG_P10 = avance(f, 10);
-    reglages.CONFIG_P24 = avance(f, 24);
-    reglages.VITESSE_MAXI_ZPLUS = avance(f, 22);
-    reglages.CONFIG_P4 = avance(f, 4);
-    reglages.VITESSE_OM = avance(f, 20);
-    reglages.CONFIG_P45 = avance(f, 45);
-    reglages.CONFIG_P18 = suite::to_int32(nombre(f, 18));
-    if (reglages.VITESSE_BROCHE < reglages.CONFIG_P18)
-        reglages.VITESSE_BROCHE = reglages.CONFIG_P18;
-    borner_avances();
-    // 12.7. Travels.
-    for (float* c :
-         {&reglages.VALEUR_333, &reglages.COURSE_Y, &reglages.COURSE_Z, &reglages.LIMITE_Z_PLUS})
-        if (*c > 10000) *c = 10000;
-    if (reglages.LIMITE_X_MOINS > 10000) reglages.LIMITE_X_MOINS = 10000;
-    if (reglages.LIMITE_Y_MOINS > 10000) reglages.LIMITE_Y_MOINS = 10000;
-    if (reglages.MODE_MACHINE) {
-        if (!coche(f, "Opt_INV_xyz")) reglages.LIMITE_Z_PLUS = 0;
-    } else if (reglages.LIMITE_Z_PLUS < reglages.Z_DEGAGEMENT) {
-        reglages.LIMITE_Z_PLUS = reglages.Z_DEGAGEMENT;
-    }
-    if (C) reglages.LIMITE_Z_PLUS = 0;
-    // 12.8. The plunge feed within its range.
-    if (reglages.VITESSE_PENETRATION > reglages.VITESSE_MAXI_Z)
-        reglages.VITESSE_PENETRATION = reglages.VITESSE_MAXI_Z;
-    if (reglages.VITESSE_PENETRATION < reglages.VITESSE_LIMITE)
-        reglages.VITESSE_PENETRATION = plancher();
+    // 12.2 to 12.8: the boxes' lengths, travels and feeds into the record, bounded.
+    demandes::appliquer_config(fenetre().formes(), travail());
     // 13.
     BORNER_VITESSE();
     fenetre().appliquer_brut();

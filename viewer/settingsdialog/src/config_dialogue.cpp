@@ -2,6 +2,7 @@
 // steps, the activation, the ways of closing it and its keys.
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/demandes_config.hpp"
 
 #include <cstdlib>
 #include <set>
@@ -597,7 +598,7 @@ void activer_dialogue(DialogueConfig& d) {
         f.control("INV_OMA").set_caption("inv. " + reglages.NOM_AXE_A + reglages.SUFFIXE_AXE_A);
     });
     suite::step([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
-    suite::step([&] { reglages.EMPREINTE_AFFICHAGE = empreinte(f); });
+    suite::step([&] { demandes::empreinte_affichage(empreinte(f)); });
     suite::step([&] {
         if (reglages.MODE_MACHINE && reglages.PCO_SUR_OM) f.option("affrel", 4).set_value(true);
     });
@@ -607,16 +608,7 @@ void activer_dialogue(DialogueConfig& d) {
     suite::step([&] { f.option("pos_mag", reglages.POSITION_PCO).set_value(true); });
     suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
     d.fenetre().demander(Demande::sans_redessin_au_retour);
-    switch (reglages.COULEUR_FILAIRE_2D) {
-        case 3:
-        case 9:
-        case 10:
-        case 11:
-        case 13:
-        case 14:
-        case 15: break;
-        default: reglages.COULEUR_FILAIRE_2D = 14;
-    }
+    demandes::filaire_2d_admis();
     const int32_t* indices[] = {
         &reglages.COULEUR_FILAIRE_2D,     &reglages.COULEUR_BRUT_2D,
         &reglages.COULEUR_FILAIRE_3D,     &reglages.COULEUR_MARTYR,

@@ -11,6 +11,7 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/cadrage.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -143,14 +144,18 @@ void clic_opt(DialogueConfig& d, int i) {
     if (i == 1 || i == 2 || i == 4) d.fenetre().demander(Demande::redessin_au_retour);
     if (i == 44 || i == 60) d.fenetre().demander(Demande::redessin_apres_reglages);
     if (i == 65 && !d.fenetre().etat().DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
-    if (i == 66) reglages.VUE_2D_COTE_A_COTE = vb(v);
+    if (i == 66) demandes::choix_config(demandes::ChoixConfig::vue_2d_cote_a_cote, vb(v));
     if (i == 8)
         suite::step([&] {
             bool oui = coche(f, "OPT", 8);
             activer(f, "param", 22, oui);
             activer(f, "OPT", 30, oui);
         });
-    if (i == 5) suite::step([&] { reglages.DEGAGER_AU_PLUS_HAUT = vb(coche(f, "OPT", 5)); });
+    if (i == 5)
+        suite::step([&] {
+            demandes::choix_config(demandes::ChoixConfig::degager_au_plus_haut,
+                                   vb(coche(f, "OPT", 5)));
+        });
     suite::step([&] { activer(f, "param", 14, coche(f, "OPT", 19)); });
     suite::step([&] { activer(f, "param", 44, coche(f, "OPT", 33)); });
     suite::step([&] { activer(f, "OPT", 74, coche(f, "OPT", 6)); });
@@ -161,10 +166,9 @@ void clic_opt(DialogueConfig& d, int i) {
 
 void clic_opt_om(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    reglages.MODE_MACHINE = vb(choisi(f, "opt_OM", 1));
+    demandes::mode_machine(choisi(f, "opt_OM", 1));
     if (i == 1) {
-        reglages.ORIGINE_X = 0;
-        reglages.ORIGINE_Y = 0;
+        demandes::origine_a_zero();
         suite::step([&] {
             if (choisi(f, "affrel", 3)) choisir(f, "affrel", 4);
         });
@@ -185,7 +189,7 @@ constexpr Schema kSchemas[4] = {
 void clic_pos_mag(DialogueConfig& d, int i) {
     Form& f = d.forme();
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    reglages.POSITION_PCO = i;
+    demandes::choix_config(demandes::ChoixConfig::position_pco, i);
     if (i < 0 || i > 3) return;
     const Schema& s = kSchemas[i];
     suite::step([&] { f.line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
@@ -195,7 +199,7 @@ void clic_pos_mag(DialogueConfig& d, int i) {
 void clic_chargeur(DialogueConfig& d) {
     Form& f = d.forme();
     int t = f.combo("L_OPT28").list_index();
-    reglages.TYPE_CHARGEUR = int16_t(t);
+    demandes::choix_config(demandes::ChoixConfig::type_chargeur, t);
     for (int k : {51, 53}) montrer(f, "Label3", k, t != 4);
     montrer(f, "L_VAL", t != 4);
     montrer(f, "L_mode", t != 4);
@@ -255,7 +259,7 @@ void installer_options(DialogueConfig& d) {
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
-        reglages.OPTION_EDITEUR_ISO = vb(v);
+        demandes::choix_config(demandes::ChoixConfig::editeur_iso, vb(v));
         activer(f, "opt_reo", v);
     };
     // Option groups.
@@ -265,7 +269,7 @@ void installer_options(DialogueConfig& d) {
     auto ordre = f.array("XYZA").on.click;
     f.array("XYZA").on.click = [&d, ordre](int i) {
         if (ordre) ordre(i);
-        reglages.ORDRE_AXES = i;
+        demandes::choix_config(demandes::ChoixConfig::ordre_axes, i);
         d.RAFRAICHIR_CONFIG();
     };
     f.array("Picture4").on.click = [&f](int i) { suite::step([&] { choisir(f, "OPT_PLAC", i); }); };
@@ -278,17 +282,19 @@ void installer_options(DialogueConfig& d) {
         for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     };
     f.combo("L_mode").on.click = [&f] {
-        reglages.MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());
+        demandes::choix_config(demandes::ChoixConfig::sorties_chargeur,
+                               f.combo("L_mode").list_index());
     };
     f.combo("list_pm").on.click = [&d] {
         // The settings record keeps the chosen index: 0, the mobile probe, or the fixed one.
-        reglages.PALPEUR_FIXE = int16_t(d.forme().combo("list_pm").list_index());
+        demandes::choix_config(demandes::ChoixConfig::palpeur_fixe,
+                               d.forme().combo("list_pm").list_index());
         d.RAFRAICHIR_CONFIG();
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [&d](int i) {
         d.fenetre().demander(Demande::redessin_au_retour);
-        reglages.PCO_SUR_OM = vb(i == 3);
+        demandes::choix_config(demandes::ChoixConfig::pco_sur_om, vb(i == 3));
         d.RAFRAICHIR_CONFIG();
     };
     f.button("Command1").on.click = [] {

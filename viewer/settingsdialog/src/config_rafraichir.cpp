@@ -26,15 +26,17 @@ struct Essais {
     }
 };
 
-}  // namespace
+// What the rules depend on: a lathe job (L), a cutter job (C), a floating origin (M) and the
+// changer's type (T), with the loaded job.
+struct Donnees {
+    bool L, C, M;
+    int T;
+    const Travail& job;
+};
 
-void DialogueConfig::RAFRAICHIR_CONFIG() {
-    Form& f = forme();
-    const bool L = travail().MODE_TOUR != 0, C = travail().MODE_CUT3D != 0,
-               M = reglages.MODE_MACHINE != 0;
-    const int T = reglages.TYPE_CHARGEUR;
+// Steps 1 to 6: the fonts' buttons, tips and samples, and the axis names' first part.
+void polices_et_axes(Form& f, bool& pressage_polices) {
     Essais essai;
-
     // 1. Preset font buttons that carry the current font are pressed.
     struct Rangee {
         int de, a;
@@ -45,11 +47,11 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
             essai([&] {
                 auto& b = f.button("bt_pol", i);
                 if (b.font().name != f.button(r.bouton).font().name) return;
-                pressage_polices_ = true;
+                pressage_polices = true;
                 struct Fin {
                     bool& pressage;
                     ~Fin() { pressage = false; }
-                } fin{pressage_polices_};
+                } fin{pressage_polices};
                 b.set_value(true);
             });
         }
@@ -117,6 +119,12 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
             l.set_font_name(p.name);
             l.set_font_bold(p.bold);
         });
+}
+
+// Steps 7 to 17: the magazine, the end-of-job positions, the origin mode and the spindle.
+void origine_et_fin(Form& f, const Donnees& d) {
+    const bool L = d.L, C = d.C, M = d.M;
+    const int T = d.T;
     // 7. Magazine clearance along X or Y.
     suite::step([&] {
         bool x = false;
@@ -181,6 +189,12 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
         activer(f, "param", 55, oui);
         activer(f, "OPT", 35, oui);
     });
+}
+
+// Steps 18 to 25: duplication, scale factors, backlash and the tool change.
+void options_et_changement(Form& f, const Donnees& d) {
+    const bool L = d.L, C = d.C, M = d.M;
+    const int T = d.T;
     // 18. Duplication.
     suite::step([&] {
         bool oui = coche(f, "OPT", 2);
@@ -238,6 +252,12 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
         montrer(f, "param", 47, vu);
         montrer(f, "Label3", 38, vu);
     });
+}
+
+// Steps 26 to 30: the single rules, the clearance, the milling rows and the machine layout.
+void regles_simples(Form& f, const Donnees& d) {
+    const bool L = d.L, C = d.C, M = d.M;
+    const int T = d.T;
     // 26. Single rules.
     activer(f, "OPT", 2, !L);
     suite::step([&] { activer(f, "param", 22, coche(f, "OPT", 8)); });
@@ -247,9 +267,9 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
     activer(f, "param", 62, true);
     // 27. The clearance height, from the stored values.
     suite::step([&] {
-        float h = M ? reglages.COURSE_Z - 5.0f - reglages.Z_PIECE - travail().ETENDUE_Z
-                    : reglages.BRUT_P24 - reglages.CONFIG_P16 - reglages.Z_PIECE -
-                          travail().ETENDUE_Z - 1.0f;
+        float h =
+            M ? reglages.COURSE_Z - 5.0f - reglages.Z_PIECE - d.job.ETENDUE_Z
+              : reglages.BRUT_P24 - reglages.CONFIG_P16 - reglages.Z_PIECE - d.job.ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.
@@ -272,6 +292,18 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
     // 30. The rotary magazine.
     montrer(f, "IMA_ROT", T == 3);
     activer(f, "OPT", 64, true);
+}
+
+}  // namespace
+
+void DialogueConfig::RAFRAICHIR_CONFIG() {
+    Form& f = forme();
+    const Donnees d{travail().MODE_TOUR != 0, travail().MODE_CUT3D != 0, reglages.MODE_MACHINE != 0,
+                    reglages.TYPE_CHARGEUR, travail()};
+    polices_et_axes(f, pressage_polices_);
+    origine_et_fin(f, d);
+    options_et_changement(f, d);
+    regles_simples(f, d);
 }
 
 }  // namespace ombrix::config

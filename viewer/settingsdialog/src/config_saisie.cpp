@@ -7,6 +7,7 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
@@ -27,7 +28,7 @@ void changement(DialogueConfig& d, int i) {
     changer_vues(d.fenetre(), [](ChoixVues& c) { c.MARGE_TABLE = 0.8f; });
     suite::step([&] {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
-        reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
+        demandes::choix_config(demandes::ChoixConfig::facteur_lissage, v);
     });
     if (redessine(i)) d.fenetre().demander(Demande::redessin_au_retour);
     if (i == 58) {
@@ -87,13 +88,16 @@ void DialogueConfig::LIRE_OFFSET_CUTTER() {
     int k = 0;
     for (int i = 0; i <= 2; ++i)
         if (choisi(f, "SS_CUT", i)) k = i;
-    reglages.LAME_CUTTER.indice = int16_t(k);
-    reglages.LAME_CUTTER.x =
-        suite::to_single(NUM(texte(f, "param", x[k])) * reglages.FACTEUR_UNITE);
-    reglages.LAME_CUTTER.y =
-        suite::to_single(NUM(texte(f, "param", y[k])) * reglages.FACTEUR_UNITE);
-    reglages.LAME_CUTTER.profondeur =
-        suite::to_single(NUM(texte(f, "param", 97)) * reglages.FACTEUR_UNITE);
+    // Each value is kept once read: one that does not fit leaves those before it taken.
+    LameCutter lame = reglages.LAME_CUTTER;
+    lame.indice = int16_t(k);
+    demandes::lame_cutter(lame);
+    lame.x = suite::to_single(NUM(texte(f, "param", x[k])) * reglages.FACTEUR_UNITE);
+    demandes::lame_cutter(lame);
+    lame.y = suite::to_single(NUM(texte(f, "param", y[k])) * reglages.FACTEUR_UNITE);
+    demandes::lame_cutter(lame);
+    lame.profondeur = suite::to_single(NUM(texte(f, "param", 97)) * reglages.FACTEUR_UNITE);
+    demandes::lame_cutter(lame);
 }
 
 void installer_saisie(DialogueConfig& d) {

@@ -231,7 +231,8 @@ TEST_F(Courses, OverflowStopsBeforeOk) {
     });
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "SET", reponse, garder);
     EXPECT_EQ(repondus_.retour, RetourDialogue::aucun);
     EXPECT_EQ(reglages.VALEUR_333, 0) << "the travel taken before the failure is restored";
     EXPECT_FALSE(host_.busy);

@@ -23,7 +23,8 @@ namespace {
 std::string executer_set() {
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                      "SET", reponse, garder);
     return reponse;
 }
 

@@ -41,6 +41,18 @@ void VoisinsFactices::appliquer_brut() {
         APPLIQUER_BRUT(formes_fenetre, job);
 }
 
+void VoisinsFactices::touche_relachee(int16_t code, int16_t maj) {
+    RAZ_TOUCHES(etat_fenetre, code, maj);
+}
+double VoisinsFactices::saisie_valeur(const std::string& a, const std::string& b,
+                                      const std::string& c) {
+    return SAISIE_VALEUR(etat_fenetre, a, b, c);
+}
+void VoisinsFactices::progression(int32_t fait, int32_t total) {
+    JAUGE_PROGRES(*this, etat_fenetre, fait, total);
+}
+void VoisinsFactices::fin_progression() { RAZ_JAUGE(*this, etat_fenetre); }
+
 VoisinsFactices& voisins_factices() {
     static VoisinsFactices v;
     return v;

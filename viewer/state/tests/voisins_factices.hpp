@@ -44,7 +44,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
 
     Travail& travail() override { return job; }
     // The fake window's state, which a test changes as it likes.
-    EtatFenetre& etat() { return etat_fenetre; }
+    EtatFenetre& etat() override { return etat_fenetre; }
     void appliquer_brut() override;
 
     void dess_4d(bool s) override { appeler(sur_dess_4d, s); }
@@ -59,6 +59,10 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
         appeler(sur_demander, d);
         noter_demande(etat_fenetre, d);
     }
+    void touche_relachee(int16_t code, int16_t maj) override;
+    double saisie_valeur(const std::string& a, const std::string& b, const std::string& c) override;
+    void progression(int32_t fait, int32_t total) override;
+    void fin_progression() override;
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
     void choisir_vues(const ChoixVues& choix) override { rendu().choix = choix; }
     void poser_camera(const Camera& camera) override { rendu().camera = camera; }
@@ -87,7 +91,6 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     Camera& camera() { return rendu().camera; }
 
 private:
-    EtatFenetre& etat_modifiable() override { return etat_fenetre; }
     EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
     template <class F, class... A>
     static void appeler(const F& f, A&&... a) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brut_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
@@ -111,7 +112,7 @@ void installer_bridage(DialogueBrut& d) {
     f.check("OPT_BERCEAU").on.click = [&f] {
         Form& b = f;
         int16_t v = b.check("OPT_BERCEAU").value();
-        reglages.BRUT_BERCEAU = reglages.TYPE_AXE_C > 0 ? v : int16_t(0);
+        demandes::berceau(v);
         suite::step([&] { b.text("param", 17).set_enabled(reglages.BRUT_BERCEAU != 0); });
     };
     f.check("OPT_CONSIGNE").on.click = [&f] {

@@ -1,5 +1,6 @@
 // The stock dialog's entry boxes and its own key handling.
 #include "brut_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -31,10 +32,10 @@ void change(DialogueBrut& d, int k) {
             if (k == 6 || k == 21) {
                 int autre = k == 6 ? 21 : 6;
                 f.text("param", autre).set_text(f.text("param", k).text());
-                reglages.MARTYR_Z = mm_de(f.text("param", 6).text());
+                demandes::boite_brut(6, mm_de(f.text("param", 6).text()));
             }
         } else if (k == 21) {
-            reglages.ETAU_Z = mm_de(f.text("param", 21).text());
+            demandes::boite_brut(21, mm_de(f.text("param", 21).text()));
         }
     });
     suite::step([&] {
@@ -68,7 +69,7 @@ void double_clic(DialogueBrut& d, int k) {
     suite::step([&] {
         TextBox& b = d.forme().text("param", k);
         std::string t = b.text();
-        double v = SAISIE_VALEUR(d.fenetre(), "", "", t);
+        double v = d.fenetre().saisie_valeur("", "", t);
         d.etat().retour = t == "ok"    ? RetourDialogue::ok
                           : t == "ok+" ? RetourDialogue::ok_relire
                                        : RetourDialogue::aucun;
@@ -92,7 +93,7 @@ void caractere_dialogue(DialogueBrut& d, int16_t& a) {
 }
 
 void touche_relachee(DialogueBrut& d, int16_t& code, int16_t maj) {
-    suite::step([&] { RAZ_TOUCHES(d.fenetre(), code, maj); });
+    suite::step([&] { d.fenetre().touche_relachee(code, maj); });
     if (d.saisie_en_cours()) return;
     ETAT_TOUCHES(code);
     suite::step([&] { d.IMASET(); });

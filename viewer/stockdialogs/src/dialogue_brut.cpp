@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "brut_interne.hpp"
+#include "ombrix/demandes_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/catalogue.hpp"
@@ -295,39 +296,35 @@ void DialogueBrut::VALIDER_BRUT() {
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
     suite::step([&] { job.MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
-    suite::step([&] { reglages.HAUTEUR_AXE_A = valeur_boite(f, 16); });
+    suite::step([&] { demandes::boite_brut(16, valeur_boite(f, 16)); });
     suite::step([&] {
-        reglages.BRUT_BERCEAU = int16_t(
-            vrai(f.check("OPT_BERCEAU").checked() && reglages.TYPE_AXE_C > 0 && !job.MODE_REVOL));
+        demandes::berceau(int16_t(vrai(f.check("OPT_BERCEAU").checked() && !job.MODE_REVOL)));
     });
-    suite::step([&] { reglages.BRUT_P17 = valeur_boite(f, 17); });
-    suite::step([&] { reglages.BRUT_P19 = valeur_boite(f, 19); });
+    suite::step([&] { demandes::boite_brut(17, valeur_boite(f, 17)); });
+    suite::step([&] { demandes::boite_brut(19, valeur_boite(f, 19)); });
     suite::step([&] { job.ETENDUE_X = valeur_boite(f, 1); });
     suite::step([&] { job.ETENDUE_Y = valeur_boite(f, 0); });
     suite::step([&] { job.ETENDUE_Z = valeur_boite(f, 2); });
     suite::step([&] { LIRE_BRUT(fenetre().formes(), job); });
-    suite::step([&] { reglages.BRUT_P14 = valeur_boite(f, 14); });
-    suite::step([&] {
-        reglages.BRUT_P13 = suite::to_single(double(valeur_boite(f, 13)) * reglages.SENS_Y);
-    });
+    suite::step([&] { demandes::boite_brut(14, valeur_boite(f, 14)); });
+    suite::step([&] { demandes::boite_brut(13, valeur_boite(f, 13)); });
     suite::step([&] { job.DEC_OP_X = valeur_boite(f, 11); });
     suite::step([&] { job.DEC_OP_Y = valeur_boite(f, 15); });
-    suite::step([&] { reglages.OFFSET_CAMERA_X = valeur_boite(f, 25); });
-    suite::step([&] { reglages.OFFSET_CAMERA_Y = valeur_boite(f, 20); });
-    suite::step([&] { reglages.OFFSET_CUTTER_X = valeur_boite(f, 27); });
-    suite::step([&] { reglages.OFFSET_CUTTER_Y = valeur_boite(f, 26); });
-    suite::step([&] { reglages.BRUT_P30 = valeur_boite(f, 30); });
-    suite::step([&] { reglages.BRUT_P31 = valeur_boite(f, 31); });
-    reglages.BRUT_P34 = 0;
-    reglages.BRUT_P33 = 0;
-    suite::step([&] { reglages.BRUT_P7 = valeur_boite(f, 7); });
-    suite::step([&] { reglages.BRUT_P28 = valeur_boite(f, 28); });
-    suite::step([&] { reglages.BRUT_P32 = valeur_boite(f, 32); });
+    suite::step([&] { demandes::boite_brut(25, valeur_boite(f, 25)); });
+    suite::step([&] { demandes::boite_brut(20, valeur_boite(f, 20)); });
+    suite::step([&] { demandes::boite_brut(27, valeur_boite(f, 27)); });
+    suite::step([&] { demandes::boite_brut(26, valeur_boite(f, 26)); });
+    suite::step([&] { demandes::boite_brut(30, valeur_boite(f, 30)); });
+    suite::step([&] { demandes::boite_brut(31, valeur_boite(f, 31)); });
+    demandes::brut_p33_p34_nuls();
+    suite::step([&] { demandes::boite_brut(7, valeur_boite(f, 7)); });
+    suite::step([&] { demandes::boite_brut(28, valeur_boite(f, 28)); });
+    suite::step([&] { demandes::boite_brut(32, valeur_boite(f, 32)); });
     suite::step([&] { APPLIQUER_BRUT(fenetre().formes(), job); });
-    suite::step([&] { reglages.BRUT_P12 = valeur_boite(f, 12); });
-    if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
-    suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
-    suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
+    suite::step([&] { demandes::boite_brut(12, valeur_boite(f, 12)); });
+    if (reglages.MODE_MACHINE) demandes::origine_a_zero();
+    suite::step([&] { demandes::boite_brut(8, valeur_boite(f, 8)); });
+    suite::step([&] { demandes::boite_brut(5, valeur_boite(f, 5)); });
     suite::step([this] { ECRIRE_PILOTE_PRM(fenetre()); });
     suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre()); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre().formes(), job); });

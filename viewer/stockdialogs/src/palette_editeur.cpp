@@ -13,6 +13,7 @@
 
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/demandes_config.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette.hpp"
@@ -239,7 +240,7 @@ void activer(controles::Source& c) {
 void pointer(int16_t bouton, float x, float y) {
     int64_t v = fond().point(x, y);
     if (v < 0) return;
-    reglages.COULEUR_EDITEE = int32_t(v);
+    demandes::couleur_editee(int32_t(v));
     if (bouton == button::Left)
         fermer();
     else
@@ -300,7 +301,7 @@ std::unique_ptr<Form> faire_palet() {
     };
     F.array("SL").on.mouse_move = [](int, int16_t, int16_t, float, float) { palet_ops::PERSO(); };
     tem_rvb.on.mouse_down = [&F](int16_t, int16_t, float, float) {
-        reglages.COULEUR_EDITEE = int32_t(F.picture("TEM_RVB").back_color());
+        demandes::couleur_editee(int32_t(F.picture("TEM_RVB").back_color()));
         fermer();
     };
     tem_rvb.on.mouse_move = [](int16_t, int16_t, float, float) { palet_ops::PERSO(); };

@@ -73,7 +73,8 @@ protected:
         modal_.scripts.push_back(std::move(script));
         std::string reponse;
         bool garder = false;
-        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "JAUGE", reponse, garder);
+        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), ombrix::test::voisins_factices().etat(),
+                          "JAUGE", reponse, garder);
     }
 
     // The steps a test expects to fail, as "file: what" (usually none).

@@ -25,6 +25,12 @@ public:
     CMerveltCtrl(const CMerveltCtrl&) = delete;
     CMerveltCtrl& operator=(const CMerveltCtrl&) = delete;
 
+    // The points LireDxf keeps at most, whatever the drawing: one ceiling, set by what they cost
+    // (a PointChemin each) and the memory they may take, 1.12 GB: 28 million, those of the
+    // densest legitimate drawing (a grid of 45,000 inserted parts keeps 22 million) with a margin.
+    static constexpr int64_t MemoireDxf = 1'120'000'000;
+    static constexpr int64_t PointsDxfMax = MemoireDxf / static_cast<int64_t>(sizeof(PointChemin));
+
     // Imports and exports.
     int32_t LireDxf(const std::string& NomFichier, float Precision);
     int32_t EcrireDxf(const std::string& NomDeFichier);

@@ -32,7 +32,7 @@ void ENREGISTRER_SI_PERMIS(ServicesFenetre& fenetre);
 // into the settings file when allowed.
 void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre);
 // Writes the settings file; when it cannot be written the user is told why, once until a
-// save succeeds again (the window keeps that it was told).
+// save succeeds again (the record keeps that it was told).
 void enregistrer_reglages(ServicesFenetre& fenetre);
 // The same with the record's lines as image_reglages() made them.
 void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
@@ -44,6 +44,9 @@ std::string BOOL_TEXTE(bool b);
 std::vector<std::string> image_reglages(ServicesFenetre& fenetre);
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
 void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
+// A first start, with no settings file: the record reads its own image once, so that what is
+// in effect is what a save and a read give back, and its file's layout is none yet.
+void reglages_de_premier_demarrage(ServicesFenetre& fenetre);
 // Takes one line's text into its field as a full read does, without the lines around it
 // (tests and tools fill a record from a table of lines this way), for `fenetre`.
 void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte);
@@ -54,10 +57,10 @@ std::string chemin_reglages();    // PILOTES\SET\PARLO.SET
 std::string chemin_sauvegarde();  // SYSTEM\PARLO.BAK
 
 // The command interpreter: the six words "DESS3D", "RELOAD", "DUPLIC", "JAUGE", "LPT",
-// "SET", acting on the window `fenetre`; any other word does nothing.
-void EXECUTER_COMMANDE(ServicesFenetre& fenetre, const std::string& mot, std::string& reponse,
-                       bool& garder);
-void GERER_BRUT(ServicesFenetre& fenetre);
+// "SET", acting on the window `fenetre`, whose state `etat` is; any other word does nothing.
+void EXECUTER_COMMANDE(ServicesFenetre& fenetre, EtatFenetre& etat, const std::string& mot,
+                       std::string& reponse, bool& garder);
+void GERER_BRUT(ServicesFenetre& fenetre, EtatFenetre& etat);
 void REMPLIR_CONFIG(ServicesFenetre& fenetre);
 // A first start has no settings file: the machine travels and the manual, homing and
 // probing speeds take the settings dialog's design values, as its apply step reads them,
@@ -68,20 +71,22 @@ void valeurs_machine_de_conception(lignes_reglages::Champs& formes);
 void borner_avances();
 
 // The command interpreter a window owns and hands the queue's drain, acting on that window
-// `fenetre`. While one of the interpreter's dialogs is open, words that a second drain
+// `fenetre` and changing its state `etat`, which the window hands it. While one of the interpreter's dialogs is open, words that a second drain
 // takes off the queue are put back after the dialog instead of running (a "RELOAD" would
 // otherwise save the dialog's unconfirmed edits).
 class InterpreteurReglages : public Interpreteur {
 public:
-    explicit InterpreteurReglages(ServicesFenetre& fenetre) : fenetre_(fenetre) {}
+    InterpreteurReglages(ServicesFenetre& fenetre, EtatFenetre& etat)
+        : fenetre_(fenetre), etat_(etat) {}
     void executer(const std::string& mot, std::string& reponse, bool& garder) override;
     void executer_redessin() override;
 
 private:
     ServicesFenetre& fenetre_;
+    EtatFenetre& etat_;
 };
 // The interpreter as the drain calls it, with that guard.
-void executer_commande_gardee(ServicesFenetre& fenetre, const std::string& mot,
+void executer_commande_gardee(ServicesFenetre& fenetre, EtatFenetre& etat, const std::string& mot,
                               std::string& reponse, bool& garder);
 
 }  // namespace ombrix

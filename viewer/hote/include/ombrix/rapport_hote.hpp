@@ -15,7 +15,7 @@ namespace ombrix {
 // status text, the busy pointer, whether the window takes input, the messages and the
 // stock-height question to the host; the header's values, the stock, the spindle speed,
 // the clearance, the current tool, the feed unit and the work file's date to the settings
-// (their globals and controls) as the program keeps them. Nothing of the window's own
+// (the record, through its owner's requests, and the controls) as the program keeps them. Nothing of the window's own
 // state: no timer, gauge, events, view or input flags, and the read is never asked to
 // stop. A read gives the same job and settings as in the window: console tools and
 // benchmarks use this sink as it stands, and the window's own (RapportFenetre) adds its
@@ -71,9 +71,5 @@ private:
 // The options of a read as the settings and the controls of `s` stand now; an option whose
 // control is missing is off.
 OptionsLecture options_lecture(controles::Source& s);
-
-// OUTIL_INDEX = first index of OUTIL_COURANT in the tool table, 0 when absent; only
-// once the job's table is filled or in lathe mode.
-void CHERCHER_OUTIL(const Travail& job);
 
 }  // namespace ombrix

@@ -1,6 +1,7 @@
-// Ombrix's main window PRES: its controls, its start-up and closing, the opening of
-// files, the 20 ms timer with the keys and the command link, the toolbar, the
-// display-list builder, and the navigation in the 3D and 2D views.
+// Ombrix's main window PRES: the window on the program it runs in, composing its services to
+// the core and the dialogs and its parts (parties_pres.hpp): its start-up and closing, the
+// opening of files, the 20 ms timer with the keys and the command link, the toolbar, the
+// display-list builder, the navigation in the 3D and 2D views and the context menu.
 #pragma once
 #include <functional>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/parties_pres.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 #include "ombrix/reglages.hpp"
@@ -47,34 +49,18 @@ public:
     virtual void installer_dialogues(ServicesFenetre& fenetre, Rendu& rendu) = 0;
 };
 
-// The main window on the program it runs in: its services to the core and to the dialogs,
-// and the handlers of its form.
-class FenetreOmbrix : public ServicesFenetre {
+// The main window's services to the core and to the dialogs: what the window hands out as
+// ServicesFenetre. Each is carried out by the part of the window it concerns.
+class ServicesPres final : public ServicesFenetre {
 public:
-    explicit FenetreOmbrix(PlateformePres& plateforme)
-        : plateforme_(plateforme),
-          rendu_(formes_),
-          rapport_(*this, formes_, rendu_.etat,
-                   [this](const Travail& job) { TITRE_FENETRE(rendu_, job); }),
-          interpreteur_(*this) {}
-    ~FenetreOmbrix() override;
-    FenetreOmbrix(const FenetreOmbrix&) = delete;
-    FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
+    explicit ServicesPres(FenetreOmbrix& fenetre) : fenetre_(fenetre) {}
 
-    // The window's form PRES (preparer_ombrix gives it). While the window holds it, the
-    // settings record reads and writes it as "PRES"; nullptr drops it.
-    suite::forms::Form& forme() { return *forme_; }
-    void poser_forme(std::unique_ptr<suite::forms::Form> forme);
-
-    // The job the window shows: the one Ombrix reads its programs into and draws.
-    Travail& travail() override { return travail_; }
-    // The window's state, which the window changes (its services hand it out read-only).
-    EtatFenetre& etat() { return etat_; }
-    // What draws the window's views.
-    Rendu& rendu() { return rendu_; }
-    const EtatRendu& etat_rendu() override { return rendu_.etat; }
-    void choisir_vues(const ChoixVues& choix) override { rendu_.etat.choix = choix; }
-    void poser_camera(const Camera& camera) override { rendu_.etat.camera = camera; }
+    Travail& travail() override;
+    // Read-only here too: the window and its parts change it (FenetreOmbrix::etat()).
+    const EtatFenetre& etat() override;
+    const EtatRendu& etat_rendu() override;
+    void choisir_vues(const ChoixVues& choix) override;
+    void poser_camera(const Camera& camera) override;
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -85,6 +71,10 @@ public:
     void dimensionner_pres() override;
     void rendu_3d() override;
     void demander(Demande demande) override;
+    void touche_relachee(int16_t code, int16_t maj) override;
+    double saisie_valeur(const std::string& a, const std::string& b, const std::string& c) override;
+    void progression(int32_t fait, int32_t total) override;
+    void fin_progression() override;
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
@@ -93,132 +83,58 @@ public:
     void varip_ena() override;
     void rendre_focus() override;
     void fin_immediate() override;
-    Interpreteur& interpreteur() override { return interpreteur_; }
-    ServicesDialogues& dialogues() override { return *dialogues_; }
+    Interpreteur& interpreteur() override;
+    ServicesDialogues& dialogues() override;
+    fenetres::FormesReglages& formes() override;
+
+private:
+    FenetreOmbrix& fenetre_;
+};
+
+// The main window on the program it runs in: its form PRES, the settings windows' models, its
+// renderer, the job it shows, its state, its services, its read's sink and its interpreter,
+// and the parts that handle its form's events (parties_pres.hpp), each of which keeps its own
+// state and acts on what the window hands it.
+class FenetreOmbrix {
+public:
+    explicit FenetreOmbrix(PlateformePres& plateforme);
+    ~FenetreOmbrix();
+    FenetreOmbrix(const FenetreOmbrix&) = delete;
+    FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
+
+    // The window's form PRES (preparer_ombrix gives it). While the window holds it, the
+    // settings record reads and writes it as "PRES"; nullptr drops it.
+    suite::forms::Form& forme() { return *forme_; }
+    void poser_forme(std::unique_ptr<suite::forms::Form> forme);
+    PlateformePres& plateforme() { return plateforme_; }
+    // What the window hands the core and the dialogs.
+    ServicesPres& services() { return services_; }
+    // The job the window shows: the one Ombrix reads its programs into and draws.
+    Travail& travail() { return travail_; }
+    // The window's state, which the window and its parts change.
+    EtatFenetre& etat() { return etat_; }
+    // What draws the window's views.
+    Rendu& rendu() { return rendu_; }
+    // The settings windows' models this window holds: the settings record's fields.
+    fenetres::FormesReglages& formes() { return formes_; }
+    // The window's sink for the reads it makes.
+    RapportFenetre& rapport() { return rapport_; }
+    Interpreteur& interpreteur() { return interpreteur_; }
+    ServicesDialogues& dialogues() { return *dialogues_; }
     // The settings windows this window shows, as the program makes them; they stay in use
     // while the window lives.
     void lier_dialogues(ServicesDialogues& d) { dialogues_ = &d; }
-    // The settings windows' models this window holds: the settings record's fields.
-    fenetres::FormesReglages& formes() override { return formes_; }
 
-    // The window's handlers and routines: each acts on this window and the job it shows.
-
-    // --- Start-up and closing ----------------------------------------------------------------
-    void Form_Load();
-    void INIT_CHEMINS();
-    void VALEURS_DEFAUT();
-    void Form_Activate();
-    void INIT_1();
-    void INIT_2();
-    void INIT_3();
-    void Form_Resize();
-    void Form_Deactivate();
-    void Form_QueryUnload(int16_t& cancel, int16_t mode);
-    // The desktop session asks its programs to save: the settings are written as closing
-    // writes them; while one of the interpreter's dialogs is open, as they stood when it
-    // opened, its edits being unconfirmed.
-    void enregistrer_pour_la_session();
-    void RAFRAICHIR_FENETRE();
-    // Runs INIT_OPENGL on the surface (when the canvas's context becomes ready late, a
-    // rebuild follows once start-up is over).
-    void surface_vue_prete(suite::gl::Surface& s);
-
-    // --- Opening files -----------------------------------------------------------------------
-    void OUVERTURE_UPA();
-    bool OPEN_PROD();
-    void mnuselect_Click(int index);
-    void VIDER_PROGRAMME();
-    void KD3(int16_t key_ascii);
-    void vue_OLEDragDrop(const std::vector<std::string>& fichiers);
-    void RELOAD_UPA(bool forcer);
-
-    // --- Timer, deferred actions, keys and the link box --------------------------------------
-    void tim_Timer();
-    void no_dess_Timer();
-    void RETARDEUR();
-    void Form_KeyDown(int16_t& key_code, int16_t shift);
-    void Form_KeyUp(int16_t& key_code, int16_t shift);
-    void KEY_DW(int16_t& key_code, int16_t shift);
-    void KEY_UP(int16_t& key_code, int16_t shift);
-    void TRAITER_KD(int16_t& key_code, int16_t& shift);
-    void liaison_Change();
-    void INHIBER_TIMER();
-
-    // --- Toolbar and command words -----------------------------------------------------------
-    void bticono_Click(int index);
-    // Runs f with the toolbar's click handlers silenced: the window sets button values
-    // that only show a state.
-    void sans_clic(const std::function<void()>& f);
-    bool clic_silencieux() const { return silence_ > 0; }
-    void AGIR_BT(int16_t code);
-    void bout_OM_Click(bool value);
-    void BT_CONFIGURER();
-    void ENVOYER_PALPER();
-    void ENVOYER_000();
-    void BASCULER_INDICATEUR();
-    void ACTIVER_INDICATEUR();
-    void LOAD_IMAGES();
-    void VARIP_ENA();
-
-    // --- Display lists -----------------------------------------------------------------------
-    void DESS_4D(int16_t simulation);
-    // A 3D rebuild was asked before the view's GL context existed: it runs once it does.
-    void attendre_contexte_gl() { gl_differe_ = true; }
-    void Filaires();
-    void TRACER_FILAIRE();
-
-    // --- 3D navigation -----------------------------------------------------------------------
-    // The wheel: only the sign of the rotation counts.
-    void WheelRotate(int32_t rotation);
-    void vue_MouseDown(int16_t button, int16_t shift, float x, float y);
-    void vue_MouseMove(int16_t button, int16_t shift, float x, float y);
-    void vue_MouseUp(int16_t button, int16_t shift, float x, float y);
-    void vue_Click();
-    void vue_Paint();
-
-    // --- 2D views ----------------------------------------------------------------------------
-    void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y);
-    void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y);
-    void simi_MouseUp(int index, int16_t button, int16_t shift, float x, float y);
-    void simi_Click(int index);
-    void Zoom_M(int16_t button, float& x, float& y, int index);
-    float Xpixel(float x);
-    float Ypixel(float y);
-    void Form_MouseDown(int16_t button, int16_t shift, float x, float y);
-    void Form_MouseMove(int16_t button, int16_t shift, float x, float y);
-    void Form_MouseUp(int16_t button, int16_t shift, float x, float y);
-
-    // --- View menu ---------------------------------------------------------------------------
-    void mnu3d_Click();
-    void mnu_choix_vue_Click(int index);
-    void mnu_centrer_Click();
-    void mnu_vue_brut_Click();
-    void mnu_choix_vue_pan_Click();
-    void mnu_chemin_Click();
-    void mnu_redess_3d_Click();
-    void mnu_2D_Click();
-    void mnu_2D_ISO_Click();
-    void mnu_ouvrir_Click();
-    // "Brut et bridage..." and "Interface...": queue "JAUGE" and "LPT".
-    void mnu_brut_Click();
-    void mnu_interface_Click();
-    // Shows the context menu at (x, y) of the form's scale.
-    void montrer_menu_contextuel(float x, float y);
+    // The window's parts.
+    Demarrage& demarrage() { return demarrage_; }
+    Ouverture& ouverture() { return ouverture_; }
+    Minuterie& minuterie() { return minuterie_; }
+    BarreOutils& barre() { return barre_; }
+    Dessin& dessin() { return dessin_; }
+    Navigation& navigation() { return navigation_; }
+    MenuVues& menu() { return menu_; }
 
 private:
-    EtatFenetre& etat_modifiable() override { return etat_; }
-    // The settings file and the driver's, as closing writes them.
-    void ecrire_reglages_de_fermeture();
-    // The one way a chosen file becomes the job shown.
-    void ouvrir_choisi(const std::string& chemin);
-    // The read that ouvrir_choisi and the start-up's file named on the command line share;
-    // true for a machining file.
-    bool lire_choisi(const std::string& chemin);
-    // Reads the machining file the window has open (FICHIER_TRAVAIL) again, and records
-    // the file the read names: the reload, the start-up's last work file and the
-    // interpreter's read share it.
-    void relire_travail(int16_t lire_hauteur, const OptionsLecture& options);
-
     PlateformePres& plateforme_;
     std::unique_ptr<suite::forms::Form> forme_;
     // The settings windows' models: before the renderer, which reads their controls, and
@@ -228,6 +144,7 @@ private:
     Rendu rendu_;
     Travail travail_;
     EtatFenetre etat_;
+    ServicesPres services_{*this};
     // What the window does with what a read tells it: its caption, title, controls, gauge,
     // timer and the stock-height question.
     RapportFenetre rapport_;
@@ -235,13 +152,14 @@ private:
     InterpreteurReglages interpreteur_;
     SansDialogues sans_dialogues_;
     ServicesDialogues* dialogues_ = &sans_dialogues_;
-    // Guards against running again from inside themselves (events pumped meanwhile): a key
-    // being taken, a key being worked, the first activation's steps.
-    bool touche_en_cours_ = false;
-    bool traitement_en_cours_ = false;
-    bool activation_en_cours_ = false;
-    bool gl_differe_ = false;  // a rebuild waits for the view's GL context
-    int silence_ = 0;          // nesting of sans_clic
+
+    Demarrage demarrage_{*this};
+    Ouverture ouverture_{*this};
+    Minuterie minuterie_{*this};
+    BarreOutils barre_{*this};
+    Dessin dessin_{*this};
+    Navigation navigation_{*this};
+    MenuVues menu_{*this};
 };
 
 // --- The window ---------------------------------------------------------------------------

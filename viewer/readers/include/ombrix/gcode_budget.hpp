@@ -17,41 +17,49 @@ namespace ombrix {
 // read once to find where passes start) is charged: read from its text, with the bytes it is
 // prepared from, the bytes of the prepared line, its letters (a word, a code or a variable's
 // name starts at one) and each kind of letter it holds (a word may be read after each); kept,
-// with its kinds of letters and the values it holds. A number so close to half-way between
-// two doubles that it is converted from all its digits is charged for them when it is read.
-// Then each record written (a chord of an arc among them) and each pass started. Once more is
-// charged than the budget holds, the conversion stops and says so.
+// with its kinds of letters and the values it holds, whether any of its letters acts and
+// whether its variables were replaced. A kept line that does nothing in a pass but note a block
+// number (a comment, a blank line, a bare block number, a starred line) costs nothing once
+// prepared: a run of them is gone over at once, with the line after it. A number so close to
+// half-way between two doubles that it is converted from all its digits is charged for them
+// when it is read. Then each record written (a chord of an arc among them) and each pass
+// started. Once more is charged than the budget holds, the conversion stops and says so.
 //
-// The base is what the costliest small program a shop writes needs at the move list's limit,
-// with a margin of a quarter: a subprogram of 50 variable assignments and two moves reading
-// them, called until the list is full (499,990 calls), written as a shop may write it (a block
-// number on every line, values of three decimals, a comment on every line, lower case and
-// tabs, all of these at once). The block numbers cost the most: 9,900 million units, against
-// 9,052 million written plainly. A byte buys about what reading it a few times over costs.
+// The base is what the costliest small program a shop writes needs at the move list's limit
+// with twice the lines in each pass, and a twentieth more: a subprogram of 50 variable
+// assignments and two moves reading them, called until the list is full (499,990 calls),
+// written as a shop may write it (a block number on every line, values of three decimals, a
+// comment on every line, lower case and tabs, all of these at once: 9,771 million units), and
+// a G90 written so above each of its lines (22,279 million). A byte buys about what reading it
+// a few times over costs.
 class BudgetIso {
 public:
-    static constexpr int64_t kBase = 12'400'000'000;
+    static constexpr int64_t kBase = 23'400'000'000;
     static constexpr int64_t kParOctet = 1'000;
 
     // What a line taken up, a line prepared from its text (read from the file, or a kept line
     // whose variables are replaced), each byte it is prepared from, each byte of the prepared
     // line and each of its letters besides, each kind of letter it holds, a record and a pass
     // cost, in that unit. Measured over every kind of line, at 10 to 1,000 bytes, read by the
-    // main level and by passes; a pass's start, seldom in a shop's programs and the whole of an
-    // endless repeat's work, is charged more than it costs.
+    // main level and by passes, and over the small programs without end and the shop's layouts
+    // (bench_bornes --genres), so that none of them costs much more a unit than the costliest
+    // layout.
     static constexpr int64_t kLigne = 60;
     static constexpr int64_t kPreparation = 350;
     static constexpr int64_t kOctetLu = 5;
     static constexpr int64_t kOctet = 23;
     static constexpr int64_t kLettre = 2;
     static constexpr int64_t kSorteDeLettre = 96;
-    static constexpr int64_t kEnregistrement = 300;
-    static constexpr int64_t kPasse = 3'500;
-    // A line whose reading a pass kept, each value it holds and each kind of letter; each digit
-    // of a number converted from all its digits, and the share of the conversion itself.
-    static constexpr int64_t kLigneLue = 250;
+    static constexpr int64_t kEnregistrement = 400;
+    static constexpr int64_t kPasse = 1'500;
+    // A line whose reading a pass kept, each value it holds and each kind of letter, a letter
+    // that acts (not one that does nothing alone), its variables replaced; each digit of a
+    // number converted from all its digits, and the share of the conversion itself.
+    static constexpr int64_t kLigneLue = 230;
     static constexpr int64_t kMot = 8;
-    static constexpr int64_t kSorteLue = 24;
+    static constexpr int64_t kSorteLue = 12;
+    static constexpr int64_t kAgit = 210;
+    static constexpr int64_t kNomme = 30;
     static constexpr int64_t kLent = 14;
 
     // The budget of the conversion of a file of `octets` bytes.
@@ -93,13 +101,17 @@ public:
                     kSorteDeLettre * int64_t(sortes);
     }
     // A line taken up whose reading was kept, holding `mots` values and `sortes` kinds of
-    // letters.
-    void ligne_lue(std::size_t mots, std::size_t sortes) {
+    // letters, letters that act (`agit`: any but those that do nothing alone), and variables'
+    // names, replaced (`nomme`).
+    void ligne_lue(std::size_t mots, std::size_t sortes, bool agit, bool nomme) {
         ++lignes_;
         ++lues_;
+        agissantes_ += agit;
+        nommantes_ += nomme;
         mots_ += int64_t(mots);
         sortes_lues_ += int64_t(sortes);
-        depense_ += kLigneLue + kMot * int64_t(mots) + kSorteLue * int64_t(sortes);
+        depense_ += kLigneLue + kMot * int64_t(mots) + kSorteLue * int64_t(sortes) +
+                    (agit ? kAgit : 0) + (nomme ? kNomme : 0);
     }
     // What numbers converted from all their digits cost beyond reading them (valeur_apres).
     void lentes(std::size_t n) {
@@ -125,6 +137,8 @@ public:
     int64_t enregistrements() const { return enregistrements_; }
     int64_t passes() const { return passes_; }
     int64_t lignes_lues() const { return lues_; }
+    int64_t lignes_agissantes() const { return agissantes_; }
+    int64_t lignes_nommantes() const { return nommantes_; }
     int64_t mots() const { return mots_; }
     int64_t lents() const { return lents_; }
     int64_t sortes_lues() const { return sortes_lues_; }
@@ -134,6 +148,7 @@ private:
     int64_t depense_ = 0;
     int64_t lignes_ = 0, preparees_ = 0, lus_ = 0, prepares_ = 0, lettres_ = 0, sortes_ = 0;
     int64_t enregistrements_ = 0, passes_ = 0, lues_ = 0, mots_ = 0, lents_ = 0, sortes_lues_ = 0;
+    int64_t agissantes_ = 0, nommantes_ = 0;
 };
 
 }  // namespace ombrix

@@ -14,8 +14,8 @@ namespace ombrix {
 
 // Reads the value of `mot` in `ligne` (any letter case). A one-letter word preceded by
 // "E" belongs to an E word (EX, EY...), so the search is made once more further on.
-// The value runs over the number characters ("-", digits, ".", ",", blank) and is read
-// as NUM reads it; no digits give 0. False (value unchanged) when the word is absent.
+// The value runs over the number characters ("-", digits, ".", ",", blank), a leading "+"
+// taken as its sign, and is read as NUM reads it; no digits give 0. False (value unchanged) when the word is absent.
 // A value too large for the place raises suite::OverflowError.
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur);
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur);
@@ -44,6 +44,10 @@ constexpr uint32_t lettres_iso(std::string_view m) {
     for (char c : m) b |= 1u << (c - 'A');
     return b;
 }
+
+// The letters that do nothing alone in a line: block numbers (N), the letters that only count
+// with others (D of XDEC, H of a G77 line) or never (O, U, V, W).
+inline constexpr uint32_t kLettresSansEffetIso = lettres_iso("DHNOUVW");
 
 // The codes the interpreter acts on, each a bit of a line's summary.
 enum CodeIso : unsigned {
@@ -206,6 +210,7 @@ struct LueIso {
     uint64_t places = 0;              // the places holding a value
     uint8_t avant[8]{};               // how many values each eighth of the places comes after
     const double* valeurs = nullptr;  // in the order of their places
+    bool nomme = false;               // read from a line whose variables were replaced
     bool a(unsigned place) const { return (places >> place) & 1u; }
     double valeur(unsigned place) const {
         const unsigned huitieme = place >> 3;
@@ -366,6 +371,18 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
 // True when a prepared line names one of L0 to L5: only such a line changes with the
 // variables.
 bool nomme_variable_iso(std::string_view preparee);
+
+// A prepared line whose only effect in a subprogram pass is to note its block number, if it
+// has one: an empty line; a line not interpreted (its first character "(" or "*"); a line whose
+// letters all do nothing alone (kLettresSansEffetIso). None holds "%", and its block number fits
+// its place.
+struct LigneNeutreIso {
+    bool interpretee = false;  // interpreted: the end of a pass's range may fall on it
+    bool note_bloc = false;    // it notes a block number, `bloc`
+    int32_t bloc = 0;
+};
+// True when `preparee` is such a line, described in `n`; `lents` grows as for valeur_apres.
+bool ligne_neutre_iso(std::string_view preparee, LigneNeutreIso& n, std::size_t& lents);
 
 // The last step of the preparation on a line prepared but for its variables: each variable
 // in turn, L0 to L5, when it is not 0, replaced wherever the line left by the ones before

@@ -23,7 +23,6 @@ struct EtatPres {
     RectTwips vue;             // 3D view
     RectTwips simi0;           // first 2D view
     RectTwips simi0_plan;      // its place beside the side view, from the last layout
-    std::array<bool, 7> mnuselect_visible{true, false, false, false, false, false, false};
     bool disposer_deja_appele = false;
     int32_t jauge_dernier = 0;   // last count shown by JAUGE_PROGRES
     int32_t jauge0_dernier = 0;  // last count shown by JAUGE_PROGRES_0
@@ -73,10 +72,6 @@ struct EtatFenetre {
 
     // --- Drawing ----------------------------------------------------------------------------
     int16_t VUE_CUT3D = 0;  // 2: plan views for a cutter file
-    // The part's X and Y extents at the previous 3D rebuild.
-    float ETENDUE_X_PRECEDENTE = 0, ETENDUE_Y_PRECEDENTE = 0;
-    // A 3D rebuild has centred the view: the first one kept the camera's angles.
-    bool premier_centrage_fait = false;
 
     // --- Start-up flag that the core and the dialogs read ----------------------------------
     int32_t DEMARRAGE = -1;  // true from the main window's load to its last start-up step
@@ -108,9 +103,6 @@ struct EtatFenetre {
     // The settings as they stood when that dialog opened, as the settings file holds them:
     // what a save for the session writes while it is open, its edits being unconfirmed.
     std::vector<std::string> REGLAGES_AVANT_DIALOGUE;
-    // The user was told that the settings file could not be written: not again until a
-    // save succeeds.
-    bool echec_enregistrement_dit = false;
 };
 
 }  // namespace ombrix

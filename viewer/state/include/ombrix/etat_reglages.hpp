@@ -13,6 +13,9 @@ struct EtatReglages {
     std::string ENTETE_REGLAGES;                    // line 1 after "383"
     int32_t FORMAT_REGLAGES = 0;                    // line 1 begins with 383
     std::optional<bool> LECTURE_REGLAGES_EN_COURS;  // unset before the first full read
+    // The user was told that the settings file could not be written: not again until a
+    // save succeeds. Not a line of the file.
+    bool echec_enregistrement_dit = false;
 
     // --- Derived after a read -------------------------------------------------------------
     int32_t CONFIG_P41 = 0;

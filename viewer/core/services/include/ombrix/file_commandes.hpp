@@ -7,14 +7,16 @@
 namespace ombrix {
 
 class ServicesFenetre;
+struct EtatFenetre;
 
-// Appends word & ":"; runs nothing and does not look at what the queue holds.
-void ENVOYER_COMMANDE(ServicesFenetre& fenetre, std::string_view mot);
+// Appends word & ":" to the queue of the window whose state `etat` is; runs nothing and
+// does not look at what the queue holds.
+void ENVOYER_COMMANDE(EtatFenetre& etat, std::string_view mot);
 
-// Drains the queue through the window's interpreter: each word once, in the
-// order of its first occurrence. Afterwards the queue is empty or holds the reply
+// Drains the queue of `fenetre` (its state `etat`) through its interpreter: each word once,
+// in the order of its first occurrence. Afterwards the queue is empty or holds the reply
 // "SET+:". While DRAPEAU_CLAVIER is set the words are dropped unexecuted.
-void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre);
+void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre, EtatFenetre& etat);
 
 // The queue without any whole entry equal to `mot` (an entry is the text between two
 // colons, or from the start): "000" does not touch "OM000:".

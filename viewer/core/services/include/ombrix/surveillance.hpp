@@ -12,10 +12,12 @@
 namespace ombrix {
 
 class ServicesFenetre;
+struct EtatFenetre;
 
-// One tick of the watch; returns whether it looked (false during start-up). Queues
-// "RELOAD" once per change of the work file's date while a date is recorded.
-bool SURVEILLER_UPA(ServicesFenetre& fenetre);
+// One tick of the watch for the window whose state `etat` is; returns whether it looked
+// (false during start-up). Queues "RELOAD" once per change of the work file's date while a
+// date is recorded.
+bool SURVEILLER_UPA(EtatFenetre& etat);
 
 // Raises the priority of the running machining program's processes; any failure is silent.
 void PRIORITE_USINAGE();

@@ -8,6 +8,7 @@
 // word, shows no dialog and shows an empty job of its own, for a caller that has no
 // window.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,7 +35,10 @@ enum class Demande {
     clavier_libre,            // the keys' flag cleared: the queue's words run again
     // A program read: the window draws from now on (the start-up's gate opened for good).
     dessins_permis,
-    plage_initiale,  // the display range of the moves back to its start (0 to 1000)
+    plage_initiale,     // the display range of the moves back to its start (0 to 1000)
+    decalage_vue_nul,   // the view's shift back to none
+    minuterie_active,   // the 20 ms timer on (REGLER_TIMER: not during start-up)
+    minuterie_arretee,  // and off
 };
 
 // A settings window's answer when it is hidden: its edits kept ("ok"), kept with the work
@@ -59,10 +63,11 @@ public:
     virtual Travail& travail() = 0;
     // The window's own state: start-up, pointer and keys, its command queue and the
     // interpreter's dialog flags. The dialogs and the renderer only read it: what they need
-    // changed there they ask for (demander). The window changes it, and so do the
-    // interpreter and the core's services that run the window's queue, gauge, keys, watch
-    // and saves, through EtatFenetreModifiable, a class of the core's own sources.
-    const EtatFenetre& etat() { return etat_modifiable(); }
+    // changed there they ask for (demander and the requests below). The window changes it,
+    // and hands it to what changes it for it: its interpreter, and the core's services that
+    // run its queue, gauge, keys, watch and start-up, which take it as an argument. Nothing
+    // reached from these services hands it out to change.
+    virtual const EtatFenetre& etat() = 0;
     // Applies the stock values to the origins and the part's Z of the job it shows.
     virtual void appliquer_brut() = 0;
     // The redraw (DESS_4D), with the simulation or without.
@@ -77,6 +82,17 @@ public:
     virtual void rendu_3d() = 0;
     // What the renderer, the dialogs or the interpreter ask of the window.
     virtual void demander(Demande demande) = 0;
+    // A key released in one of the program's windows: the window keeps it as the last
+    // released key, with its Shift state (RAZ_TOUCHES).
+    virtual void touche_relachee(int16_t code, int16_t maj) = 0;
+    // The value prompt (SAISIE_VALEUR): the window keeps `b` as the prompt's entry; returns
+    // the number `c` reads as.
+    virtual double saisie_valeur(const std::string& a, const std::string& b,
+                                 const std::string& c) = 0;
+    // The progress gauge in the window's panel: `fait` of `total` (JAUGE_PROGRES), then
+    // emptied (RAZ_JAUGE).
+    virtual void progression(int32_t fait, int32_t total) = 0;
+    virtual void fin_progression() = 0;
     // The state of the renderer that draws the window's views, as the core reads it.
     virtual const EtatRendu& etat_rendu() = 0;
     // How the views are drawn, as a dialog chose it (changer_vues): the window hands it to
@@ -105,11 +121,6 @@ public:
     // The settings windows' models the window holds: the settings record's fields, and the
     // controls the window, its renderer and its dialogs read.
     virtual fenetres::FormesReglages& formes() = 0;
-
-private:
-    // The state the window, the interpreter and the core's services change.
-    virtual EtatFenetre& etat_modifiable() = 0;
-    friend class EtatFenetreModifiable;
 };
 
 // The window's view choices changed by `changer` (given a ChoixVues&), from those in effect.
@@ -161,7 +172,7 @@ public:
     ~SansFenetre() override;
     Travail& travail() override { return job_; }
     // The stand-in's own state, to change as its owner likes.
-    EtatFenetre& etat() { return etat_; }
+    EtatFenetre& etat() override { return etat_; }
     void appliquer_brut() override;
     void dess_4d(bool) override {}
     void reload_upa(bool) override {}
@@ -172,6 +183,10 @@ public:
     void dimensionner_pres() override {}
     void rendu_3d() override {}
     void demander(Demande demande) override { noter_demande(etat_, demande); }
+    void touche_relachee(int16_t code, int16_t maj) override;
+    double saisie_valeur(const std::string& a, const std::string& b, const std::string& c) override;
+    void progression(int32_t fait, int32_t total) override;
+    void fin_progression() override;
     const EtatRendu& etat_rendu() override { return rendu_; }
     void choisir_vues(const ChoixVues& choix) override { rendu_.choix = choix; }
     void poser_camera(const Camera& camera) override { rendu_.camera = camera; }
@@ -188,7 +203,6 @@ public:
     fenetres::FormesReglages& formes() override { return *formes_; }
 
 private:
-    EtatFenetre& etat_modifiable() override { return etat_; }
     Travail job_;  // no window, no job: an empty one
     EtatFenetre etat_;
     EtatRendu rendu_;

@@ -1,239 +1,16 @@
-// SPLINE conversion (rational B-spline sampling and the fit-point polyline)
-// and TEXT conversion (glyph outlines of the text placed as the entity asks).
+// The sampling of TEXTs: the glyph outlines of a text placed as the entity asks, flattened and
+// thinned at the precision, or as a thinning keeps them.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <vector>
+#include <string>
 
 #include "convertisseur_outils.hpp"
 #include "dxfpath/contours.hpp"
-#include "dxfpath/convertisseur.hpp"
+#include "echantillonnage.hpp"
 
 using namespace dxfpath_outils;
-
-namespace {
-
-// Point of a rational B-spline with the closed-interval Cox-de Boor basis
-// (a degree-0 function is 1 on [Ki, Ki+1], both ends included). Only the basis
-// functions that can be non-zero at u are computed, found by walking the knots
-// (which are in order) along with u, which only grows: a sample costs O(degree^2)
-// whatever the number of control points; the sums run in the same order as over
-// every control point and give the same values.
-class EvaluateurSpline {
-public:
-    EvaluateurSpline(const std::vector<float>& noeuds, const std::vector<dxfXYZ>& points,
-                     const std::vector<double>& poids, int32_t degre)
-        : K(noeuds), P(points), W(poids), p(degre), n(static_cast<int32_t>(points.size())) {
-        imax = n - 1 + p;  // last degree-0 function the degree-p ones need
-        N.resize(static_cast<size_t>(imax) + 2);
-    }
-
-    bool evaluer(double u, dxfXYZ& resultat) {
-        // Ki <= u <= Ki+1  <=>  b - 1 <= i < a, with a the first knot above u and b the
-        // first knot at or above it, among K0 ... K(imax + 1).
-        const int32_t fin = imax + 2;
-        if (u < uDernier) a = b = 0;  // u never goes back while sampling; safe if it did
-        uDernier = u;
-        while (a < fin && !(u < K[a])) ++a;
-        while (b < fin && K[b] < u) ++b;
-        const int32_t lo = std::max(b - 1, 0), hi = std::min(a - 1, imax);
-        if (lo > hi) return false;
-        const int32_t s0 = std::max(0, lo - p);
-        Pas += static_cast<int64_t>(hi - s0 + 2) * (p + 1);
-        if (s0 != Debut || hi != Haut) preparer(s0, hi);
-        // The knots of the span as doubles, and their differences at each degree, worked out
-        // once a span: each sample computes the same quotients from the same values.
-        const double* Kd = Noeuds.data() - s0;
-        const int32_t w = hi - s0 + 2;
-        for (int32_t i = s0; i <= hi + 1 && i <= imax + 1; ++i)
-            N[i] = (i <= hi && Kd[i] <= u && u <= Kd[i + 1]) ? 1.0 : 0.0;
-        for (int32_t k = 1; k <= p; ++k) {
-            const int32_t haut = std::min(hi, imax - k);
-            const double* D = Ecarts.data() + static_cast<size_t>(k - 1) * w - s0;
-            for (int32_t i = s0; i <= haut; ++i) {
-                const double d1 = D[i], d2 = D[i + 1];
-                const double g = d1 != 0.0 ? (u - Kd[i]) / d1 * N[i] : 0.0;
-                const double dr = d2 != 0.0 ? (Kd[i + k + 1] - u) / d2 * N[i + 1] : 0.0;
-                N[i] = g + dr;
-            }
-            // Beyond the computed range the functions of this degree are zero.
-            if (haut + 1 >= s0 && haut + 1 <= imax + 1) N[haut + 1] = 0.0;
-        }
-        double x = 0, y = 0, z = 0, d = 0;
-        const int32_t dernier = std::min(hi, n - 1);
-        for (int32_t i = s0; i <= dernier; ++i) {
-            const double w = N[i] * W[i];
-            x += w * P[i].x;
-            y += w * P[i].y;
-            z += w * P[i].z;
-            d += w;
-        }
-        if (d == 0.0 || !std::isfinite(d)) return false;
-        resultat =
-            dxfXYZ(static_cast<float>(x / d), static_cast<float>(y / d), static_cast<float>(z / d));
-        return true;
-    }
-
-    int64_t Pas = 0;  // basis steps computed so far: the work of the samples
-
-private:
-    const std::vector<float>& K;
-    const std::vector<dxfXYZ>& P;
-    const std::vector<double>& W;
-    int32_t p, n, imax;
-    int32_t a = 0, b = 0;
-    double uDernier = -INFINITY;
-    std::vector<double> N;
-    // For the span of basis functions s0 .. hi: knots s0 .. hi + p + 1 (within the vector) as
-    // doubles, and for each degree k the differences K[i + k] - K[i], i from s0 to hi + 1.
-    int32_t Debut = -1, Haut = -1;
-    std::vector<double> Noeuds, Ecarts;
-
-    void preparer(int32_t s0, int32_t hi) {
-        Debut = s0;
-        Haut = hi;
-        const int32_t dernier = std::min(hi + p + 1, imax + 1);
-        Noeuds.resize(static_cast<size_t>(dernier - s0 + 1));
-        for (int32_t j = s0; j <= dernier; ++j) Noeuds[static_cast<size_t>(j - s0)] = K[j];
-        const int32_t w = hi - s0 + 2;
-        Ecarts.assign(static_cast<size_t>(p) * w, 0.0);
-        for (int32_t k = 1; k <= p; ++k)
-            for (int32_t i = s0; i <= hi + 1 && i + k <= imax + 1; ++i)
-                Ecarts[static_cast<size_t>(k - 1) * w + (i - s0)] =
-                    static_cast<double>(K[i + k]) - K[i];
-    }
-};
-
-// How a SPLINE's curve is sampled: not at all (`N` 0) when its knots do not cover its control
-// points and degree, or are out of order (`desordre`), or its degree is absurd.
-struct Echantillonnage {
-    int32_t N = 0;
-    bool desordre = false;
-};
-
-Echantillonnage echantillonnage(const dxfSpline& e, float precision) {
-    const std::vector<dxfXYZ>& P = e.PointsControle;
-    const std::vector<float>& K = e.Noeuds;
-    const int32_t n = static_cast<int32_t>(P.size());
-    const int32_t p = e.Degre;
-    Echantillonnage r;
-    if (n < 1 || p < 0 || p > CConvertisseurDxf::DegreSplineMax ||
-        static_cast<int64_t>(K.size()) < static_cast<int64_t>(n) + p + 1)
-        return r;
-    // Knots out of order (or that are no numbers) make no curve.
-    for (size_t i = 0; i < K.size(); ++i)
-        if (std::isnan(K[i]) || (i > 0 && K[i] < K[i - 1])) {
-            r.desordre = true;
-            return r;
-        }
-    double L = 0;
-    for (int32_t i = 0; i + 1 < n; ++i)
-        L += std::sqrt(static_cast<double>(distance2(P[i], P[i + 1])));
-    int32_t N = CConvertisseurDxf::EchantillonsSansPrecision;
-    if (precision > 0.0f) {
-        const double q = 2.0 * L / precision;
-        N = !(q < CConvertisseurDxf::EchantillonsSplineMax)
-                ? (std::isnan(q) ? 0 : CConvertisseurDxf::EchantillonsSplineMax)
-                : static_cast<int32_t>(q);
-    }
-    r.N = std::max(N, n);
-    return r;
-}
-
-}  // namespace
-
-CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const {
-    const Echantillonnage plan = echantillonnage(e, Precision);
-    const int64_t p = e.Degre, N = plan.N >= 2 ? plan.N : 0;
-    // Each sample's basis, and at each knot its repeats; the chords and the fit points.
-    const int64_t pas =
-        N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
-    const int64_t entrees = N + static_cast<int64_t>(e.PointsLissage.size()) + 3;
-    // The check went over the knots and the control points.
-    const int64_t controle =
-        static_cast<int64_t>(e.Noeuds.size() + e.PointsControle.size() + 1) * CoutControle;
-    return {N * CoutEchantillonSpline + pas * CoutPasSpline, entrees, controle};
-}
-
-void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t,
-                                        CCollecteurCalque& c) {
-    const uint32_t couleur = CouleurRGB(e);
-    const float pasMin = Precision / 3.0f;
-    auto loin = [&](const dxfXYZ& a, const dxfXYZ& b) {
-        return std::sqrt(distance2(a, b)) > pasMin;
-    };
-
-    const std::vector<dxfXYZ>& P = e.PointsControle;
-    const std::vector<float>& K = e.Noeuds;
-    const int32_t n = static_cast<int32_t>(P.size());
-    const int32_t mk = static_cast<int32_t>(K.size());
-    const int32_t p = e.Degre;
-    const Echantillonnage plan = echantillonnage(e, Precision);
-    if (plan.desordre) ++SplinesDesordre;
-    // A spline whose knots do not cover its control points and degree, or are out of order,
-    // is not drawn (its fit points still are); nor is one of an absurd degree.
-    const int32_t N = plan.N;
-    if (N >= 2) {
-        std::vector<double> W(static_cast<size_t>(n), 1.0);
-        if (e.EstRationnelle())
-            for (int32_t i = 0; i < n && static_cast<size_t>(i) < e.Poids.size(); ++i)
-                W[i] = e.Poids[i];
-        EvaluateurSpline evaluateur(K, P, W, p);
-        // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
-        // m = n + p + 1 knots), wherever the knots start.
-        const double debut = K[p], fin = K[n];
-        int32_t j = 0;
-        bool commence = false;
-        dxfXYZ courant, precedent;
-        double uPrecedent = std::nan("");
-        int32_t evalues = 0;
-        // Each chord starts where the one before ended: after the first, only its end is
-        // transformed and stored.
-        Trait trait(c, couleur, &t, 0.0f);
-        for (int32_t i = 0; i < N; ++i) {
-            double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
-            bool noeud = false;
-            while (j < mk && u >= K[j]) {
-                u = K[j];
-                noeud = true;
-                ++j;
-            }
-            if (!(u >= K[p])) continue;  // below the curve's domain (or not a number)
-            dxfXYZ point;
-            if (u == uPrecedent) {
-                point = precedent;
-            } else {
-                // Long samplings ask now and then whether the conversion must end.
-                if (++evalues % 4096 == 0 && Interrompre && Interrompre()) {
-                    Interrompu = true;
-                    break;
-                }
-                if (!evaluateur.evaluer(u, point)) continue;
-                uPrecedent = u;
-                precedent = point;
-            }
-            if (!commence) {
-                courant = point;
-                commence = true;
-            } else if (loin(point, courant) || i == N - 1 || noeud) {
-                trait.Segment(courant, point);
-                courant = point;
-            }
-        }
-        TravailEchantillons +=
-            int64_t{evalues} * CoutEchantillonSpline + evaluateur.Pas * CoutPasSpline;
-    }
-
-    const std::vector<dxfXYZ>& F = e.PointsLissage;
-    for (size_t i = 1, courant = 0; i < F.size(); ++i) {
-        if (loin(F[i], F[courant]) || i + 1 == F.size()) {
-            c.AjouterLigne(F[courant], F[i], couleur, &t);
-            courant = i;
-        }
-    }
-}
 
 namespace {
 
@@ -374,10 +151,49 @@ float pas_tenu(const PuitsTexte& k, const CheminGraphique::Sommet& p,
     return std::isfinite(ulp) ? ulp : 0.0f;
 }
 
+// Flattening of one cubic piece from the sink's last point for a thinning (see
+// EchantillonneurCourbes): evenly in its parameter, in as many steps as keep each chord
+// within `ecart` of it (|B''| is at most six times the larger of its control points' second
+// differences), and never more than the arcs' rule of `pas` takes (aplatir_bezier_pas).
+void aplatir_bezier_ecart(PuitsTexte& puits, const CheminGraphique::Sommet& p,
+                          const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
+                          double ecart, float pas) {
+    double dx0, dy0;
+    if (!puits.Dernier(dx0, dy0)) return;
+    const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
+    const double ax = p.X - x0, ay = p.Y - y0, bx = q.X - p.X, by = q.Y - p.Y, cx = r.X - q.X,
+                 cy = r.Y - q.Y;
+    const double longueur =
+        std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) + std::sqrt(cx * cx + cy * cy);
+    if (!(longueur > 0.0) || !std::isfinite(longueur)) return;
+    const double d1 = std::hypot(bx - ax, by - ay), d2 = std::hypot(cx - bx, cy - by);
+    const double courbure = 6 * std::max(d1, d2);
+    ecart = ecart_tenu(ecart,
+                       std::max({std::fabs(x0), std::fabs(y0), std::fabs(p.X), std::fabs(p.Y),
+                                 std::fabs(q.X), std::fabs(q.Y), std::fabs(r.X), std::fabs(r.Y)}));
+    // Samples finer, of which a FiltreCordes keeps what the thinning keeps.
+    double n = std::ceil(std::sqrt(courbure * dxfpath_outils::FiltreCordes::Finesse / (8 * ecart)));
+    if (pas > 0.0f) n = std::min(n, std::ceil(longueur / pas));
+    n = std::min(n, static_cast<double>(CChemin::EchantillonsBezierMax));
+    const int32_t segments = n < 1.0 ? 1 : static_cast<int32_t>(n);
+    dxfpath_outils::FiltreCordes filtre(ecart);
+    dxfXYZ garde;
+    filtre.Ajouter(dxfXYZ(x0, y0, 0), garde);
+    for (int32_t i = 1; i < segments && !puits.Arret; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(segments), u = 1.0f - t;
+        const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
+        const dxfXYZ x(a * x0 + b * p.X + c * q.X + d * r.X, a * y0 + b * p.Y + c * q.Y + d * r.Y,
+                       0);
+        if (filtre.Ajouter(x, garde)) puits.Ajouter(garde.x, garde.y, false);
+    }
+    if (filtre.Ajouter(dxfXYZ(r.X, r.Y, 0), garde)) puits.Ajouter(garde.x, garde.y, false);
+    puits.Ajouter(r.X, r.Y, false);
+}
+
 }  // namespace
 
 int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace,
-                     const LimitesTexte& limites) {
+                     const LimitesTexte& limites, double ecart) {
     trace.Points.clear();
     trace.Debuts.clear();
     trace.Complete = true;
@@ -443,11 +259,15 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
     }
     const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
+    // Sampled for a thinning: in the enlarged units too.
+    const double ecartGrand = 100.0 * ecart;
     contours::parcourir_figures_avec(
-        g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
+        g, puits, [pas, rayon, ecartGrand](PuitsTexte& k, const S& p, const S& q, const S& r) {
             if (piece_sans_point(k, p, q, r, rayon)) {
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
+            } else if (ecartGrand > 0) {
+                aplatir_bezier_ecart(k, p, q, r, ecartGrand, std::max(pas, pas_tenu(k, p, q, r)));
             } else {
                 contours::aplatir_bezier_pas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y,
                                              std::max(pas, pas_tenu(k, p, q, r)),
@@ -461,13 +281,12 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
     return puits.Echantillons;
 }
 
-void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
-                                       CCollecteurCalque& c) {
+void EchantillonneurCourbes::texte(const dxfText& e, const dxfTransform& t, uint32_t couleur,
+                                   CCollecteurCalque& c, dxfTraversal* parcours) {
     // Whole or not at all: its outline's making is work, paid by its characters; once the
     // outline is made and placed, the points its flattening keeps at most are known before any
     // is kept, and its samples, which are paid by those points unless the rounding of far
     // coordinates makes them many a point (they are then work too).
-    dxfTraversal* parcours = Parcours;
     const int64_t caracteres =
         e.Chaine() ? static_cast<int64_t>(std::strlen(e.Chaine())) * CoutCaractere : 0;
     if (parcours && !parcours->accepte(caracteres)) return;
@@ -479,7 +298,8 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
             std::max<int64_t>(parcours->Travail->Reste - caracteres, 0) / CoutEchantillonTexte;
         limites.ParPoint = EchantillonsParPointTexte;
     }
-    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, limites);
+    const int64_t echantillons =
+        tracer_texte(e, Precision, ContoursTexte, TraceCourante, limites, EcartCorde);
     const int64_t gardes = static_cast<int64_t>(TraceCourante.Points.size());
     if (!TraceCourante.Complete) {
         // Stopped at its limits: its samples kept nothing, and it is left out.
@@ -494,7 +314,6 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     const int64_t entrees = gardes + static_cast<int64_t>(TraceCourante.Debuts.size());
     if (parcours && !parcours->accepte(TravailEchantillons, entrees)) return;
     const TraceTexte* trace = &TraceCourante;
-    const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;
     size_t debut = 0;
     const std::vector<CheminGraphique::Sommet>& points = trace->Points;
