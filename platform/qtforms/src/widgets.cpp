@@ -61,6 +61,7 @@ void FormWindow::show_model() {
                 setFixedSize(r.w, r.h);
         }
         if ((r.x != shown_.x || r.y != shown_.y) && (f.left() != 0 || f.top() != 0)) move(r.x, r.y);
+        normal_ = QRect(pos(), size());
     }
     shown_ = r;
     if (f.window_state() != shown_state_) show_state(f.window_state());
@@ -111,17 +112,27 @@ void FormWindow::follow() {
                        sized ? width() * kTwipsPerPixel : form_->width(),
                        sized ? height() * kTwipsPerPixel : form_->height());
     following_ = false;
+    if (s == 0) normal_ = QRect(pos(), size());
     // What the handlers changed meanwhile.
     SyncDepth::Scope sync(*sync_);
     show_model();
 }
 
 // Qt may make the window anew (a GL child's surface): the new one starts normal, and is put
-// back in the widget's state before it shows.
+// back in the widget's state before it shows. Made at the widget's present size, a maximised
+// window would be taken by the window manager for a normal one that large: it is given the
+// place and size it had when normal, which it goes back to when restored.
 bool FormWindow::event(QEvent* e) {
     if (e->type() == QEvent::WinIdChange && windowHandle()) {
+        QWindow& w = *windowHandle();
         const Qt::WindowStates s = windowState() & ~Qt::WindowActive;
-        if (windowHandle()->windowStates() != s) windowHandle()->setWindowStates(s);
+        if (w.windowStates() != s) {
+            if ((s & (Qt::WindowMaximized | Qt::WindowFullScreen)) && normal_.isValid()) {
+                w.resize(normal_.size());
+                if (testAttribute(Qt::WA_Moved)) w.setFramePosition(normal_.topLeft());
+            }
+            w.setWindowStates(s);
+        }
     }
     return QWidget::event(e);
 }

@@ -71,6 +71,8 @@ private:
     // What the window last showed of its model, or told it (none at first).
     forms::PixelRect shown_{0, 0, -1, -1};
     int16_t shown_state_ = -1;
+    // Its place (the frame's outer corner) and size when it was last normal.
+    QRect normal_;
 };
 
 // A picture box: its model's image, and the files dropped on it.

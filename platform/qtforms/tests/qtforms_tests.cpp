@@ -484,6 +484,13 @@ struct StateChanges : QObject {
         return false;
     }
 };
+// Makes a window's native window anew, as Qt does when a GL child comes into it.
+struct Remade : QWidget {
+    static void remake(QWidget& w) {
+        (w.*&Remade::destroy)(true, true);
+        (w.*&Remade::create)(0, true, true);
+    }
+};
 }  // namespace
 
 // A window's state is its model's WindowState (0 normal, 1 minimised, 2 maximised): the
@@ -562,8 +569,12 @@ TEST_F(Qt, AWindowsStateIsItsModelsBothWays) {
     by_the_model(2, ::Qt::WindowMaximized);
     EXPECT_EQ(w->frameGeometry(), w->screen()->availableGeometry());
     EXPECT_EQ(f.width(), w->width() * 15);
+    Remade::remake(*w);
+    settle();
+    EXPECT_TRUE(w->windowHandle()->isVisible());
+    EXPECT_EQ(w->windowHandle()->windowStates(), ::Qt::WindowMaximized);
     by_the_model(0, ::Qt::WindowNoState);
-    EXPECT_EQ(QRect(w->pos(), w->size()), normal);
+    EXPECT_EQ(QRect(w->pos(), w->size()), normal) << "the window made anew forgot its place";
     f.hide();
     settle();
     by_the_model(2, ::Qt::WindowMaximized);
