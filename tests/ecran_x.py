@@ -26,6 +26,7 @@ On the display a test was started on ($DISPLAY, under sous_x.py):
     etats(w)                    what the window's _NET_WM_STATE asks a window manager to show
                                 ("MAXIMIZED_VERT", ...)
     agrandir(w)                 what a window manager does when the user maximises window w
+    retablir(w, (x, y, l, h))   ... and when the user restores it to that place and size
 
 What a test script saw go wrong:
     exiger("xdotool", ...)      ends the script when a tool it drives is missing
@@ -288,22 +289,35 @@ def etats(w):
     return [e.removeprefix("_NET_WM_STATE_") for e in _atomes(_ecran(), w, b"_NET_WM_STATE")]
 
 
-def agrandir(w):
-    """What a window manager does when the user maximises window w on $DISPLAY: says so in
-    the window's _NET_WM_STATE, then spreads the window over the whole screen."""
+def _comme_le_gestionnaire(w, etats, geometrie):
+    """What a window manager does to window w on $DISPLAY: writes the states `etats` in its
+    _NET_WM_STATE, then gives it `geometrie` (x, y, width, height)."""
     x = _xlib()
     ecran = _ecran()
     if not ecran:
         return
-    racine = _attributs(ecran, x.XDefaultRootWindow(ecran))
-    etat = (ctypes.c_ulong * 2)(x.XInternAtom(ecran, b"_NET_WM_STATE_MAXIMIZED_VERT", 0),
-                                x.XInternAtom(ecran, b"_NET_WM_STATE_MAXIMIZED_HORZ", 0))
+    liste = (ctypes.c_ulong * max(1, len(etats)))(*[x.XInternAtom(ecran, e, 0) for e in etats])
     x.XChangeProperty(ecran, w, x.XInternAtom(ecran, b"_NET_WM_STATE", 0),
-                      x.XInternAtom(ecran, b"ATOM", 0), 32, 0, ctypes.cast(etat, ctypes.c_void_p),
-                      2)  # PropModeReplace
-    if racine:
-        x.XMoveResizeWindow(ecran, w, 0, 0, racine.width, racine.height)
+                      x.XInternAtom(ecran, b"ATOM", 0), 32, 0, ctypes.cast(liste, ctypes.c_void_p),
+                      len(etats))  # PropModeReplace
+    if geometrie:
+        x.XMoveResizeWindow(ecran, w, *geometrie)
     x.XSync(ecran, 0)
+
+
+def agrandir(w):
+    """What a window manager does when the user maximises window w on $DISPLAY: says so in
+    the window's _NET_WM_STATE, then spreads the window over the whole screen."""
+    racine = _attributs(_ecran(), _xlib().XDefaultRootWindow(_ecran())) if _ecran() else None
+    _comme_le_gestionnaire(w, [b"_NET_WM_STATE_MAXIMIZED_VERT", b"_NET_WM_STATE_MAXIMIZED_HORZ"],
+                           racine and (0, 0, racine.width, racine.height))
+
+
+def retablir(w, geometrie):
+    """What a window manager does when the user restores window w on $DISPLAY: empties the
+    window's _NET_WM_STATE and puts it back where and as large as it was (x, y, width,
+    height)."""
+    _comme_le_gestionnaire(w, [], geometrie)
 
 
 class _ClientMessage(ctypes.Structure):

@@ -17,6 +17,9 @@ PILOTES folder at all (run it through tests/sous_x.py).
    closed again; line 30 of the file holds the state, 2, and lines 132 to 138 the maximised
    window's geometry.
 3. Third start: the window opens maximised (what it asks the window manager: there is none).
+   Maximised, then restored to its place (as a window manager does it for the user): once
+   the view is back in the window, closed; line 30 holds 0 and lines 132 to 138 the
+   restored window's geometry.
 4. The settings folder then made read-only and emptied, the program started by a user who
    cannot write it (the first start's box answered), then sent SIGTERM as a session's end
    sends it: it ends by itself, no box comes up, status 0, and its standard error says why
@@ -36,7 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ombrix_x import (DELAI, REGLAGES, Lancement, boites, cliquer_dans,  # noqa: E402
                       conclure, demarrer, dossier_programme, ecarts, grille, octets, signature,
                       touche)
-from ecran_x import agrandir, attendre, etats, faute, montree, xdo  # noqa: E402
+from ecran_x import agrandir, attendre, etats, faute, montree, retablir, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool")
@@ -125,6 +128,19 @@ def vue_sur_l_ecran(lanc, w):
         return signature(g, (TAILLE[0] + 40, 60, g.larg - 10, g.haut - 60))["cyan"], g
 
     return lanc.stable(lire, lambda cyan, _: cyan >= 0.08, fenetre=w)[0]
+
+
+def vue_dans_la_fenetre(lanc, w, larg, haut):
+    """Whether the 3D view, laid out again in a window of larg x haut, shows the part whole:
+    its stock's cyan within, none along the right edge, where the larger view had it."""
+    def lire():
+        g = grille(w)
+        if not g or (g.larg, g.haut) != (larg, haut):
+            return None, g
+        return (signature(g, (40, 60, larg - 40, haut - 60))["cyan"],
+                signature(g, (larg - 30, 60, larg - 5, haut - 60))["cyan"]), g
+
+    return lanc.stable(lire, lambda z, _: z[0] >= 0.08 and z[1] == 0, fenetre=w)[0]
 
 
 def fermer_sans_boite(lanc, quand):
@@ -230,14 +246,29 @@ try:
     else:
         print(lanc.journal())
 
-    # ---- 3. the third start opens maximised --------------------------------------------------
+    # ---- 3. the third start opens maximised; maximised and restored ----------------------------
     lanc = Lancement(prog, [echantillon])
     if lanc.attendre_principale():
-        vus = etats(lanc.principale[0])
-        print(f"third start: boxes {lanc.boites}; the window's state {vus}")
+        w = lanc.principale[0]
+        vus, normale = etats(w), place(w)
+        print(f"third start: boxes {lanc.boites}; the window's state {vus}, at {normale}")
         if not MAXIMISEE <= set(vus):
             faute(f"the third start does not open maximised: {vus}")
+        agrandir(w)
+        etendue = vue_sur_l_ecran(lanc, w)
+        retablir(w, normale)
+        revenue = etendue and vue_dans_la_fenetre(lanc, w, *normale[2:])
+        print(f"  maximised then restored: the view {'back' if revenue else 'DID NOT FOLLOW'}")
+        if not revenue:
+            faute("the view was not laid out again as the window was maximised then restored")
         fermer_sans_boite(lanc, "third start")
+        lignes = lignes_reglages(chemin)
+        etat, fenetre = ligne(lignes, LIGNE_ETAT), [ligne(lignes, n) for n in LIGNES_FENETRE]
+        print(f"  line {LIGNE_ETAT}: {etat}, lines {LIGNES_FENETRE} {fenetre}")
+        x, y, larg, haut = normale
+        if etat != b"0" or fenetre != [str(v * 15).encode() for v in (larg, y, x, haut)]:
+            faute(f"lines {LIGNE_ETAT} and {LIGNES_FENETRE} of {REGLAGES} do not hold the restored "
+                  f"window's state 0 and geometry {normale}")
     else:
         print(lanc.journal())
 
