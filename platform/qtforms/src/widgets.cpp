@@ -144,6 +144,9 @@ void FormWindow::changeEvent(QEvent* e) {
 
 void FormWindow::closeEvent(QCloseEvent* e) {
     e->ignore();  // the model decides: QueryUnload may cancel and hide instead
+    // What the window system has just said is told first: the close sees the window as the
+    // user left it.
+    if (follow_queued_) follow();
     if (form_) form_->user_close();
 }
 

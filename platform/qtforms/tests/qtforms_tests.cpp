@@ -584,8 +584,17 @@ TEST_F(Qt, AWindowsStateIsItsModelsBothWays) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->isMaximized());
     EXPECT_EQ(f.window_state(), 2);
-    w->removeEventFilter(&changes);
-    f.unload();
+    // Closed as soon as the window system has restored it: the close sees the window restored.
+    int16_t at_close = -1;
+    f.on.query_unload = [&](int16_t&, int16_t) { at_close = f.window_state(); };
+    changes.meanwhile = [&] {
+        w->removeEventFilter(&changes);
+        w->close();
+    };
+    w->windowHandle()->setWindowStates(::Qt::WindowNoState);
+    settle();
+    EXPECT_EQ(at_close, 0);
+    EXPECT_FALSE(f.loaded());
 }
 
 TEST_F(Qt, VbFiltersBecomeQtNameFilters) {
