@@ -47,12 +47,13 @@ public:
         return t;
     }
     // An entity's head: type, handle, owner, AcDbEntity, layer, then its own marker.
-    void entite(const char* type, const std::string& proprietaire, const char* marqueur) {
+    void entite(const char* type, const std::string& proprietaire, const char* marqueur,
+                const char* calque = "0") {
         g(0, type);
         g(5, handle());
         g(330, proprietaire);
         g(100, "AcDbEntity");
-        g(8, "0");
+        g(8, calque);
         g(100, marqueur);
     }
     uint32_t Suivant = 0x100;

@@ -60,6 +60,23 @@ inline void spline(Ecrivain& e, int degre, const Points& points,
     for (const auto& [x, y] : points) e.xyz(10, x, y);
 }
 
+// A cubic B-spline on a clamped uniform knot vector on layer `calque`, as a CAD program writes it
+// (a handle, the owner, the subclass markers, the normal).
+inline void spline_cao(Ecrivain& e, const char* calque, const Points& points) {
+    const int n = static_cast<int>(points.size()), degre = 3, m = n + degre + 1;
+    e.entite("SPLINE", "1F", "AcDbSpline", calque);
+    e.r(210, 0);
+    e.r(220, 0);
+    e.r(230, 1);
+    e.g(70, 8);
+    e.g(71, degre);
+    e.g(72, m);
+    e.g(73, n);
+    e.g(74, 0);
+    for (int i = 0; i < m; ++i) e.r(40, i <= degre ? 0 : i >= n ? n - degre : i - degre);
+    for (const auto& [x, y] : points) e.xyz(10, x, y);
+}
+
 // `nombre` cubic SPLINEs of `points` control points each, waves side by side.
 inline std::string splines_longues(int nombre, int points) {
     Ecrivain e;
@@ -321,28 +338,15 @@ inline std::string splines_contours(int nombre, int points) {
         const int colline = s / parColline, anneau = s % parColline;
         const double cx = 1200.0 * (colline % 4), cy = 1200.0 * (colline / 4);
         const double r = 5 + 145.0 * anneau / parColline;
-        const int n = points, degre = 3, m = n + degre + 1;
-        e.g(0, "SPLINE");
-        e.g(5, e.handle());
-        e.g(330, "1F");
-        e.g(100, "AcDbEntity");
-        e.g(8, "COURBES_NIVEAU");
-        e.g(100, "AcDbSpline");
-        e.r(210, 0);
-        e.r(220, 0);
-        e.r(230, 1);
-        e.g(70, 8);
-        e.g(71, degre);
-        e.g(72, m);
-        e.g(73, n);
-        e.g(74, 0);
-        for (int i = 0; i < m; ++i) e.r(40, i <= degre ? 0 : i >= n ? n - degre : i - degre);
+        const int n = points;
+        Points p;
         for (int i = 0; i < n; ++i) {
             // A closed ring: the last control point is the first.
             const double a = 6.283185307179586 * (i % (n - 1)) / (n - 1);
             const double bosse = 1 + 0.12 * std::sin(3 * a + colline) + 0.05 * std::cos(7 * a + s);
-            e.xyz(10, cx + r * bosse * std::cos(a), cy + 0.8 * r * bosse * std::sin(a));
+            p.emplace_back(cx + r * bosse * std::cos(a), cy + 0.8 * r * bosse * std::sin(a));
         }
+        spline_cao(e, "COURBES_NIVEAU", p);
     }
     return en_crlf(fin(e));
 }
@@ -354,31 +358,17 @@ inline std::string carrosserie(int nombre) {
     Ecrivain e;
     debut(e);
     for (int s = 0; s < nombre; ++s) {
-        const int n = 40 + (s * 53) % 121, degre = 3, m = n + degre + 1;
+        const int n = 40 + (s * 53) % 121;
         const double L = 500 + 4300.0 * ((s * 7919) % 1000) / 999.0;
         const double bombe = L * (0.02 + 0.04 * ((s * 37) % 100) / 99.0);
         const double ride = L * 0.004 * ((s * 11) % 7), phase = 0.3 * (s % 10);
-        e.g(0, "SPLINE");
-        e.g(5, e.handle());
-        e.g(330, "1F");
-        e.g(100, "AcDbEntity");
-        e.g(8, "CARROSSERIE");
-        e.g(100, "AcDbSpline");
-        e.r(210, 0);
-        e.r(220, 0);
-        e.r(230, 1);
-        e.g(70, 8);
-        e.g(71, degre);
-        e.g(72, m);
-        e.g(73, n);
-        e.g(74, 0);
-        for (int i = 0; i < m; ++i) e.r(40, i <= degre ? 0 : i >= n ? n - degre : i - degre);
+        Points p;
         for (int i = 0; i < n; ++i) {
             const double u = static_cast<double>(i) / (n - 1);
-            e.xyz(10, L * u,
-                  1500.0 * s / nombre + bombe * std::sin(3.141592653589793 * u) +
-                      ride * std::sin(6.283185307179586 * 1.5 * u + phase));
+            p.emplace_back(L * u, 1500.0 * s / nombre + bombe * std::sin(3.141592653589793 * u) +
+                                      ride * std::sin(6.283185307179586 * 1.5 * u + phase));
         }
+        spline_cao(e, "CARROSSERIE", p);
     }
     return en_crlf(fin(e));
 }
@@ -389,12 +379,7 @@ inline std::string carrosserie(int nombre) {
 inline std::string polyligne_renflee(int sommets) {
     Ecrivain e;
     debut(e);
-    e.g(0, "LWPOLYLINE");
-    e.g(5, e.handle());
-    e.g(330, "1F");
-    e.g(100, "AcDbEntity");
-    e.g(8, "CONTOUR");
-    e.g(100, "AcDbPolyline");
+    e.entite("LWPOLYLINE", "1F", "AcDbPolyline", "CONTOUR");
     e.g(90, sommets);
     e.g(70, 1);
     e.r(43, 0);
