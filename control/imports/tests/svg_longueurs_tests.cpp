@@ -100,7 +100,23 @@ using Contexte = std::function<std::string(const std::string& unite, const std::
 
 }  // namespace
 
-using ImportsSvgLongueursTest = Controle;
+struct ImportsSvgLongueursTest : Controle {
+    // `document` read into empty segments with no message: its bounds lie within 0.01 px of
+    // rsvg-convert's.
+    void LuCommeRsvg(const std::string& document) {
+        SCOPED_TRACE(document);
+        const Bornes r = BornesRsvg(document);
+        ASSERT_FALSE(r.vides());
+        segments.Vider();
+        const size_t messages = hote.messages().size();
+        imp.LireSvgDonnees(QByteArray::fromStdString(document));
+        EXPECT_EQ(hote.messages().size(), messages);
+        EXPECT_NEAR(Min(&PointChemin::X), r.x0, 0.01);
+        EXPECT_NEAR(Min(&PointChemin::Y), r.y0, 0.01);
+        EXPECT_NEAR(Max(&PointChemin::X), r.x1, 0.01);
+        EXPECT_NEAR(Max(&PointChemin::Y), r.y1, 0.01);
+    }
+};
 
 // Each shape with every length in px, mm, cm, in, pt, pc or a percentage, at the root (whose size in millimetres maps its user units at 96
 // pixels an inch, with or without a view box), in a nested svg element (with a view box, and
@@ -167,32 +183,12 @@ TEST_F(ImportsSvgLongueursTest, LengthsLandWhereRsvgDrawsThem) {
     };
     for (const auto& [contexte, c] : contextes)
         for (const std::string unite : {"", "px", "mm", "cm", "in", "pt", "pc", "%"})
-            for (const auto& [forme, f] : formes) {
-                const std::string document = c(unite, f(unite));
-                SCOPED_TRACE(document);
-                const Bornes r = BornesRsvg(document);
-                ASSERT_FALSE(r.vides());
-                segments.Vider();
-                const size_t messages = hote.messages().size();
-                imp.LireSvgDonnees(QByteArray::fromStdString(document));
-                EXPECT_EQ(hote.messages().size(), messages);
-                EXPECT_NEAR(Min(&PointChemin::X), r.x0, 0.01);
-                EXPECT_NEAR(Min(&PointChemin::Y), r.y0, 0.01);
-                EXPECT_NEAR(Max(&PointChemin::X), r.x1, 0.01);
-                EXPECT_NEAR(Max(&PointChemin::Y), r.y1, 0.01);
-            }
+            for (const auto& [forme, f] : formes) LuCommeRsvg(c(unite, f(unite)));
 }
 
 namespace {
 
-// A document of 210 x 100 mm holding `corps`, as read with a point already in the segments:
-// the segments' bounds and the messages shown.
-struct Lu {
-    Bornes bornes;
-    int32_t points = 0;
-    std::vector<std::string> messages;
-};
-
+// A document of 210 x 100 mm holding `corps`, with `racine`'s attributes on its root.
 std::string Document(const std::string& corps, const std::string& racine = "") {
     return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
            R"(width="210mm" height="100mm" fill="black" stroke="black" )" +
@@ -211,19 +207,8 @@ TEST_F(ImportsSvgLongueursTest, OtherSpellingsLandWhereRsvgDrawsThem) {
              R"(<rect x="" y="auto" width="20" height="10" rx="auto"/>)",
              R"(<circle cx="50%" cy=" 50% " r="1e1%"/>)",
              R"(<defs><rect id="r" width="10" height="5"/></defs><use href="#r" x="10%" y="5mm"/>)",
-         }) {
-        const std::string document = Document(corps, R"(viewBox="0 0 420 200")");
-        SCOPED_TRACE(document);
-        const Bornes r = BornesRsvg(document);
-        segments.Vider();
-        const size_t messages = hote.messages().size();
-        imp.LireSvgDonnees(QByteArray::fromStdString(document));
-        EXPECT_EQ(hote.messages().size(), messages);
-        EXPECT_NEAR(Min(&PointChemin::X), r.x0, 0.01);
-        EXPECT_NEAR(Min(&PointChemin::Y), r.y0, 0.01);
-        EXPECT_NEAR(Max(&PointChemin::X), r.x1, 0.01);
-        EXPECT_NEAR(Max(&PointChemin::Y), r.y1, 0.01);
-    }
+         })
+        LuCommeRsvg(Document(corps, R"(viewBox="0 0 420 200")"));
 }
 
 // A length that cannot be read (a word, a unit SVG has not, one of the font's size, whose
