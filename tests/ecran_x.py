@@ -80,6 +80,23 @@ def attendre(condition, delai, pas=0.3, tant_que=None):
         time.sleep(pas)
 
 
+def principale_calme(p, regarder, delai, pas=0.3):
+    """The main window once it shows with no box over it, the same over three looks in a row
+    (a window can be made again while the program starts); None when it never did, or the
+    program p ended. regarder() takes one look: (main window or None, whether a box is up)."""
+    vues = []
+
+    def calme():
+        if p.poll() is not None:
+            return "fini"
+        w, boite = regarder()
+        vues.append(None if boite else w)
+        return w if w and vues[-3:] == [w] * 3 else None
+
+    w = attendre(calme, delai, pas)
+    return None if w == "fini" else w
+
+
 def arreter(p):
     """Stops a process started by a test and waits for it: asked first, killed if it lingers."""
     if p.poll() is None:

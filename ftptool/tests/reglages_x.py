@@ -24,7 +24,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import attendre, est_boite, faute, fermer_fenetre, montree, xdo  # noqa: E402
+from ecran_x import (attendre, est_boite, faute, fermer_fenetre, montree,  # noqa: E402
+                     principale_calme, xdo)
 
 ruvo, langue = sys.argv[1:3]
 ecran_x.exiger("xdotool")
@@ -75,17 +76,7 @@ class Ruvo:
 
     def principale(self):
         """The main window once it shows with no box over it, the same over three looks."""
-        vues = []
-
-        def calme():
-            if self.p.poll() is not None:
-                return "fini"
-            w, boite = self.regarder()
-            vues.append(None if boite else w)
-            return w if w and vues[-3:] == [w] * 3 else None
-
-        w = attendre(calme, DELAI, 0.3)
-        return None if w == "fini" else w
+        return principale_calme(self.p, self.regarder, DELAI, 0.3)
 
     def image(self, w):
         """The tabs' picture once two grabs a little apart agree."""

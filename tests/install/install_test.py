@@ -28,7 +28,7 @@ import traceback
 sys.dont_write_bytecode = True
 SOURCES = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(SOURCES, "tests"))
-from ecran_x import EcranX, arreter, attendre  # noqa: E402
+from ecran_x import EcranX, arreter, attendre, principale_calme  # noqa: E402
 
 cmake, build = sys.argv[1], sys.argv[2]
 ROOT = os.geteuid() == 0
@@ -200,17 +200,7 @@ class Seance:
         """The main window's id once it shows with no box over it, the same over three looks
         in a row (a window can be made again while the program starts); None when it never
         did, or the program ended."""
-        vues = []
-
-        def calme():
-            if self.p.poll() is not None:
-                return "fini"
-            w, boite = self.regarder()
-            vues.append(None if boite else w)
-            return w if w and vues[-3:] == [w] * 3 else None
-
-        w = attendre(calme, delai, 0.5)
-        return None if w == "fini" else w
+        return principale_calme(self.p, self.regarder, delai, 0.5)
 
     def fermer(self, w, delai=60):
         """Closes the main window w as a window manager would, answers the boxes that come
