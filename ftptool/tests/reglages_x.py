@@ -118,6 +118,17 @@ def ecarts(a, b):
     return sum(p != q for la, lb in zip(a, b) for p, q in zip(la, lb))
 
 
+def demarrer(prog, env, quand):
+    """A start of RUVO_ and its main window; the script ends where that window never shows."""
+    r = Ruvo(prog, env)
+    w = r.principale()
+    if not w:
+        faute(f"{quand} main window never showed")
+        print(r.journal())
+        raise SystemExit(1)
+    return r, w
+
+
 racine = tempfile.mkdtemp(prefix="ruvo-reglages-")
 try:
     prog, maison, win = (os.path.join(racine, n) for n in ("prog", "maison", "win"))
@@ -134,12 +145,7 @@ try:
     print(f"{langue}: ruvo in {prog}, holding {sorted(os.listdir(prog))}")
 
     # ---- 1. the first start, the other tab, the close box -------------------------------------
-    r = Ruvo(prog, env)
-    w = r.principale()
-    if not w:
-        faute("the main window never showed")
-        print(r.journal())
-        raise SystemExit(1)
+    r, w = demarrer(prog, env, "the first start's")
     depart = r.image(w)
     xdo("mousemove", "--window", str(w), *map(str, PREMIER_ONGLET), "click", "1")
     clique = attendre(lambda: (lambda g: g if g and g != depart else None)(r.image(w)), DELAI)
@@ -170,12 +176,7 @@ try:
               f"({y * TWIPS}, {x * TWIPS}): {lignes[:2]}")
 
     # ---- 2. the second start opens on it --------------------------------------------------------
-    r = Ruvo(prog, env)
-    w = r.principale()
-    if not w:
-        faute("the second start's main window never showed")
-        print(r.journal())
-        raise SystemExit(1)
+    r, w = demarrer(prog, env, "the second start's")
     vu = r.image(w)
     d_clique, d_depart = ecarts(vu, clique), ecarts(vu, depart)
     ici = place(w)
