@@ -117,6 +117,14 @@ def ligne(lignes, n):
     return lignes[n - 1].strip() if n <= len(lignes) else None
 
 
+def etat_et_fenetre(chemin):
+    """The window's state and geometry lines as the settings file holds them, shown."""
+    lignes = lignes_reglages(chemin)
+    etat, fenetre = ligne(lignes, LIGNE_ETAT), [ligne(lignes, n) for n in LIGNES_FENETRE]
+    print(f"  line {LIGNE_ETAT}: {etat}, lines {LIGNES_FENETRE} {fenetre}")
+    return etat, fenetre
+
+
 def vue_sur_l_ecran(lanc, w):
     """Whether the 3D view, once the program has laid it out again, shows the part up to the
     right of a window maximised over the screen: its stock's cyan there, where the view did
@@ -234,9 +242,7 @@ try:
         if not etendue:
             faute("the view was not laid out again over the maximised window")
         fermer_sans_boite(lanc, "second start")
-        lignes = lignes_reglages(chemin)
-        etat, fenetre = ligne(lignes, LIGNE_ETAT), [ligne(lignes, n) for n in LIGNES_FENETRE]
-        print(f"  line {LIGNE_ETAT}: {etat}, lines {LIGNES_FENETRE} {fenetre}")
+        etat, fenetre = etat_et_fenetre(chemin)
         if etat != b"2":
             faute(f"line {LIGNE_ETAT} of {REGLAGES} does not hold the maximised state 2: {etat}")
         ecran = [str(v * 15).encode() for v in (LARGEUR_ECRAN, 0, 0, HAUTEUR_ECRAN)]
@@ -262,9 +268,7 @@ try:
         if not revenue:
             faute("the view was not laid out again as the window was maximised then restored")
         fermer_sans_boite(lanc, "third start")
-        lignes = lignes_reglages(chemin)
-        etat, fenetre = ligne(lignes, LIGNE_ETAT), [ligne(lignes, n) for n in LIGNES_FENETRE]
-        print(f"  line {LIGNE_ETAT}: {etat}, lines {LIGNES_FENETRE} {fenetre}")
+        etat, fenetre = etat_et_fenetre(chemin)
         x, y, larg, haut = normale
         if etat != b"0" or fenetre != [str(v * 15).encode() for v in (larg, y, x, haut)]:
             faute(f"lines {LIGNE_ETAT} and {LIGNES_FENETRE} of {REGLAGES} do not hold the restored "
