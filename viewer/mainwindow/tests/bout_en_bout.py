@@ -35,7 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
-                      dossier_programme, menu_contextuel, molette, octets, poser_reglages,
+                      dossier_programme, effacer, menu_contextuel, molette, octets, poser_reglages,
                       teintes, touche, vue_stable)
 from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
 
@@ -303,8 +303,6 @@ try:
             else:
                 print(lanc.journal())
 finally:
-    for dossier, sous, fichiers in os.walk(racine):
-        os.chmod(dossier, 0o755)
-    shutil.rmtree(racine, ignore_errors=True)
+    effacer(racine)
 
 conclure()

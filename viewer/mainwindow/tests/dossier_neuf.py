@@ -28,7 +28,6 @@ Everything waits on what the program shows: its windows, its pictures, the file 
 its end. Prints what it saw; exit 0 when all holds.
 """
 import os
-import shutil
 import signal
 import sys
 import tempfile
@@ -37,8 +36,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
 from ombrix_x import (DELAI, REGLAGES, Lancement, boites, cliquer_dans,  # noqa: E402
-                      conclure, demarrer, dossier_programme, ecarts, grille, octets, signature,
-                      touche)
+                      conclure, demarrer, dossier_programme, ecarts, effacer, grille, octets,
+                      signature, touche)
 from ecran_x import agrandir, attendre, etats, faute, montree, retablir, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
@@ -331,8 +330,6 @@ try:
     else:
         print(lanc.journal())
 finally:
-    for dossier, _, _ in os.walk(racine):
-        os.chmod(dossier, 0o755)
-    shutil.rmtree(racine, ignore_errors=True)
+    effacer(racine)
 
 conclure()

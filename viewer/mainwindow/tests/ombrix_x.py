@@ -466,6 +466,13 @@ def dossier_programme(racine, nom):
     return prog
 
 
+def effacer(racine):
+    """Removes a test's folder with the folders it made read-only."""
+    for dossier, _, _ in os.walk(racine):
+        os.chmod(dossier, 0o755)
+    shutil.rmtree(racine, ignore_errors=True)
+
+
 def poser_reglages(prog, contenu):
     """A settings file a test starts from, put in the program folder with its folder; its
     path."""
