@@ -55,6 +55,7 @@
 #include "programmes_iso.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "totaux_callgrind.hpp"
 
 #if SUITE_BORNES_IMAGES
 #include "mervelt/importateur.hpp"
@@ -172,16 +173,7 @@ std::map<std::string, long long> instructions(const std::vector<fs::path>& fichi
     }
     commande += "wait";
     if (std::system(commande.c_str()) != 0) return n;
-    for (const auto& e : fs::directory_iterator(sorties)) {
-        std::ifstream in(e.path());
-        std::string nom;
-        long long total = -1;
-        for (std::string l; std::getline(in, l);) {
-            if (l.starts_with("desc: Trigger: Client Request: ")) nom = l.substr(31);
-            if (l.starts_with("totals: ")) total = std::atoll(l.c_str() + 8);
-        }
-        if (!nom.empty() && total >= 0) n[nom] = total;
-    }
+    n = totaux_callgrind(sorties);
     fs::remove_all(sorties);
 #else
     (void)fichiers, (void)dir, (void)jobs;

@@ -28,6 +28,7 @@
 #include "dessins_travail.hpp"
 #include "mervelt/objet.hpp"
 #include "suite/host.hpp"
+#include "totaux_callgrind.hpp"
 
 using namespace mervelt;
 namespace fs = std::filesystem;
@@ -165,16 +166,7 @@ std::map<std::string, long long> Instructions(const fs::path& fichier, const fs:
                                  std::to_string(::getpid()) + "/exe --tole-mesurer '" +
                                  fichier.string() + "' >/dev/null 2>&1";
     if (std::system(commande.c_str()) != 0) return n;
-    for (const auto& e : fs::directory_iterator(sorties)) {
-        std::ifstream in(e.path());
-        std::string nom;
-        long long total = -1;
-        for (std::string l; std::getline(in, l);) {
-            if (l.starts_with("desc: Trigger: Client Request: ")) nom = l.substr(31);
-            if (l.starts_with("totals: ")) total = std::atoll(l.c_str() + 8);
-        }
-        if (!nom.empty() && total >= 0) n[nom] = total;
-    }
+    n = totaux_callgrind(sorties);
 #else
     (void)fichier, (void)dossier;
 #endif
