@@ -519,10 +519,10 @@ bool ECRIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, std::s
 }
 
 void enregistrer_reglages(ServicesFenetre& fenetre) {
-    enregistrer_reglages(fenetre, image_reglages(fenetre));
+    enregistrer_reglages(image_reglages(fenetre));
 }
 
-void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
+void enregistrer_reglages(const std::vector<std::string>& lignes) {
     const std::string chemin = chemin_reglages();
     std::string raison;
     bool ok = false;

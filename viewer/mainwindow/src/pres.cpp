@@ -369,7 +369,7 @@ void Demarrage::ecrire_reglages_de_fermeture() {
 
 void Demarrage::enregistrer_pour_la_session() {
     if (!etat_.REGLAGES_AVANT_DIALOGUE.empty())
-        suite::step([this] { enregistrer_reglages(services_, etat_.REGLAGES_AVANT_DIALOGUE); });
+        suite::step([this] { enregistrer_reglages(etat_.REGLAGES_AVANT_DIALOGUE); });
     else
         ecrire_reglages_de_fermeture();
 }

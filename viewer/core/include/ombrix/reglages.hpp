@@ -35,7 +35,7 @@ void ECRIRE_PILOTE_PRM(ServicesFenetre& fenetre);
 // save succeeds again (the record keeps that it was told).
 void enregistrer_reglages(ServicesFenetre& fenetre);
 // The same with the record's lines as image_reglages() made them.
-void enregistrer_reglages(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
+void enregistrer_reglages(const std::vector<std::string>& lignes);
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin);
 std::string BOOL_TEXTE(bool b);
